@@ -1,0 +1,69 @@
+// Container formats, bank kinds with their exact lengths and names, and recognition (pure).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw::banks {
+
+enum class ContainerFormat { SX, SYX, BLK, XOR };
+
+enum class BankType {
+  Patch,
+  Performance,
+  WaveSequence,
+  PerformanceMap,
+  GlobalData,
+  MultimodeSetup,
+  Scales,
+  Combined,
+  All,
+  NotRecognised,
+};
+
+constexpr uint32_t kSxHeaderLength = 618;
+constexpr uint32_t kBlkHeaderLength = 256;
+constexpr uint32_t kCombinedLength = 65512;
+
+// The extension pattern handed to the file selector: ".sx", ".syx", ".blk", ".w*".
+std::string_view FileFilterFor(ContainerFormat format);
+// The Select menu label, 23 characters: " .SX  (Master Tracks)  " ...
+std::string_view SelectLabel(ContainerFormat format);
+
+// Exact file length of a kind in a container, or nothing where the kind does not exist there.
+std::optional<uint32_t> BankLength(BankType type, ContainerFormat format);
+
+// SX, SYX, BLK: by exact length (the name is not looked at); XOR: by the last three
+// characters of the name alone.
+BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64_t fileLength);
+
+std::string_view LongName(BankType type);   // Analyse of SX, SYX, BLK
+std::string_view XorName(BankType type);    // Analyse of XOR
+std::string_view ShortName(BankType type);  // Change MIDI channel
+
+// "01".."16" for 0x30..0x3F; nothing outside.
+std::optional<std::string> ChannelText(uint8_t channelByte);
+uint8_t ChannelByteFor(int channel);
+// "RAM 1", "RAM 2", "ROM", "CARD", "RAM 3", else "N/A".
+std::string MemoryBankText(uint8_t memoryBankByte);
+
+// The first text field of a BLK file's bytes; nothing when there is nothing to read.
+std::optional<std::string> BlkTextField(const std::vector<uint8_t>& bytes);
+// Characters 2-14 and 15-30 (1-based) of the field, fewer or none when it is shorter.
+std::string BlkBankName(const std::string& field);
+std::string BlkBankNotes(const std::string& field);
+
+// A run of source bytes copied to an output.
+struct CopySegment {
+  uint32_t offset;
+  uint32_t length;
+  bool operator==(const CopySegment&) const = default;
+};
+
+// Where the bank data lies in a container of the given kind (the BLK separator byte skipped).
+std::vector<CopySegment> BankDataSegments(BankType type, ContainerFormat format);
+
+}  // namespace bw::banks

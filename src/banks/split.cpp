@@ -1,0 +1,8 @@
+// Placeholder until the command is built: goes straight back to the menu loop.
+#include "banks/commands.h"
+
+namespace bw::banks {
+
+void SplitCombinedBank(App&) {}
+
+}  // namespace bw::banks

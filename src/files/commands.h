@@ -1,0 +1,19 @@
+// The file selector, the grid dialog, and the file-management commands.
+#pragma once
+
+#include <string>
+
+#include "shell/app.h"
+
+namespace bw::files {
+
+// The full name of the chosen file of the current directory, or empty when the user left.
+std::string FileSelector(App& app, const std::string& fileFilter);
+void DrawGridDialog(platform::TextScreen& s, int gridInk, int gridFrame, int gridField);
+
+void ChangeDriveCommand(App& app);
+void ChangeDirectoryCommand(App& app);
+void DeleteCommand(App& app);
+void RenameCommand(App& app);
+
+}  // namespace bw::files

@@ -1,0 +1,9 @@
+// Placeholder until the command is built: goes straight back to the menu loop.
+#include "files/commands.h"
+
+namespace bw::files {
+
+void DeleteCommand(App&) {}
+void RenameCommand(App&) {}
+
+}  // namespace bw::files

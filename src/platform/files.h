@@ -1,0 +1,68 @@
+// File operations by path, each throwing std::system_error (with the operation and path) on failure.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bw::platform {
+
+using Bytes = std::vector<uint8_t>;
+
+class Files {
+ public:
+  enum class Op { Open, Length, Read, Write, Append, Delete, Rename, Create, Stat };
+
+  // Test hook: consulted before every operation; returning true makes that operation fail
+  // as the file system would (EIO).
+  std::function<bool(Op, const std::string& path)> failHook;
+
+  // Size of a regular file. Anything that is not a regular file fails.
+  uint64_t Length(const std::string& path);
+  bool IsRegularFile(const std::string& path);
+  bool Exists(const std::string& path);
+  // Exactly count bytes from offset; a file that ends earlier fails.
+  Bytes ReadAt(const std::string& path, uint64_t offset, size_t count);
+  // At most limit bytes from the start.
+  Bytes ReadPrefix(const std::string& path, size_t limit);
+  Bytes ReadAll(const std::string& path);
+  // Overwrites bytes of an existing file in place; the length stays.
+  void WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes);
+  // Creates (or truncates) the file and writes the bytes.
+  void Create(const std::string& path, const Bytes& bytes);
+  void Append(const std::string& path, const Bytes& bytes);
+  void Delete(const std::string& path);
+  // Never replaces an existing file: a target that exists fails with EEXIST.
+  void RenameNoReplace(const std::string& from, const std::string& to);
+
+  // Output written to a temporary file beside the target and renamed over it only on Commit;
+  // dropped without Commit, the temporary file is removed and the target is untouched.
+  class AtomicFile {
+   public:
+    AtomicFile(Files& files, std::string target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    void Append(const Bytes& bytes);
+    void Append(const uint8_t* data, size_t size);
+    void Commit();
+    const std::string& TempPath() const { return temp_; }
+
+   private:
+    Files& files_;
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+  };
+
+ private:
+  friend class AtomicFile;
+  void Check(Op op, const std::string& path);
+  int OpenRegular(const std::string& path, int flags);
+};
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error);
+
+}  // namespace bw::platform

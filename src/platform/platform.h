@@ -1,0 +1,153 @@
+// Platform interfaces: text screen, keyboard and mouse, disk, files, program launch, ports, clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw::platform {
+
+// Thrown by the simulated platform when a test script has run out of input.
+// Deliberately not a std::exception, so error recovery never swallows it.
+struct ScriptExhausted {};
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 80x25 text screen with two pages. Rows and columns count from 1.
+// Text written is code page 437 bytes; nothing written ever scrolls the screen.
+class TextScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+  using Page = std::array<Cell, kRows * kColumns>;
+
+  TextScreen();
+
+  void SetColours(int fg, int bg);
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+  void Locate(int row, int column);
+  // Writes at the cursor; the cursor moves right and wraps to the next row after column 80.
+  void Write(std::string_view cp437);
+  void WriteChar(uint8_t code, int count = 1);
+  // Writes the text, then moves the cursor to column 1 of the next row.
+  void WriteLine(std::string_view cp437);
+  void Clear();
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  void SavePage();     // shown page -> page 1
+  void RestorePage();  // page 1 -> shown page
+  void Bell();
+  int BellCount() const { return bells_; }
+
+  // Shown while a line is typed; the real terminal shows a cursor there.
+  void SetCursorVisible(bool visible) { cursorVisible_ = visible; }
+  bool CursorVisible() const { return cursorVisible_; }
+
+  const Cell& At(int row, int column) const { return shown_[Index(row, column)]; }
+  const Cell& SavedAt(int row, int column) const { return saved_[Index(row, column)]; }
+  const Page& Shown() const { return shown_; }
+
+  // Called on every bell, so the terminal writer can emit BEL.
+  std::function<void()> onBell;
+
+ private:
+  static int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
+  void Put(uint8_t code);
+
+  Page shown_{};
+  Page saved_{};
+  int fg_ = 7;
+  int bg_ = 0;
+  int row_ = 1;
+  int column_ = 1;
+  int bells_ = 0;
+  bool cursorVisible_ = false;
+};
+
+struct MouseState {
+  int row = 1;      // 1..25
+  int column = 1;   // 1..80
+  int buttons = 0;  // 1 left, 2 right, 4 middle
+  bool operator==(const MouseState&) const = default;
+};
+
+// One key as the DOS keyboard buffer gives it: a character, or code 0 followed by a scan code.
+struct KeyPress {
+  uint8_t code = 0;
+  uint8_t scan = 0;  // set when code is 0 (extended key)
+  bool Extended() const { return code == 0; }
+  bool operator==(const KeyPress&) const = default;
+};
+
+namespace keys {
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kF1 = 59;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kDel = 83;
+}  // namespace keys
+
+// Keyboard and mouse. The keyboard is a buffer of bytes, as under DOS: an extended key
+// occupies two bytes (0, scan code).
+class Input {
+ public:
+  virtual ~Input() = default;
+  // Reads one key without waiting: nothing, a character, or an extended key (both bytes).
+  virtual std::optional<KeyPress> PollKey() = 0;
+  // Waits for one character (one byte of the buffer; an extended key yields 0, then its scan code).
+  virtual uint8_t WaitChar() = 0;
+  // Reads the pointer cell and the buttons held; never waits.
+  virtual MouseState ReadMouse() = 0;
+  // Counted pointer: each HidePointer needs one ShowPointer before it shows again.
+  virtual void ShowPointer() = 0;
+  virtual void HidePointer() = 0;
+  virtual bool PointerVisible() const = 0;
+};
+
+// Reads a line typed at the cursor, echoed in the screen's current colours: printable
+// characters, Backspace, Enter. Never longer than maxLength characters.
+std::string ReadLine(TextScreen& screen, Input& input, int maxLength);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual void Pause(int milliseconds) = 0;
+  // Monotonic milliseconds, for bounding waits.
+  virtual int64_t NowMs() = 0;
+};
+
+// Runs a program with an argument vector (never a shell) and waits for it.
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Returns the exit status, or -1 when the program could not be started.
+  virtual int Run(const std::string& program, const std::vector<std::string>& args) = 0;
+};
+
+// One byte at an I/O port.
+class PortIo {
+ public:
+  virtual ~PortIo() = default;
+  virtual uint8_t ReadPort(uint16_t port) = 0;
+  virtual void WritePort(uint16_t port, uint8_t value) = 0;
+};
+
+}  // namespace bw::platform

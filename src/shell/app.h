@@ -1,0 +1,73 @@
+// The program-wide state and the platform it runs on, handed to every command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "banks/formats.h"
+#include "platform/disk.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace bw {
+
+// Values of the four configuration files.
+struct AppConfig {
+  std::string defaultPath;
+  std::string sysexDelay;
+  std::string kilobyteDelay;
+  std::string midiPortNumber;
+  int16_t useInternalTransmitter = 0;
+  int16_t dataPort = 0;
+  int16_t commandPort = 0;
+  int16_t blockSize = 0;
+  int16_t sendDelay = 0;
+  std::string sendDelayText;  // "On" / "Off"
+  std::string delayTone;      // "t150p8" / ""
+};
+
+// Everything that one run of StartUp sets up; reset by constructing a fresh value.
+struct AppState {
+  AppConfig config;
+  banks::ContainerFormat selectedFormat = banks::ContainerFormat::SYX;
+  std::string fileFilter = ".syx";
+  platform::MouseState mouse;
+  uint8_t mpuBusyMask = 0;
+  uint8_t mpuUartCommand = 0;
+  uint8_t mpuResetCommand = 0;
+  int notesCapacity = 0;
+  std::vector<std::string> noteLines;
+};
+
+struct Platform {
+  platform::TextScreen& screen;
+  platform::Input& input;
+  platform::Disk& disk;
+  platform::Files& files;
+  platform::Launcher& launcher;
+  platform::PortIo& ports;
+  platform::Clock& clock;
+};
+
+struct App {
+  explicit App(Platform p) : platform(p), screen(p.screen), input(p.input) {}
+  Platform platform;
+  platform::TextScreen& screen;
+  platform::Input& input;
+  AppState state;
+  bool firstStart = true;
+  // Where the configuration files are looked for when the current directory lacks them.
+  std::string userConfigDir;
+};
+
+// Control signals, caught by the top-level loop of RunProgram.
+struct RestartSignal {};
+struct ExitSignal {
+  int status = 0;
+  std::string message;  // printed on standard error after the terminal is restored
+};
+// Ends the running command and goes back to the first step of MenuLoop.
+struct BackToMenu {};
+
+}  // namespace bw

@@ -1,0 +1,70 @@
+// Framed screens and message boxes.
+#include "ui/draw.h"
+
+namespace bw::ui {
+
+using platform::TextScreen;
+
+void DrawFramedScreen(TextScreen& s, std::string_view barText, int barForeground, int barBackground,
+                      int frameForeground, int frameBackground) {
+  s.SetColours(7, 0);
+  s.Clear();
+  s.SetColours(barForeground, barBackground);
+  s.Locate(1, 1);
+  std::string_view bar = barText.substr(0, TextScreen::kColumns);
+  s.Write(bar);
+  s.WriteChar(255, TextScreen::kColumns - static_cast<int>(bar.size()));
+  s.SetColours(frameForeground, frameBackground);
+  s.Locate(2, 1);
+  s.WriteChar(218);
+  s.WriteChar(196, 78);
+  s.WriteChar(191);
+  for (int row = 3; row <= 23; ++row) {
+    s.WriteChar(179);
+    s.WriteChar(255, 78);
+    s.WriteChar(179);
+  }
+  s.WriteChar(192);
+  s.WriteChar(196, 78);
+  s.WriteChar(217);
+}
+
+void MessageBox(TextScreen& s, std::string_view text, int row, int column, int boxColour, int textColour) {
+  const int n = static_cast<int>(text.size());
+  s.SetColours(0, boxColour);
+  s.Locate(row, column);
+  s.WriteChar(218);
+  s.WriteChar(196, n + 2);
+  s.WriteChar(191);
+  s.Locate(row + 1, column);
+  s.WriteChar(179);
+  s.WriteChar(255);
+  s.SetColours(textColour, boxColour);
+  s.Write(text);
+  s.SetColours(0, boxColour);
+  s.WriteChar(255);
+  s.WriteChar(179);
+  s.WriteChar(219);
+  s.Locate(row + 2, column);
+  s.WriteChar(192);
+  s.WriteChar(196, n + 2);
+  s.WriteChar(217);
+  s.WriteChar(219);
+  s.Locate(row + 3, column + 1);
+  s.WriteChar(219, n + 4);
+  s.Locate(row + 4, 1);
+}
+
+void WriteAt(TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437) {
+  s.SetColours(fg, bg);
+  s.Locate(row, column);
+  s.Write(cp437);
+}
+
+std::string NumberText(long long value) {
+  return (value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value)) + " ";
+}
+
+void WaitKey(platform::Input& input) { input.WaitChar(); }
+
+}  // namespace bw::ui

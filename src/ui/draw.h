@@ -1,0 +1,26 @@
+// Framed screens, message boxes and the small text helpers every screen uses.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace bw::ui {
+
+void DrawFramedScreen(platform::TextScreen& s, std::string_view barText, int barForeground, int barBackground,
+                      int frameForeground, int frameBackground);
+
+// A framed one-line box with black frame lines and a black drop shadow.
+void MessageBox(platform::TextScreen& s, std::string_view text, int row, int column, int boxColour, int textColour);
+
+// Writes text at (row, column) in fg on bg.
+void WriteAt(platform::TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437);
+
+// The program's number form: a blank (or "-"), the digits, a blank.
+std::string NumberText(long long value);
+
+// "Hit a key to continue" style wait: one character from the keyboard.
+void WaitKey(platform::Input& input);
+
+}  // namespace bw::ui

@@ -1,0 +1,69 @@
+// Pull-down menu drawing and tracking.
+#include "ui/pulldown.h"
+
+#include <cstdlib>
+
+namespace bw::ui {
+
+using platform::TextScreen;
+
+void DrawPullDown(TextScreen& s, int n, int width, const std::vector<std::string>& items, int topRow,
+                  int leftColumn, int textColour, int background, int frameColour) {
+  const int w = std::abs(width - 2);
+  s.SetColours(frameColour, background);
+  s.Locate(topRow, leftColumn);
+  s.WriteChar(213);
+  s.WriteChar(205, w);
+  s.WriteChar(184);
+  for (int i = 1; i <= n; ++i) {
+    s.Locate(topRow + i, leftColumn);
+    s.SetColours(frameColour, background);
+    s.WriteChar(179);
+    std::string text = i <= static_cast<int>(items.size()) ? items[i - 1] : std::string();
+    if (static_cast<int>(text.size()) > w) text.resize(w);
+    text.resize(w, static_cast<char>(255));
+    s.SetColours(textColour, background);
+    s.Write(text);
+    s.SetColours(frameColour, background);
+    s.WriteChar(179);
+    s.SetColours(0, 0);
+    s.WriteChar(255);
+  }
+  s.Locate(topRow + n + 1, leftColumn);
+  s.SetColours(frameColour, background);
+  s.WriteChar(212);
+  s.WriteChar(205, w);
+  s.WriteChar(190);
+  s.SetColours(0, 0);
+  s.WriteChar(255);
+  s.Locate(topRow + n + 2, leftColumn + 1);
+  s.WriteChar(255, w + 2);
+}
+
+std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownSpec& spec) {
+  const int n = static_cast<int>(spec.items.size());
+  for (;;) {
+    mouse = input.ReadMouse();
+    const bool onItems = mouse.row >= spec.topRow + 1 && mouse.row <= spec.topRow + n;
+    const bool inColumns = mouse.column >= spec.hitFirst && mouse.column <= spec.hitLast;
+    if (onItems && inColumns && mouse.buttons == 0) return mouse.row - spec.topRow;
+    if (mouse.row > spec.topRow + n || !inColumns) return std::nullopt;
+    if (mouse.row == 1 && mouse.buttons == 0) return std::nullopt;
+    if (mouse.row == 1 && mouse.column > spec.titleLast && mouse.buttons == 1) return std::nullopt;
+  }
+}
+
+std::optional<int> OpenPullDown(TextScreen& s, platform::Input& input, platform::MouseState& mouse,
+                                const PullDownSpec& spec) {
+  input.HidePointer();
+  s.SavePage();
+  DrawPullDown(s, static_cast<int>(spec.items.size()), spec.width, spec.items, spec.topRow, spec.leftColumn,
+               spec.textColour, spec.background, spec.frameColour);
+  input.ShowPointer();
+  auto choice = TrackPullDown(input, mouse, spec);
+  input.HidePointer();
+  s.RestorePage();
+  return choice;
+}
+
+}  // namespace bw::ui

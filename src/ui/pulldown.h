@@ -1,0 +1,36 @@
+// Pull-down menus under the menu bar: drawing and pointer tracking.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace bw::ui {
+
+struct PullDownSpec {
+  std::vector<std::string> items;
+  int width = 0;
+  int topRow = 2;
+  int leftColumn = 1;
+  int textColour = 0;
+  int frameColour = 4;
+  int background = 7;
+  int titleFirst = 1;
+  int titleLast = 1;
+  int hitFirst = 1;
+  int hitLast = 1;
+};
+
+void DrawPullDown(platform::TextScreen& s, int n, int width, const std::vector<std::string>& items, int topRow,
+                  int leftColumn, int textColour, int background, int frameColour);
+
+// Polls the mouse until an item is chosen (1..n) or the menu closes (nothing).
+std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownSpec& spec);
+
+// Opens the menu over a saved copy of the screen, tracks it, and puts the screen back.
+std::optional<int> OpenPullDown(platform::TextScreen& s, platform::Input& input, platform::MouseState& mouse,
+                                const PullDownSpec& spec);
+
+}  // namespace bw::ui
