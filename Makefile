@@ -27,3 +27,8 @@ asan:
 
 clean:
 	rm -rf $(BUILD) build-asan
+
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	@tools/run-fuzz.sh $(FUZZ_SECONDS)
