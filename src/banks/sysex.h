@@ -1,0 +1,113 @@
+// The SysEx messages inside a container's bytes: framing, type table, checksums, names, requests (pure).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "banks/formats.h"
+
+namespace bw::banks {
+
+constexpr uint8_t kSysexStart = 0xF0;
+constexpr uint8_t kSysexEnd = 0xF7;
+constexpr uint8_t kKorgId = 0x42;
+constexpr uint8_t kWavestationId = 0x28;
+
+// One row of the Wavestation message table. Dumps have a fixed total length and carry a
+// checksum; requests and replies are short messages without one.
+struct MessageTypeInfo {
+  uint8_t type;
+  std::string_view name;
+  size_t headerLength;  // bytes before the first data byte: 5, 6 with a bank byte, 7 with a number
+  size_t totalLength;   // 0 when the length is not fixed
+  bool hasChecksum;
+  bool hasBank;
+  bool hasNumber;
+};
+
+// Nothing for a type the table does not know.
+const MessageTypeInfo* FindMessageType(uint8_t type);
+const std::vector<MessageTypeInfo>& MessageTypes();
+
+// What a name record holds, and the names of the patches, performances or wave sequences.
+enum class NameKind { None, Patch, Performance, WaveSequence };
+std::string_view NameKindText(NameKind kind);  // "patch", "performance", "wave sequence"
+
+enum class ChecksumVerdict { None, Ok, Bad };
+std::string_view ChecksumVerdictText(ChecksumVerdict verdict);  // "n/a", "ok", "bad"
+
+struct SysexMessage {
+  size_t offset = 0;        // of the F0, in the bytes walked
+  size_t length = 0;        // F0 to F7 inclusive (to the last byte taken when unterminated)
+  bool terminated = false;  // ended by F7, not by another status byte or the end of the bytes
+  bool wavestation = false; // F0 42 3n 28
+  std::optional<uint8_t> type;
+  const MessageTypeInfo* info = nullptr;
+  std::optional<uint8_t> channelByte;
+  std::optional<uint8_t> bank;
+  std::optional<uint8_t> number;
+  std::optional<uint8_t> storedChecksum;
+  std::optional<uint8_t> computedChecksum;
+  ChecksumVerdict checksum = ChecksumVerdict::None;
+  size_t badNibbles = 0;    // data bytes above 0x0F, which no nibble can be
+  NameKind nameKind = NameKind::None;
+  std::vector<std::string> names;
+
+  bool LengthMatches() const { return info == nullptr || info->totalLength == 0 || info->totalLength == length; }
+  // Wavestation header, known type, F7 at the end, the table's length, nibbles and checksum right.
+  bool Sound() const;
+  // The faults found, in words ("bad checksum", "length 100, expected 75", ...).
+  std::vector<std::string> Faults() const;
+};
+
+struct SysexWalk {
+  size_t start = 0;         // first byte looked at (the container's header skipped)
+  std::vector<SysexMessage> messages;
+  size_t skippedBytes = 0;  // bytes from start on outside every message (separator, padding)
+};
+
+// Where the SysEx bytes of a container begin: 618 for SX, 256 for BLK, 0 otherwise.
+size_t SysexStart(ContainerFormat format);
+
+// Walks bytes[start..]: a message begins at F0 and ends at the next F7; a status byte other
+// than F7, or the end of the bytes, ends it unterminated. Bytes between messages are skipped.
+SysexWalk WalkSysex(std::span<const uint8_t> bytes, size_t start);
+
+// Two nibble bytes, low first, make one byte.
+uint8_t DecodeNibblePair(uint8_t low, uint8_t high);
+// count decoded bytes from raw[offset..], two raw bytes each.
+std::vector<uint8_t> DecodeNibbles(std::span<const uint8_t> raw, size_t offset, size_t count);
+
+// Display rule: stop at the first 0x00; 0x7F, control bytes and bytes above 0x7F show as
+// blanks; trailing blanks trimmed.
+std::string DisplayName(std::span<const uint8_t> decoded);
+
+// Sum of bytes[from..to) masked with 0x7F.
+uint8_t SysexChecksum(std::span<const uint8_t> bytes, size_t from, size_t to);
+
+// Rewrites the checksum byte of every checksummed, terminated Wavestation message whose stored
+// checksum differs; gives the offsets of the bytes it changed.
+std::vector<size_t> FixChecksums(std::vector<uint8_t>& bytes, const SysexWalk& walk);
+
+// Dump requests: F0 42 3n 28 rr [bank] F7.
+enum class RequestKind { PatchBank, PerformanceBank, WaveSequenceBank, SystemSetup, MultiSet, PerformanceMap, Scales, AllData };
+struct RequestKindInfo {
+  RequestKind kind;
+  std::string_view word;  // as typed: "patch", "performance", "wave-sequence", "system", ...
+  uint8_t requestType;
+  bool hasBank;
+};
+const std::vector<RequestKindInfo>& RequestKinds();
+const RequestKindInfo* FindRequestKind(std::string_view word);
+// channel 1..16; bank 0..4, used only by the bank requests.
+std::vector<uint8_t> BuildDumpRequest(RequestKind kind, int channel, uint8_t bank);
+
+// "RAM1" "ram 1" "1" ... -> 0..4: the memory bank words accepted after KIND:.
+std::optional<uint8_t> ParseMemoryBank(std::string_view text);
+
+}  // namespace bw::banks
