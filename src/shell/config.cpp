@@ -2,6 +2,7 @@
 #include "shell/config.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <system_error>
 
 namespace bw::shell {
@@ -70,16 +71,23 @@ std::string UserConfigDirectory() {
 namespace {
 
 ItemReader OpenConfig(platform::Files& files, const std::string& name, const std::string& userConfigDir) {
+  std::string problem;
   for (const std::string& path : {name, userConfigDir.empty() ? std::string() : userConfigDir + "/" + name}) {
     if (path.empty()) continue;
     try {
       if (!files.IsRegularFile(path)) continue;
       auto bytes = files.ReadPrefix(path, 1 << 16);
       return ItemReader(std::string(bytes.begin(), bytes.end()), name);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
+      // An unreadable copy is passed over like a missing one, but the reason is kept.
+      if (problem.empty()) problem = std::string("cannot be read (") + e.what() + ")";
     }
   }
-  throw ConfigError(name, "is missing");
+  if (!problem.empty()) throw ConfigError(name, problem);
+  std::error_code ec;
+  std::string places = "the current directory " + std::filesystem::current_path(ec).string();
+  if (!userConfigDir.empty()) places += " nor " + userConfigDir;
+  throw ConfigError(name, "is missing (not in " + places + ")");
 }
 
 }  // namespace
