@@ -128,12 +128,12 @@ std::string BlkBankNotes(const std::string& field) { return field.size() > 14 ? 
 
 std::vector<CopySegment> BankDataSegments(BankType type, ContainerFormat format) {
   const KindRow& r = Row(type);
-  if (r.syx == 0 || format == ContainerFormat::XOR) return {};
+  // Only where the kind exists in that container (a Combined bank has no SX or BLK form).
+  if (!BankLength(type, format)) return {};
   switch (format) {
     case ContainerFormat::SYX: return {{0, r.syx}};
     case ContainerFormat::SX: return {{kSxHeaderLength, r.syx}};
     case ContainerFormat::BLK:
-      if (type == BankType::Combined) return {};
       if (r.firstPart == 0) return {{kBlkHeaderLength, r.syx}};
       return {{kBlkHeaderLength, r.firstPart},
               {kBlkHeaderLength + r.firstPart + 1, r.syx - r.firstPart}};

@@ -63,7 +63,8 @@ struct CopySegment {
   bool operator==(const CopySegment&) const = default;
 };
 
-// Where the bank data lies in a container of the given kind (the BLK separator byte skipped).
+// Where the bank data lies in a container of the given kind (the BLK separator byte skipped);
+// empty where the kind has no file in that container.
 std::vector<CopySegment> BankDataSegments(BankType type, ContainerFormat format);
 
 }  // namespace bw::banks

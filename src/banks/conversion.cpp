@@ -1,0 +1,77 @@
+// The conversion tables: three directions, six kinds, their segments and templates.
+#include "banks/conversion.h"
+
+namespace bw::banks {
+
+namespace {
+
+constexpr DirectionInfo kDirections[] = {
+    {ContainerFormat::SX, ContainerFormat::SYX, ".sx", ".syx",
+     "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]"},
+    {ContainerFormat::SYX, ContainerFormat::SX, ".syx", ".sx",
+     "     Conversion  :  [ Cakewalk (.SYX) ] to [ Master Tracks (.SX) ]"},
+    {ContainerFormat::BLK, ContainerFormat::SYX, ".blk", ".syx",
+     "Conversion  : [ MRB 500 Bulk Librarian (.BLK) ] to [ Cakewalk (.SYX) ]"},
+};
+
+}  // namespace
+
+std::optional<ConversionDirection> DirectionFor(ContainerFormat selected) {
+  switch (selected) {
+    case ContainerFormat::SX: return ConversionDirection::SxToSyx;
+    case ContainerFormat::SYX: return ConversionDirection::SyxToSx;
+    case ContainerFormat::BLK: return ConversionDirection::BlkToSyx;
+    case ContainerFormat::XOR: break;
+  }
+  return std::nullopt;
+}
+
+const DirectionInfo& Describe(ConversionDirection direction) { return kDirections[static_cast<size_t>(direction)]; }
+
+bool Convertible(BankType type) { return !FileTypeLine(type).empty(); }
+
+std::string_view FileTypeLine(BankType type) {
+  switch (type) {
+    case BankType::Patch: return "File type : Patch Bank";
+    case BankType::Performance: return "File type : Performance Bank";
+    case BankType::WaveSequence: return "File type : Wave Sequence Bank";
+    case BankType::PerformanceMap: return "File type : Performance Map Bank";
+    case BankType::GlobalData: return "File type : Global Data Bank";
+    case BankType::MultimodeSetup: return "File type : Multimode Setup Bank";
+    default: return "";
+  }
+}
+
+std::string_view SxTemplateName(BankType type) {
+  switch (type) {
+    case BankType::Patch: return "PTC.C";
+    case BankType::Performance: return "PRF.C";
+    case BankType::WaveSequence: return "WSQ.C";
+    case BankType::PerformanceMap:
+    case BankType::GlobalData: return "MAP.C";
+    case BankType::MultimodeSetup: return "MMS.C";
+    default: return "";
+  }
+}
+
+std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength) {
+  const DirectionInfo& d = Describe(direction);
+  BankType type = RecogniseBank(d.source, "", sourceLength);
+  if (!Convertible(type)) return std::nullopt;
+  ConversionPlan plan;
+  plan.type = type;
+  plan.segments = BankDataSegments(type, d.source);
+  if (d.target == ContainerFormat::SX) plan.templateName = SxTemplateName(type);
+  plan.outputLength = *BankLength(type, d.target);
+  return plan;
+}
+
+std::string OutputName(std::string_view typed, ConversionDirection direction) {
+  return std::string(typed) + std::string(Describe(direction).extension);
+}
+
+std::string TemplatePath(std::string_view defaultPath, std::string_view templateName) {
+  return std::string(defaultPath) + "/" + std::string(templateName);
+}
+
+}  // namespace bw::banks

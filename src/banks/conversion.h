@@ -1,0 +1,52 @@
+// Conversion rules between containers: directions, the segments copied per kind, templates, names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "banks/formats.h"
+
+namespace bw::banks {
+
+enum class ConversionDirection { SxToSyx, SyxToSx, BlkToSyx };
+
+struct DirectionInfo {
+  ContainerFormat source;
+  ContainerFormat target;
+  std::string_view fileFilter;  // handed to the file selector
+  std::string_view extension;   // appended to the typed output name
+  std::string_view title;       // row 3, column 5
+};
+
+// Nothing for XOR, which cannot be converted.
+std::optional<ConversionDirection> DirectionFor(ContainerFormat selected);
+const DirectionInfo& Describe(ConversionDirection direction);
+
+// Patch to MultimodeSetup; Scales and Combined are not converted.
+bool Convertible(BankType type);
+// "File type : Patch Bank" ...; empty for a kind that is not converted.
+std::string_view FileTypeLine(BankType type);
+// The SX header template of a kind ("PTC.C" ...; GlobalData shares "MAP.C"); empty if none.
+std::string_view SxTemplateName(BankType type);
+
+struct ConversionPlan {
+  BankType type = BankType::NotRecognised;
+  // SYX to SX: the template whose first 618 bytes open the output; empty otherwise.
+  std::string templateName;
+  std::vector<CopySegment> segments;  // from the source, appended in order
+  uint32_t outputLength = 0;
+};
+
+// Recognises the source by its length in the direction's source container; nothing when the
+// kind is not one that converts.
+std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength);
+
+// The typed text unchanged, then the direction's extension: "A.SYX" with SX to SYX gives "A.SYX.syx".
+std::string OutputName(std::string_view typed, ConversionDirection direction);
+// defaultPath joined with a template name.
+std::string TemplatePath(std::string_view defaultPath, std::string_view templateName);
+
+}  // namespace bw::banks
