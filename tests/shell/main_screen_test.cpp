@@ -1,28 +1,177 @@
-// The main screen, the menus and the Select mark, as whole-screen dumps.
+// The main screen, the three pull-down menus and the Select mark, as whole-screen dumps.
 #include <gtest/gtest.h>
 
-#include "shell/shell.h"
+#include "screen_expect.h"
 #include "support/sim_app.h"
 
 namespace bw {
 namespace {
 
-using test::RowColours;
-using test::RowText;
+using test::Joined;
+using test::RunRows;
 using test::SimApp;
 
-TEST(MainScreen, DrawsBarFrameAndTitles) {
+const std::vector<std::string> kMainText = {
+    "File        Select      Configure                       Table     Note  F1=Info ",
+    "┌──────────────────────────────────────────────────────────────────────────────┐",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│                                                                              │",
+    "│  Bankwright v.2.4 b                         Korg Wavestation A/D Utility     │",
+    "└──────────────────────────────────────────────────────────────────────────────┘",
+    "                                                                                ",
+};
+
+std::vector<std::string> MainColourSpecs() {
+  std::vector<std::string> specs(25, "71*80");
+  specs[0] = "07*80";
+  specs[22] = "71*2 E1*19 71*59";
+  specs[24] = "70*80";
+  return specs;
+}
+
+// The main screen with rows from firstRow on replaced.
+std::vector<std::string> Over(std::vector<std::string> base, int firstRow, const std::vector<std::string>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) base[static_cast<size_t>(firstRow - 1) + i] = rows[i];
+  return base;
+}
+
+TEST(MainScreen, BarFrameAndTitlesInTheirColours) {
   SimApp sim;
-  sim.Boot();
-  auto rows = test::TextRows(sim.screen);
-  EXPECT_EQ(rows[0], "File        Select      Configure                       Table     Note  F1=Info ");
-  EXPECT_EQ(rows[1], "┌" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "─"; return s; }() + "┐");
-  EXPECT_EQ(RowText(sim.screen, 23, 3, 21), " Bankwright v.2.4 b");
-  EXPECT_EQ(RowColours(sim.screen, 23, 3, 3), "E1");
-  EXPECT_EQ(RowText(sim.screen, 23, 46, 75), " Korg Wavestation A/D Utility ");
-  EXPECT_EQ(RowColours(sim.screen, 1, 1, 1), "07");
-  EXPECT_EQ(RowColours(sim.screen, 25, 1, 1), "70");
-  EXPECT_EQ(RowText(sim.screen, 25), std::string(80, ' '));
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::TextDump(sim.screen), Joined(kMainText));
+  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(MainColourSpecs())));
+  // The bar is filled with code 255, the frame inside too.
+  EXPECT_EQ(sim.screen.At(1, 80).ch, 255);
+  EXPECT_EQ(sim.screen.At(12, 40).ch, 255);
+  EXPECT_EQ(sim.screen.At(25, 1).ch, ' ');
+  EXPECT_TRUE(sim.input.PointerVisible());
+}
+
+struct MenuCase {
+  const char* name;
+  int pressColumn;
+  std::vector<std::string> text;     // rows from 2 on
+  std::vector<std::string> colours;  // rows from 2 on, as runs
+};
+
+class OpenMenu : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(OpenMenu, HangsFromTheBarWithItsShadow) {
+  const MenuCase& c = GetParam();
+  SimApp sim;
+  sim.input.Press(1, c.pressColumn);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::TextDump(sim.screen), Joined(Over(kMainText, 2, c.text)));
+  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(Over(MainColourSpecs(), 2, c.colours))));
+  // The page underneath is the clean main screen, put back when the menu closes.
+  EXPECT_EQ(sim.screen.SavedAt(2, 1).ch, 218);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, OpenMenu,
+    testing::Values(
+        MenuCase{"File",
+                 1,
+                 {
+                     "╒════════════════╕─────────────────────────────────────────────────────────────┐",
+                     "│Change Drive    │                                                             │",
+                     "│Change Directory│                                                             │",
+                     "│Convert         │                                                             │",
+                     "│Analyse         │                                                             │",
+                     "│Change MIDI CH  │                                                             │",
+                     "│Send SYSEX      │                                                             │",
+                     "│Delete          │                                                             │",
+                     "│Rename          │                                                             │",
+                     "│Split           │                                                             │",
+                     "│Exit         ESC│                                                             │",
+                     "╘════════════════╛                                                             │",
+                     "│                                                                              │",
+                 },
+                 {"47*18 71*62", "47 07*16 47 00 71*61", "47 07*16 47 00 71*61", "47 07*16 47 00 71*61",
+                  "47 07*16 47 00 71*61", "47 07*16 47 00 71*61", "47 07*16 47 00 71*61", "47 07*16 47 00 71*61",
+                  "47 07*16 47 00 71*61", "47 07*16 47 00 71*61", "47 07*16 47 00 71*61", "47*18 00 71*61",
+                  "71 00*18 71*61"}},
+        MenuCase{"Select",
+                 13,
+                 {
+                     "┌───────────╒═══════════════════════════╕──────────────────────────────────────┐",
+                     "│           │  .SX  (Master Tracks)     │                                      │",
+                     "│           │√ .SYX (RAW - Cakewalk)    │                                      │",
+                     "│           │  .BLK (MRB 500 Roland)    │                                      │",
+                     "│           │  .W?? (X-oR)              │                                      │",
+                     "│           ╘═══════════════════════════╛                                      │",
+                     "│                                                                              │",
+                 },
+                 {"71*12 47*29 71*39", "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38",
+                  "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38", "71*12 47*29 00 71*38",
+                  "71*13 00*29 71*38"}},
+        MenuCase{"Configure",
+                 25,
+                 {
+                     "┌───────────────────────╒════════════════════╕─────────────────────────────────┐",
+                     "│                       │ Set Default Path   │                                 │",
+                     "│                       │ MIDI Configuration │                                 │",
+                     "│                       ╘════════════════════╛                                 │",
+                     "│                                                                              │",
+                 },
+                 {"71*24 47*22 71*34", "71*24 47 07*20 47 00 71*33", "71*24 47 07*20 47 00 71*33",
+                  "71*24 47*22 00 71*33", "71*25 00*22 71*33"}}),
+    [](const testing::TestParamInfo<MenuCase>& p) { return std::string(p.param.name); });
+
+TEST(MainScreen, ClosingAMenuPutsTheMainScreenBack) {
+  SimApp sim;
+  sim.input.Press(1, 1).Press(5, 5).Press(1, 2).Release(1, 2);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::TextDump(sim.screen), Joined(kMainText));
+  EXPECT_TRUE(sim.input.PointerVisible());
+}
+
+// After choosing item k of Select and opening the menu again, the mark stands on row 2 + k alone.
+TEST(SelectMenu, MarkFollowsEveryChoice) {
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    SimApp sim;
+    sim.input.Press(1, 13).Press(2 + k, 14).Release(2 + k, 14).Press(1, 13);
+    EXPECT_FALSE(sim.Run());
+    EXPECT_EQ(test::CountCode(sim.screen, 251), 1);
+    EXPECT_EQ(sim.screen.At(2 + k, 14).ch, 251);
+  }
+}
+
+TEST(SelectMenu, ChoosingTheMarkedItemAgainChangesNothing) {
+  SimApp sim;
+  sim.input.Press(1, 13).Press(4, 20).Release(4, 20).Press(1, 13).Press(4, 20).Release(4, 20).Press(1, 13);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::CountCode(sim.screen, 251), 1);
+  EXPECT_EQ(sim.screen.At(4, 14).ch, 251);
+}
+
+TEST(FileMenu, ExitLeavesAClearedScreen) {
+  SimApp sim;
+  sim.input.Press(1, 1).Press(12, 5).Release(12, 5);
+  ASSERT_TRUE(sim.Run());
+  EXPECT_EQ(sim.exit.status, 0);
+  EXPECT_EQ(sim.exit.message, "");
+  EXPECT_EQ(test::TextDump(sim.screen), Joined(std::vector<std::string>(25, std::string(80, ' '))));
+  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(std::vector<std::string>(25, "70*80"))));
 }
 
 }  // namespace

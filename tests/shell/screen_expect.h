@@ -1,0 +1,61 @@
+// Expected screens for the shell's behaviour tests: whole-screen text and colour dumps.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/screen_dump.h"
+
+namespace bw::test {
+
+// Colour rows written as runs: "71*2 E1*19 71*59" is two cells of 7 on 1, nineteen of 14 on 1,
+// fifty-nine of 7 on 1. A pair without a count stands for one cell.
+inline std::string Runs(std::string_view spec) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < spec.size()) {
+    while (pos < spec.size() && spec[pos] == ' ') ++pos;
+    if (pos >= spec.size()) break;
+    std::string pair(spec.substr(pos, 2));
+    pos += 2;
+    int count = 1;
+    if (pos < spec.size() && spec[pos] == '*') {
+      count = 0;
+      for (++pos; pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9'; ++pos) count = count * 10 + (spec[pos] - '0');
+    }
+    for (int i = 0; i < count; ++i) out += pair;
+  }
+  return out;
+}
+
+inline std::vector<std::string> RunRows(const std::vector<std::string>& specs) {
+  std::vector<std::string> rows;
+  for (const auto& s : specs) rows.push_back(Runs(s));
+  return rows;
+}
+
+inline std::string Joined(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const auto& r : rows) out += r + "\n";
+  return out;
+}
+
+inline std::string ColourDump(const platform::TextScreen& s) { return Joined(ColourRows(s)); }
+
+// Repeats a (possibly multi-byte) character.
+inline std::string Rep(std::string_view ch, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += ch;
+  return out;
+}
+
+// Cells of the whole screen holding the code.
+inline int CountCode(const platform::TextScreen& s, uint8_t code) {
+  int n = 0;
+  for (const auto& cell : s.Shown()) n += cell.ch == code;
+  return n;
+}
+
+}  // namespace bw::test
