@@ -1,6 +1,7 @@
 // The file selector, the grid dialog, and the file-management commands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "shell/app.h"
@@ -13,6 +14,9 @@ void DrawGridDialog(platform::TextScreen& s, int gridInk, int gridFrame, int gri
 
 void ChangeDriveCommand(App& app);
 void ChangeDirectoryCommand(App& app);
+// One opening of the directory picker: keepPicking stays 1 after a move into another
+// directory and becomes 0 when the user closes the picker.
+void DirectoryPicker(App& app, int16_t& keepPicking);
 void DeleteCommand(App& app);
 void RenameCommand(App& app);
 
