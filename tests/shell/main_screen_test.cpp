@@ -7,57 +7,17 @@
 namespace bw {
 namespace {
 
-using test::Joined;
+using test::MainColourSpecs;
+using test::MainText;
+using test::Over;
 using test::RunRows;
 using test::SimApp;
-
-const std::vector<std::string> kMainText = {
-    "File        Select      Configure                       Table     Note  F1=Info ",
-    "┌──────────────────────────────────────────────────────────────────────────────┐",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│                                                                              │",
-    "│  Bankwright v.2.4 b                         Korg Wavestation A/D Utility     │",
-    "└──────────────────────────────────────────────────────────────────────────────┘",
-    "                                                                                ",
-};
-
-std::vector<std::string> MainColourSpecs() {
-  std::vector<std::string> specs(25, "71*80");
-  specs[0] = "07*80";
-  specs[22] = "71*2 E1*19 71*59";
-  specs[24] = "70*80";
-  return specs;
-}
-
-// The main screen with rows from firstRow on replaced.
-std::vector<std::string> Over(std::vector<std::string> base, int firstRow, const std::vector<std::string>& rows) {
-  for (size_t i = 0; i < rows.size(); ++i) base[static_cast<size_t>(firstRow - 1) + i] = rows[i];
-  return base;
-}
 
 TEST(MainScreen, BarFrameAndTitlesInTheirColours) {
   SimApp sim;
   EXPECT_FALSE(sim.Run());
-  EXPECT_EQ(test::TextDump(sim.screen), Joined(kMainText));
-  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(MainColourSpecs())));
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), MainText()));
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), RunRows(MainColourSpecs())));
   // The bar is filled with code 255, the frame inside too.
   EXPECT_EQ(sim.screen.At(1, 80).ch, 255);
   EXPECT_EQ(sim.screen.At(12, 40).ch, 255);
@@ -79,8 +39,8 @@ TEST_P(OpenMenu, HangsFromTheBarWithItsShadow) {
   SimApp sim;
   sim.input.Press(1, c.pressColumn);
   EXPECT_FALSE(sim.Run());
-  EXPECT_EQ(test::TextDump(sim.screen), Joined(Over(kMainText, 2, c.text)));
-  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(Over(MainColourSpecs(), 2, c.colours))));
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), Over(MainText(), 2, c.text)));
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), RunRows(Over(MainColourSpecs(), 2, c.colours))));
   // The page underneath is the clean main screen, put back when the menu closes.
   EXPECT_EQ(sim.screen.SavedAt(2, 1).ch, 218);
 }
@@ -140,7 +100,7 @@ TEST(MainScreen, ClosingAMenuPutsTheMainScreenBack) {
   SimApp sim;
   sim.input.Press(1, 1).Press(5, 5).Press(1, 2).Release(1, 2);
   EXPECT_FALSE(sim.Run());
-  EXPECT_EQ(test::TextDump(sim.screen), Joined(kMainText));
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), MainText()));
   EXPECT_TRUE(sim.input.PointerVisible());
 }
 
@@ -170,8 +130,8 @@ TEST(FileMenu, ExitLeavesAClearedScreen) {
   ASSERT_TRUE(sim.Run());
   EXPECT_EQ(sim.exit.status, 0);
   EXPECT_EQ(sim.exit.message, "");
-  EXPECT_EQ(test::TextDump(sim.screen), Joined(std::vector<std::string>(25, std::string(80, ' '))));
-  EXPECT_EQ(test::ColourDump(sim.screen), Joined(RunRows(std::vector<std::string>(25, "70*80"))));
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), std::vector<std::string>(25, std::string(80, ' '))));
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), RunRows(std::vector<std::string>(25, "70*80"))));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Expected screens for the shell's behaviour tests: whole-screen text and colour dumps.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +45,19 @@ inline std::string Joined(const std::vector<std::string>& rows) {
   return out;
 }
 
+// Compares screens row by row; a failure lists only the rows that differ, unescaped.
+inline testing::AssertionResult ScreenIs(const std::vector<std::string>& actual,
+                                         const std::vector<std::string>& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  auto failure = testing::AssertionFailure();
+  for (size_t r = 0; r < std::max(actual.size(), expected.size()); ++r) {
+    const std::string got = r < actual.size() ? actual[r] : "(none)";
+    const std::string want = r < expected.size() ? expected[r] : "(none)";
+    if (got != want) failure << "row " << r + 1 << "\n  got:  [" << got << "]\n  want: [" << want << "]\n";
+  }
+  return failure;
+}
+
 inline std::string ColourDump(const platform::TextScreen& s) { return Joined(ColourRows(s)); }
 
 // Repeats a (possibly multi-byte) character.
@@ -57,5 +73,54 @@ inline int CountCode(const platform::TextScreen& s, uint8_t code) {
   for (const auto& cell : s.Shown()) n += cell.ch == code;
   return n;
 }
+
+// The main screen as StartUp draws it.
+inline const std::vector<std::string>& MainText() {
+  static const std::vector<std::string> rows = {
+      "File        Select      Configure                       Table     Note  F1=Info ",
+      "┌──────────────────────────────────────────────────────────────────────────────┐",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│  Bankwright v.2.4 b                         Korg Wavestation A/D Utility     │",
+      "└──────────────────────────────────────────────────────────────────────────────┘",
+      "                                                                                ",
+  };
+  return rows;
+}
+
+inline std::vector<std::string> MainColourSpecs() {
+  std::vector<std::string> specs(25, "71*80");
+  specs[0] = "07*80";
+  specs[22] = "71*2 E1*19 71*59";
+  specs[24] = "70*80";
+  return specs;
+}
+
+// The main screen with rows from firstRow on replaced.
+inline std::vector<std::string> Over(std::vector<std::string> base, int firstRow, const std::vector<std::string>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) base[static_cast<size_t>(firstRow - 1) + i] = rows[i];
+  return base;
+}
+
+inline std::string MainTextDump() { return Joined(MainText()); }
+inline std::string MainColourDump() { return Joined(RunRows(MainColourSpecs())); }
 
 }  // namespace bw::test
