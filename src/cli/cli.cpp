@@ -1,0 +1,63 @@
+// The subcommand parser: registration, usage errors and help, and the whole-command-line entry.
+#include "cli/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+class SubcommandSet : public Subcommands {
+ public:
+  std::optional<int> RunChosen() override {
+    for (const Registered& r : list) {
+      if (r.app->parsed()) return r.run();
+    }
+    return std::nullopt;
+  }
+  std::vector<Registered> list;
+};
+
+}  // namespace
+
+std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
+  auto set = std::make_unique<SubcommandSet>();
+  for (auto add : {AddAnalyse, AddInspect, AddConvert, AddChannel, AddSplit, AddSend, AddReceive, AddPorts}) {
+    Registered r = add(app, context);
+    r.app->fallthrough(false);
+    set->list.push_back(std::move(r));
+  }
+  app.require_subcommand(0, 1);
+  app.footer(
+      "Without a subcommand the full-screen program starts.\n"
+      "Exit status: 0 success, 1 failure, 2 usage error, 3 read fine but not a recognised bank,\n"
+      "4 Wavestation data with a bad checksum or broken framing, 130 stopped by Ctrl-C.\n"
+      "Run 'bankwright SUBCOMMAND --help' for the options of each.");
+  return set;
+}
+
+int ReportParseError(CLI::App& app, const CLI::ParseError& error, Context& context) {
+  int code = app.exit(error, context.out, context.err);
+  return code == 0 ? kExitOk : kExitUsage;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, Context& context) {
+  CLI::App app{"Bankwright: Korg Wavestation A/D SysEx bank files.", "bankwright"};
+  auto subcommands = AddSubcommands(app, context);
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    return ReportParseError(app, e, context);
+  }
+  if (std::optional<int> status = subcommands->RunChosen()) return *status;
+  context.err << app.help();
+  return kExitUsage;
+}
+
+}  // namespace bw::cli

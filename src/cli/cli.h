@@ -1,0 +1,56 @@
+// The scriptable command line: subcommands added to the program's parser and run after parsing.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class ParseError;
+}  // namespace CLI
+
+namespace bw::platform {
+class Files;
+}
+
+namespace bw::cli {
+
+// Exit statuses of every subcommand.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotRecognised = 3;  // read fine, but not a recognised bank
+constexpr int kExitDamaged = 4;        // Wavestation messages with a bad checksum or broken framing
+constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C
+
+// Where a subcommand writes and what it runs on. Tests pass string streams.
+struct Context {
+  std::ostream& out;
+  std::ostream& err;
+  bool errIsTerminal = false;          // standard error is a terminal: progress bars are drawn
+  platform::Files* files = nullptr;    // nothing: a platform::Files of its own
+  std::string templateDir;             // SX header templates; empty: found at run time
+};
+
+class Subcommands {
+ public:
+  virtual ~Subcommands() = default;
+  // Runs the subcommand the command line named; nothing when it named none.
+  virtual std::optional<int> RunChosen() = 0;
+};
+
+// Adds analyse, inspect, convert, channel, split, send, receive and ports to app.
+// context must outlive the result.
+std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context);
+
+// Help (status 0) or a usage error (status 2), printed to context's streams.
+int ReportParseError(CLI::App& app, const CLI::ParseError& error, Context& context);
+
+// A whole command line, program name first: parse, then run the subcommand. Without a
+// subcommand it prints the help and gives the usage status.
+int RunCommandLine(const std::vector<std::string>& args, Context& context);
+
+}  // namespace bw::cli

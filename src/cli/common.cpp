@@ -1,0 +1,147 @@
+// File lists, formats by extension, names and statuses shared by the subcommands.
+#include "cli/common.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/cp437.h"
+
+namespace bw::cli {
+
+using banks::BankType;
+using banks::ContainerFormat;
+
+namespace {
+
+std::string LowerExtension(std::string_view path) {
+  auto slash = path.rfind('/');
+  std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext;
+  for (char c : base.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+int Rank(int status) {
+  switch (status) {
+    case kExitOk: return 0;
+    case kExitNotRecognised: return 1;
+    case kExitDamaged: return 2;
+    default: return 3;
+  }
+}
+
+}  // namespace
+
+std::optional<ContainerFormat> FormatFromExtension(std::string_view path) {
+  std::string ext = LowerExtension(path);
+  if (ext == "sx") return ContainerFormat::SX;
+  if (ext == "syx") return ContainerFormat::SYX;
+  if (ext == "blk") return ContainerFormat::BLK;
+  if (!ext.empty() && ext[0] == 'w') return ContainerFormat::XOR;
+  return std::nullopt;
+}
+
+std::optional<ContainerFormat> FormatFromWord(std::string_view word) {
+  for (ContainerFormat f : {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK, ContainerFormat::XOR}) {
+    if (FormatWord(f) == word) return f;
+  }
+  return std::nullopt;
+}
+
+std::string_view FormatWord(ContainerFormat format) {
+  switch (format) {
+    case ContainerFormat::SX: return "sx";
+    case ContainerFormat::SYX: return "syx";
+    case ContainerFormat::BLK: return "blk";
+    case ContainerFormat::XOR: return "xor";
+  }
+  return "";
+}
+
+std::string_view FormatTitle(ContainerFormat format) {
+  switch (format) {
+    case ContainerFormat::SX: return "SX (Master Tracks)";
+    case ContainerFormat::SYX: return "SYX (raw, Cakewalk)";
+    case ContainerFormat::BLK: return "BLK (MRB 500 Bulk Librarian)";
+    case ContainerFormat::XOR: return "W?? (X-oR)";
+  }
+  return "";
+}
+
+std::string_view KindWord(BankType type) {
+  switch (type) {
+    case BankType::Patch: return "Patch";
+    case BankType::Performance: return "Performance";
+    case BankType::WaveSequence: return "WaveSequence";
+    case BankType::PerformanceMap: return "PerformanceMap";
+    case BankType::GlobalData: return "GlobalData";
+    case BankType::MultimodeSetup: return "MultimodeSetup";
+    case BankType::Scales: return "Scales";
+    case BankType::Combined: return "Combined";
+    case BankType::All: return "All";
+    case BankType::NotRecognised: break;
+  }
+  return "NotRecognised";
+}
+
+std::vector<std::string> ExpandFiles(const std::vector<std::string>& names, bool recursive, std::ostream& err,
+                                     int& failures) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  for (const std::string& name : names) {
+    std::error_code ec;
+    fs::file_status st = fs::status(name, ec);
+    if (!fs::is_directory(st)) {
+      out.push_back(name);  // opening it reports what is wrong with it
+      continue;
+    }
+    if (!recursive) {
+      err << "bankwright: " << name << ": is a directory (use -r to walk it)\n";
+      ++failures;
+      continue;
+    }
+    std::vector<std::string> found;
+    fs::recursive_directory_iterator it(name, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      std::error_code typeError;
+      if (it->is_regular_file(typeError)) found.push_back(it->path().string());
+    }
+    if (ec) {
+      err << "bankwright: " << name << ": cannot walk the directory: " << ec.message() << "\n";
+      ++failures;
+    }
+    std::sort(found.begin(), found.end());
+    out.insert(out.end(), found.begin(), found.end());
+  }
+  return out;
+}
+
+std::optional<std::string> FileDate(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::tm tm{};
+  if (localtime_r(&st.st_mtime, &tm) == nullptr) return std::nullopt;
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  return std::string(text);
+}
+
+// Platform failures read "open x.syx: No such file or directory".
+std::string ErrorText(const std::exception& e) { return e.what(); }
+
+int WorseStatus(int a, int b) { return Rank(b) > Rank(a) ? b : a; }
+
+std::string Printable(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+}  // namespace bw::cli

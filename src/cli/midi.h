@@ -1,0 +1,70 @@
+// MIDI ports for the command line: listing over every compiled API, choosing, opening in and out.
+#pragma once
+
+#include <rtmidi/RtMidi.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bw::cli {
+
+struct MidiPort {
+  RtMidi::Api api = RtMidi::UNSPECIFIED;
+  unsigned index = 0;  // within its API
+  std::string name;
+};
+
+// Every port of every compiled API (the dummy one left out), in RtMidi's API order; an API
+// that cannot start (no ALSA sequencer, no JACK server) adds nothing.
+std::vector<MidiPort> ListMidiPorts(bool inputs);
+
+// "N" is the N-th port of the list, 1-based; any other text the first port whose name holds it
+// (case ignored); empty the first port. Nothing, with error set, when none fits.
+std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& spec,
+                                       std::string& error);
+
+std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
+
+class MidiOut {
+ public:
+  explicit MidiOut(const MidiPort& port);
+  // Raw bytes as they go on the wire; a SysEx may come in several pieces.
+  void Send(const uint8_t* data, size_t size);
+
+ private:
+  std::unique_ptr<RtMidiOut> out_;
+};
+
+// Records every SysEx byte that arrives (other MIDI messages are dropped).
+class MidiIn {
+ public:
+  explicit MidiIn(const MidiPort& port);
+  // A port of its own, named portName, that other programs connect to; the first API that
+  // can make one is used.
+  explicit MidiIn(const std::string& portName);
+  ~MidiIn();
+  const std::string& Name() const { return name_; }
+  size_t Count();
+  std::vector<uint8_t> Bytes();
+  // Milliseconds on the steady clock when the last byte came, 0 before the first.
+  int64_t LastArrivalMs() const { return last_.load(); }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* message, void* self);
+  void Listen();
+  std::unique_ptr<RtMidiIn> in_;
+  std::string name_;
+  std::mutex mutex_;
+  std::vector<uint8_t> bytes_;
+  bool inSysex_ = false;
+  std::atomic<int64_t> last_{0};
+};
+
+int64_t SteadyMs();
+
+}  // namespace bw::cli

@@ -1,0 +1,122 @@
+// bankwright split: a combined raw bank into its Patch, Performance and Wave Sequence files.
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#include "banks/formats.h"
+#include "banks/split_plan.h"
+#include "banks/sysex.h"
+#include "cli/common.h"
+#include "cli/json.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+using banks::ContainerFormat;
+using banks::SplitPart;
+
+struct SplitOptions {
+  std::string file;
+  std::string directory;
+  std::string format;
+  bool json = false;
+};
+
+uint8_t TypeOf(SplitPart part) {
+  switch (part) {
+    case SplitPart::Patch: return 0x4C;
+    case SplitPart::Perf: return 0x4D;
+    case SplitPart::Seq: break;
+  }
+  return 0x54;
+}
+
+// The split follows the screen's rule alone; this says whether each part came out as the one
+// sound message it should be.
+bool PartSound(const platform::Bytes& bytes, SplitPart part) {
+  banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
+  return walk.messages.size() == 1 && walk.skippedBytes == 0 && walk.messages[0].Sound() &&
+         walk.messages[0].type == TypeOf(part);
+}
+
+int Run(const SplitOptions& opt, Context& context) {
+  FilesRef files(context);
+  std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
+  if (format != ContainerFormat::SYX) {
+    context.err << "bankwright split: " << opt.file << ": only raw SYX combined banks can be split"
+                << (format ? "" : " (name the format with --format syx)") << "\n";
+    return kExitUsage;
+  }
+  try {
+    if (files->Length(opt.file) != banks::kCombinedLength) {
+      context.err << "bankwright split: " << opt.file << ": not a combined bank (" << banks::kCombinedLength
+                  << " bytes); nothing written\n";
+      if (opt.json) {
+        context.out << JsonObject().Add("file", opt.file).Add("kind", "NotRecognised").Add("status", kExitNotRecognised).Text() << "\n";
+      }
+      return kExitNotRecognised;
+    }
+    const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
+    const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
+    std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
+    int status = kExitOk;
+    JsonArray written;
+    if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
+    for (SplitPart part : banks::PartsInOrder(order)) {
+      const banks::SplitPartInfo& info = banks::Describe(part);
+      const auto first = bank.begin() + banks::PartOffset(order, part);
+      platform::Bytes bytes(first, first + info.length);
+      std::string path = dir + std::string(info.outputFile);
+      platform::Files::AtomicFile out(*files, path);
+      out.Append(bytes);
+      out.Commit();
+      bool sound = PartSound(bytes, part);
+      if (!sound) status = kExitDamaged;
+      written.AddRaw(JsonObject()
+                         .Add("part", info.name)
+                         .Add("file", path)
+                         .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, part)))
+                         .Add("length", static_cast<uint64_t>(info.length))
+                         .Add("sound", sound)
+                         .Text());
+      if (!opt.json) {
+        context.out << "Generated file: " << path << "\n";
+        if (!sound) context.err << "bankwright split: warning: " << path << " is not one sound Wavestation bank\n";
+      }
+    }
+    if (opt.json) {
+      context.out << JsonObject()
+                         .Add("file", opt.file)
+                         .Add("order", order)
+                         .Add("fileType", banks::FileTypeText(order))
+                         .AddRaw("parts", written.Text())
+                         .Add("status", status)
+                         .Text()
+                  << "\n";
+    }
+    return status;
+  } catch (const std::exception& e) {
+    context.err << "bankwright: split: " << ErrorText(e) << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace
+
+Registered AddSplit(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<SplitOptions>();
+  CLI::App* sub = app.add_subcommand("split", "Split a combined SYX bank into %patch%.syx, %perf%.syx and %seq%.syx");
+  sub->add_option("FILE", opt->file, "The combined bank (65512 bytes)")->required();
+  sub->add_option("-C,--directory", opt->directory, "Folder for the three files (default: the current folder)");
+  sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
+      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  sub->footer(
+      "Exit status: 0 split, 1 failure, 2 usage error, 3 not a combined bank (nothing written),\n"
+      "4 split, but a part is not one sound Wavestation bank.");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli

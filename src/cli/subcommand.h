@@ -1,0 +1,24 @@
+// What each subcommand file gives the parser: its CLI11 subcommand and how to run it.
+#pragma once
+
+#include <functional>
+
+#include "cli/cli.h"
+
+namespace bw::cli {
+
+struct Registered {
+  CLI::App* app = nullptr;
+  std::function<int()> run;
+};
+
+Registered AddAnalyse(CLI::App& app, Context& context);
+Registered AddInspect(CLI::App& app, Context& context);
+Registered AddConvert(CLI::App& app, Context& context);
+Registered AddChannel(CLI::App& app, Context& context);
+Registered AddSplit(CLI::App& app, Context& context);
+Registered AddSend(CLI::App& app, Context& context);
+Registered AddReceive(CLI::App& app, Context& context);
+Registered AddPorts(CLI::App& app, Context& context);
+
+}  // namespace bw::cli

@@ -1,0 +1,121 @@
+// analyse and inspect: golden outputs for people and for scripts, exit statuses, checksum fixing.
+#include <gtest/gtest.h>
+
+#include "bank_tree.h"
+#include "banks/sysex.h"
+#include "cli_run.h"
+
+namespace bw::test {
+namespace {
+
+class BankTreeTest : public testing::Test {
+ protected:
+  void SetUp() override { WriteBankTree(work / "banks"); }
+  WorkDir work;
+};
+
+TEST_F(BankTreeTest, AnalyseGolden) {
+  CliResult human = RunCli({"analyse", "-r", "banks"});
+  ExpectGolden("analyse.txt", human.out);
+  EXPECT_EQ(human.status, cli::kExitNotRecognised);  // the foreign files and the backup
+  CliResult json = RunCli({"analyse", "-r", "--json", "banks"});
+  ExpectGolden("analyse.jsonl", json.out);
+  EXPECT_EQ(json.status, cli::kExitNotRecognised);
+}
+
+TEST_F(BankTreeTest, InspectGolden) {
+  CliResult human = RunCli({"inspect", "-r", "banks"});
+  ExpectGolden("inspect.txt", human.out);
+  EXPECT_EQ(human.status, cli::kExitDamaged);  // badsum.syx and the foreign messages
+  CliResult json = RunCli({"inspect", "-r", "--json", "banks"});
+  ExpectGolden("inspect.jsonl", json.out);
+  EXPECT_EQ(json.status, cli::kExitDamaged);
+}
+
+TEST_F(BankTreeTest, ExitStatuses) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"analyse", "banks/patch.syx", "banks/combined.syx", "banks/xor.wsb"}, cli::kExitOk},
+      {{"analyse", "banks/backup.syx"}, cli::kExitNotRecognised},
+      {{"analyse", "banks/foreign-notes.txt"}, cli::kExitNotRecognised},
+      {{"analyse", "--format", "sx", "banks/patch.syx"}, cli::kExitNotRecognised},
+      {{"analyse", "banks/patch.syx", "banks/missing.syx"}, cli::kExitFailure},
+      {{"analyse", "banks"}, cli::kExitFailure},
+      {{"analyse"}, cli::kExitUsage},
+      {{"analyse", "--format", "mid", "banks/patch.syx"}, cli::kExitUsage},
+      {{"analyse", "--bogus", "banks/patch.syx"}, cli::kExitUsage},
+      {{"inspect", "banks/backup.syx", "banks/patch.blk", "banks/global.sx"}, cli::kExitOk},
+      {{"inspect", "banks/badsum.syx"}, cli::kExitDamaged},
+      {{"inspect", "banks/foreign-yamaha.syx"}, cli::kExitNotRecognised},
+      {{"inspect", "banks/empty.syx"}, cli::kExitNotRecognised},
+      {{"inspect", "banks/short.syx"}, cli::kExitNotRecognised},
+      {{"inspect", "banks/foreign-yamaha.syx", "banks/badsum.syx"}, cli::kExitDamaged},
+      {{"inspect", "banks/badsum.syx", "banks/missing.syx"}, cli::kExitFailure},
+      {{"inspect", "--fix-checksums", "banks/badsum.syx"}, cli::kExitUsage},
+      {{"inspect", "-o", "x.syx", "banks/badsum.syx"}, cli::kExitUsage},
+      {{}, cli::kExitUsage},
+      {{"frobnicate"}, cli::kExitUsage},
+  };
+  for (const Case& c : cases) {
+    CliResult r = RunCli(c.args);
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    EXPECT_EQ(r.status, c.status) << line << "\n" << r.err;
+  }
+}
+
+TEST(CliHelp, EverySubcommandHasHelp) {
+  CliResult top = RunCli({"--help"});
+  EXPECT_EQ(top.status, 0);
+  for (const char* name : {"analyse", "inspect", "convert", "channel", "split", "send", "receive", "ports"}) {
+    EXPECT_NE(top.out.find(name), std::string::npos) << name;
+    CliResult r = RunCli({name, "--help"});
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_NE(r.out.find("Usage: bankwright " + std::string(name)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Exit status"), std::string::npos) << name;
+  }
+}
+
+TEST_F(BankTreeTest, FixChecksumsChangesExactlyTheChecksumBytes) {
+  fixtures::Bytes a = fixtures::SyxFile(banks::BankType::MultimodeSetup);
+  fixtures::Bytes damaged = a;
+  damaged[2759] ^= 0x01;   // checksum of the first part
+  damaged[5520] ^= 0x02;   // checksum of the second part
+  fixtures::WriteBytes(work / "mm.syx", damaged);
+  CliResult r = RunCli({"inspect", "--fix-checksums", "-o", "fixed.syx", "mm.syx"});
+  EXPECT_EQ(r.status, cli::kExitOk) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(work / "fixed.syx"), a);
+  EXPECT_EQ(fixtures::ReadBytes(work / "mm.syx"), damaged);
+  EXPECT_NE(r.out.find("Fixed checksum of message #1 at offset 2759"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Fixed checksum of message #2 at offset 5520"), std::string::npos) << r.out;
+
+  CliResult json = RunCli({"inspect", "--json", "--no-names", "--fix-checksums", "-o", "fixed2.syx", "banks/badsum.syx"});
+  EXPECT_EQ(json.status, cli::kExitOk);
+  EXPECT_NE(json.out.find("\"fixed\":[{\"message\":1,\"offset\":29826,"), std::string::npos) << json.out;
+  EXPECT_EQ(fixtures::ReadBytes(work / "fixed2.syx"), fixtures::SyxFile(banks::BankType::Patch));
+
+  // A sound file gives an identical copy; a file that cannot be written leaves nothing behind.
+  CliResult same = RunCli({"inspect", "--fix-checksums", "-o", "same.syx", "banks/global.syx"});
+  EXPECT_EQ(same.status, cli::kExitOk);
+  EXPECT_EQ(fixtures::ReadBytes(work / "same.syx"), fixtures::ReadBytes(work / "banks/global.syx"));
+  CliResult bad = RunCli({"inspect", "--fix-checksums", "-o", "no/such/dir/x.syx", "banks/badsum.syx"});
+  EXPECT_EQ(bad.status, cli::kExitFailure);
+  EXPECT_NE(bad.err.find("no/such/dir/x.syx"), std::string::npos) << bad.err;
+}
+
+TEST_F(BankTreeTest, BackupOfNineMessages) {
+  ASSERT_EQ(Backup().size(), 117102u);
+  CliResult r = RunCli({"inspect", "--json", "banks/backup.syx"});
+  EXPECT_EQ(r.status, cli::kExitOk);
+  for (const char* type : {"\"type\":\"4D\"", "\"type\":\"4C\"", "\"type\":\"54\"", "\"type\":\"55\"",
+                           "\"type\":\"5A\"", "\"type\":\"5D\"", "\"type\":\"51\""}) {
+    EXPECT_NE(r.out.find(type), std::string::npos) << type;
+  }
+  EXPECT_NE(r.out.find("\"index\":9,\"offset\":117027,\"length\":75"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw::test
