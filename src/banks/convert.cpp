@@ -11,7 +11,7 @@ namespace bw::banks {
 namespace {
 
 // The typed name runs from column 47 to the last text column of its box.
-constexpr int kNameLength = 26;
+constexpr int kNameLength = 25;
 
 }  // namespace
 
