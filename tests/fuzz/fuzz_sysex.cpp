@@ -1,0 +1,56 @@
+// Fuzzes the SysEx message walker, the nibble name decoder and checksum mending with arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "banks/sysex.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace bw::banks;
+  std::vector<uint8_t> bytes(data, data + size);
+  // The first byte picks a start: inside, at or past the end of the bytes.
+  const size_t start = size == 0 ? 0 : data[0] % (size + 2);
+  SysexWalk walk = WalkSysex(bytes, start);
+  size_t covered = walk.skippedBytes;
+  for (const SysexMessage& m : walk.messages) {
+    Require(m.offset >= start && m.length >= 1 && m.offset + m.length <= size);
+    Require(bytes[m.offset] == kSysexStart);
+    covered += m.length;
+    (void)m.Sound();
+    (void)m.Faults();
+    for (const std::string& name : m.names) {
+      for (char c : name) Require(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F);
+    }
+  }
+  Require(start >= size || covered == size - start);
+
+  // After mending, every checksummed terminated Wavestation message walks as "ok".
+  std::vector<uint8_t> mended = bytes;
+  std::vector<size_t> changed = FixChecksums(mended, walk);
+  for (size_t at : changed) Require(at < size);
+  SysexWalk again = WalkSysex(mended, start);
+  Require(again.messages.size() == walk.messages.size());
+  for (const SysexMessage& m : again.messages) Require(m.checksum != ChecksumVerdict::Bad);
+
+  // The nibble decoder and display rule on any span of the bytes.
+  if (size >= 2) {
+    const size_t offset = data[size - 1] % size;
+    const size_t count = (size - offset) / 2;
+    std::string name = DisplayName(DecodeNibbles(bytes, offset, count));
+    Require(name.size() <= count);
+    for (char c : name) Require(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F);
+  }
+  (void)ParseMemoryBank(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
