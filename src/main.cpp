@@ -1,13 +1,104 @@
 // Argument handling and the wiring of the real platform.
-#include <cstdio>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "platform/disk.h"
 #include "platform/files.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/launcher.h"
+#include "platform/terminal/terminal_input.h"
+#include "shell/config.h"
+#include "shell/shell.h"
+#include "transmit/real_ports.h"
+
+namespace {
+
+using namespace bw;
+
+bool Utf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool TrueColour() {
+  const char* value = std::getenv("COLORTERM");
+  return value && (std::strcmp(value, "truecolor") == 0 || std::strcmp(value, "24bit") == 0);
+}
+
+int ListMidiOutputs() {
+  const auto outputs = transmit::ListMidiOutputs();
+  if (outputs.empty()) std::cout << "No MIDI outputs.\n";
+  for (size_t i = 0; i < outputs.size(); ++i) std::cout << i + 1 << ": " << outputs[i] << '\n';
+  return 0;
+}
+
+// The full-screen program on the real terminal, until it exits.
+int RunFullScreen(const transmit::PortOptions& portOptions) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "bankwright: standard input and output must be a terminal\n";
+    return 1;
+  }
+  const platform::terminal::WriterOptions screenOptions{Utf8Locale(), TrueColour()};
+
+  const char* drives = std::getenv("BANKWRIGHT_DRIVES");
+  platform::Disk disk(platform::ParseDriveMap(drives ? drives : ""));
+  platform::Files files;
+  platform::TextScreen screen;
+  platform::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
+  platform::terminal::TerminalInput input(terminal, screen, screenOptions);
+  platform::posix::SystemClock clock;
+  clock.beforePause = [&] { input.Flush(); };
+  platform::posix::SpawnLauncher launcher;
+  launcher.beforeChild = [&] { input.Suspend(); };
+  launcher.afterChild = [&] { input.Resume(); };
+  auto ports = transmit::MakeRealPorts(portOptions, clock);
+
+  App app(Platform{screen, input, disk, files, launcher, *ports, clock});
+  app.userConfigDir = shell::UserConfigDirectory();
+
+  ExitSignal result;
+  try {
+    input.Start();
+    result = shell::RunProgram(app);
+  } catch (const ExitSignal& e) {
+    result = e;
+  } catch (const std::exception& e) {
+    result = ExitSignal{1, std::string("bankwright: ") + e.what()};
+  }
+  terminal.Leave();
+  if (!result.message.empty()) std::cerr << result.message << '\n';
+  return result.status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::cerr << "bankwright: the terminal front end is not built yet\n";
-  return 1;
+  CLI::App cli{"Bankwright: SysEx bank files of the Korg Wavestation A/D, full screen in the terminal.",
+               "bankwright"};
+  cli.set_version_flag("--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
+  transmit::PortOptions portOptions = transmit::PortOptionsFromEnvironment();
+  bool noPacing = false;
+  bool listOutputs = false;
+  cli.add_option("--midi-out", portOptions.midiOut, "MIDI output for the internal transmitter: its number or part of its name")
+      ->type_name("NAME|N");
+  cli.add_flag("--mpu-direct", portOptions.direct, "Drive a real MPU-401 card by port I/O (Linux x86, as root)");
+  cli.add_flag("--no-pacing", noPacing, "Send as fast as the MIDI output takes bytes");
+  cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
+  CLI11_PARSE(cli, argc, argv);
+  if (noPacing) portOptions.pacing = false;
+
+  try {
+    if (listOutputs) return ListMidiOutputs();
+    return RunFullScreen(portOptions);
+  } catch (const std::exception& e) {
+    std::cerr << "bankwright: " << e.what() << '\n';
+    return 1;
+  }
 }

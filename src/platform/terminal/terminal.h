@@ -1,0 +1,48 @@
+// The controlling terminal: raw mode, alternate screen, mouse modes, and their undoing on exit and signals.
+#pragma once
+
+#include <string_view>
+
+namespace bw::platform::terminal {
+
+// The bytes that give the terminal back: colours reset, each mouse mode off, cursor shown,
+// alternate screen left.
+inline constexpr std::string_view kRestoreSequence =
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h\x1b[?1049l";
+
+// One terminal per process: the signal handlers restore it from prepared data, so only one
+// can be installed at a time.
+class Terminal {
+ public:
+  Terminal(int inFd, int outFd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Raw mode, alternate screen (cleared), cursor hidden, mouse modes 1000, 1002, 1003 and
+  // 1006 each in its own sequence. Again after a stop or a child program: sent anew.
+  void Enter();
+  // Everything Enter did is undone; the terminal is as it was found.
+  void Leave();
+  bool Entered() const;
+
+  // Writes all bytes; false when the terminal cannot take them (hung up).
+  bool Write(std::string_view bytes);
+
+  struct Size {
+    int rows = 0;
+    int columns = 0;
+  };
+  // The window size; zeros when the terminal does not tell.
+  Size QuerySize() const;
+
+  int InputFd() const { return inFd_; }
+  // Readable when a signal needs the program's attention: 'W' window size changed, 'C' continued.
+  int SignalFd() const;
+
+ private:
+  int inFd_;
+  int outFd_;
+};
+
+}  // namespace bw::platform::terminal

@@ -1,0 +1,65 @@
+// The terminal writer: a shadow copy of what the terminal shows and the bytes that update it.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace bw::platform::terminal {
+
+struct WriterOptions {
+  bool utf8 = true;         // code page 437 as UTF-8; otherwise ASCII stand-ins
+  bool trueColour = false;  // exact VGA colours as 24-bit SGR
+};
+
+// A cell on the 80x25 screen, rows and columns from 1.
+struct CellPos {
+  int row = 1;
+  int column = 1;
+  bool operator==(const CellPos&) const = default;
+};
+
+// SGR colour index of a DOS colour: the red and blue bits swap places.
+int SgrColourIndex(int dosColour);
+// The SGR parameters for a foreground (0-15) or background (0-7) DOS colour,
+// such as "34" or "38;2;0;0;170".
+std::string SgrForeground(int dosColour, bool trueColour);
+std::string SgrBackground(int dosColour, bool trueColour);
+// The VGA palette value of a DOS colour, 0xRRGGBB.
+uint32_t VgaRgb(int dosColour);
+
+// How the mouse driver shows its pointer in text mode: the cell's colours inverted.
+Cell PointerCell(Cell under);
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(WriterOptions options);
+
+  // The bytes that make the terminal show page, with the pointer cell when given and the
+  // text cursor at cursor when given (hidden otherwise). Only changed runs are written, each
+  // after one cursor move, with SGR only where the colours change. The shadow is updated.
+  std::string Render(const TextScreen::Page& page, std::optional<CellPos> pointer, std::optional<CellPos> cursor);
+
+  // Forgets what the terminal shows, so the next Render repaints every cell.
+  void Invalidate();
+
+ private:
+  void MoveTo(std::string& out, int row, int column);
+  void Emit(std::string& out, const Cell& cell);
+  size_t MoveCost(int row, int column) const;
+
+  WriterOptions options_;
+  std::array<std::string, 256> glyphs_;
+  TextScreen::Page shadow_{};
+  bool valid_ = false;
+  // What the terminal's pen and cursor are known to be; -1 when unknown.
+  int penFg_ = -1;
+  int penBg_ = -1;
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+  int cursorShown_ = -1;
+};
+
+}  // namespace bw::platform::terminal

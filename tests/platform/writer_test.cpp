@@ -1,0 +1,222 @@
+// The terminal writer's output, read back through a terminal emulator, and the colour mapping.
+#include "platform/terminal/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/vterm_screen.h"
+#include "ui/draw.h"
+#include "ui/pulldown.h"
+
+namespace bw::platform::terminal {
+namespace {
+
+using test::VtermScreen;
+
+// Every code and every colour pair, in a pattern that changes colour often.
+void DrawEverything(TextScreen& s) {
+  s.SetColours(7, 1);
+  s.Clear();
+  for (int code = 0; code < 256; ++code) {
+    s.SetColours(code % 16, (code / 16) % 8);
+    s.Locate(2 + code / 64, 1 + code % 64);
+    s.WriteChar(static_cast<uint8_t>(code));
+  }
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      s.SetColours(fg, bg);
+      s.Locate(8 + bg, 1 + fg * 4);
+      s.Write("Ab\xc4\xdb");
+    }
+  }
+}
+
+void Render(ScreenWriter& w, VtermScreen& vt, const TextScreen& s, std::optional<CellPos> pointer = std::nullopt,
+            std::optional<CellPos> cursor = std::nullopt) {
+  const std::string out = w.Render(s.Shown(), pointer, cursor);
+  for (char c : out) {
+    const auto b = static_cast<uint8_t>(c);
+    ASSERT_TRUE(b >= 0x20 || b == 0x1b) << "control byte " << int(b) << " in the output";
+  }
+  vt.Feed(out);
+}
+
+TEST(ScreenWriter, TerminalShowsPageAfterEachDraw) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  VtermScreen vt;
+  DrawEverything(s);
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
+
+  s.SavePage();
+  ui::DrawPullDown(s, 4, 29, {" one", " two", " three", " four"}, 2, 13, 0, 7, 4);
+  ui::MessageBox(s, "Done !", 11, 30, 3, 14);
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
+
+  s.RestorePage();
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
+
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < 30; ++i) {
+      s.SetColours(static_cast<int>(random() % 16), static_cast<int>(random() % 8));
+      s.Locate(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
+      s.WriteChar(static_cast<uint8_t>(random() % 256), static_cast<int>(random() % 5) + 1);
+    }
+    Render(w, vt, s);
+    ASSERT_EQ(vt.Compare(s.Shown()), "") << "round " << round << "\n" << vt.Dump();
+  }
+}
+
+TEST(ScreenWriter, WritesNothingWhenNothingChanged) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  DrawEverything(s);
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "");
+}
+
+TEST(ScreenWriter, OneCursorMovePerChangedRun) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  s.SetColours(7, 1);
+  s.Clear();
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  s.Locate(5, 10);
+  s.Write("abc");
+  s.Locate(5, 40);
+  s.Write("def");
+  s.Locate(20, 1);
+  s.Write("g");
+  const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
+  EXPECT_EQ(out, "\x1b[5;10Habc\x1b[5;40Hdef\x1b[20Hg");
+}
+
+TEST(ScreenWriter, ColoursAreSentOnlyWhereTheyChange) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  s.SetColours(7, 1);
+  s.Clear();
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  s.Locate(3, 1);
+  s.SetColours(14, 1);
+  s.Write("ab");
+  s.SetColours(14, 4);
+  s.Write("c");
+  s.SetColours(0, 4);
+  s.Write("d");
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[3H\x1b[93mab\x1b[41mc\x1b[30md");
+}
+
+TEST(ScreenWriter, ShortUnchangedGapIsRewrittenInsteadOfAMove) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  s.SetColours(7, 1);
+  s.Clear();
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  s.Locate(4, 10);
+  s.Write("a");
+  s.Locate(4, 12);
+  s.Write("b");
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[4;10Ha b");
+}
+
+TEST(ScreenWriter, PointerIsAnInvertedCellAndLeavesNoTrace) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  VtermScreen vt;
+  s.SetColours(7, 1);
+  s.Clear();
+  s.Locate(5, 5);
+  s.Write("X");
+  Render(w, vt, s, CellPos{5, 5});
+  EXPECT_EQ(vt.Compare(s.Shown(), false, 5, 5), "");
+  const auto cell = vt.At(5, 5);
+  EXPECT_EQ(cell.ch, U'X');
+  EXPECT_EQ(cell.fgIndex, 0);  // light grey on blue becomes black on brown
+  EXPECT_EQ(cell.bgIndex, 3);
+  Render(w, vt, s, CellPos{6, 7});
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown()), "");
+}
+
+TEST(ScreenWriter, CursorShownOnlyWhenAsked) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  VtermScreen vt;
+  Render(w, vt, s);
+  EXPECT_FALSE(vt.CursorVisible());
+  Render(w, vt, s, std::nullopt, CellPos{12, 34});
+  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_EQ(vt.CursorRow(), 12);
+  EXPECT_EQ(vt.CursorColumn(), 34);
+  Render(w, vt, s);
+  EXPECT_FALSE(vt.CursorVisible());
+}
+
+TEST(ScreenWriter, InvalidateRepaintsEveryCell) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  DrawEverything(s);
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  w.Invalidate();
+  VtermScreen vt;
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown()), "");
+}
+
+TEST(ScreenWriter, TrueColourSendsTheVgaValues) {
+  TextScreen s;
+  ScreenWriter w({true, true});
+  VtermScreen vt;
+  DrawEverything(s);
+  Render(w, vt, s);
+  EXPECT_EQ(vt.Compare(s.Shown(), true), "") << vt.Dump();
+}
+
+TEST(ScreenWriter, AsciiStandInsWithoutUtf8) {
+  TextScreen s;
+  ScreenWriter w({false, false});
+  s.Write("\xd5\xcd\xb8\xb3\xfb\xdb\xff" "A");
+  const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
+  for (char c : out) EXPECT_LT(static_cast<uint8_t>(c), 0x80);
+  EXPECT_NE(out.find("+-+|v# A"), std::string::npos) << out;
+}
+
+struct ColourCase {
+  int dos;
+  const char* fg;
+  const char* bg;
+  const char* fgTrue;
+};
+
+TEST(ColourMapping, RedAndBlueSwap) {
+  const ColourCase cases[] = {
+      {0, "30", "40", "38;2;0;0;0"},         {1, "34", "44", "38;2;0;0;170"},
+      {2, "32", "42", "38;2;0;170;0"},       {3, "36", "46", "38;2;0;170;170"},
+      {4, "31", "41", "38;2;170;0;0"},       {5, "35", "45", "38;2;170;0;170"},
+      {6, "33", "43", "38;2;170;85;0"},      {7, "37", "47", "38;2;170;170;170"},
+      {8, "90", "40", "38;2;85;85;85"},      {9, "94", "44", "38;2;85;85;255"},
+      {12, "91", "41", "38;2;255;85;85"},    {14, "93", "43", "38;2;255;255;85"},
+      {15, "97", "47", "38;2;255;255;255"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SgrForeground(c.dos, false), c.fg) << c.dos;
+    EXPECT_EQ(SgrBackground(c.dos & 7, false), c.bg) << c.dos;
+    EXPECT_EQ(SgrForeground(c.dos, true), c.fgTrue) << c.dos;
+  }
+  EXPECT_EQ(SgrBackground(6, true), "48;2;170;85;0");
+}
+
+TEST(ColourMapping, PointerCellAsTheMouseDriverDrawsIt) {
+  EXPECT_EQ(PointerCell(Cell{'A', 7, 1}), (Cell{'A', 0, 6}));
+  EXPECT_EQ(PointerCell(Cell{'A', 14, 1}), (Cell{'A', 1, 6}));
+  EXPECT_EQ(PointerCell(Cell{'A', 0, 7}), (Cell{'A', 7, 0}));
+}
+
+}  // namespace
+}  // namespace bw::platform::terminal
