@@ -66,7 +66,10 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       break;
     }
     case ContainerFormat::BLK: {
-      auto field = BlkTextField(files.ReadPrefix(name, kBlkFieldReadLimit));
+      platform::Bytes head = files.ReadPrefix(name, kBlkFieldReadLimit);
+      auto field = BlkTextField(head);
+      // A prefix of nothing but blanks may still be followed by a field further on.
+      if (!field && head.size() == kBlkFieldReadLimit) field = BlkTextField(files.ReadAll(name));
       if (!field) platform::ThrowErrno("read past end of", name, EIO);
       f.bankName = BlkBankName(*field);
       f.bankNotes = BlkBankNotes(*field);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "banks/conversion.h"
+#include "banks/sysex.h"
 #include "fixtures/wavestation.h"
 
 namespace bw::fixtures {
@@ -64,6 +65,25 @@ TEST(Fixtures, BlkHeaderAndSeparator) {
   EXPECT_EQ(file[331], 0x99);
   EXPECT_EQ(file[330], 0xF7);
   EXPECT_EQ(file[332], 0xF0);
+}
+
+// The walker was written from the same message facts on its own; both must agree.
+TEST(Fixtures, TheSysexWalkerFindsEveryMessageSound) {
+  for (ContainerFormat f : {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK}) {
+    for (BankType t : {BankType::Patch, BankType::Performance, BankType::WaveSequence, BankType::PerformanceMap,
+                       BankType::GlobalData, BankType::MultimodeSetup, BankType::Scales, BankType::Combined}) {
+      if (!banks::BankLength(t, f)) continue;
+      SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(f) << " kind " << static_cast<int>(t));
+      const Bytes file = BankFile(f, t);
+      const banks::SysexWalk walk = banks::WalkSysex(file, banks::SysexStart(f));
+      ASSERT_FALSE(walk.messages.empty());
+      for (const banks::SysexMessage& m : walk.messages) EXPECT_TRUE(m.Sound()) << m.offset;
+    }
+  }
+  const banks::SysexWalk walk = banks::WalkSysex(SyxFile(BankType::WaveSequence), 0);
+  ASSERT_EQ(walk.messages.size(), 1u);
+  ASSERT_EQ(walk.messages[0].names.size(), 32u);
+  EXPECT_EQ(walk.messages[0].names[31], "WSEQ 32");
 }
 
 TEST(Fixtures, ShippedTemplatesAreTheBuilderHeaders) {

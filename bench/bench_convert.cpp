@@ -1,0 +1,94 @@
+// Converts 1000 SX Patch banks to SYX through the command's code path and with tail, and compares.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "banks/bank_copy.h"
+#include "banks/conversion.h"
+#include "fixtures/wavestation.h"
+#include "support/sim_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 1000;
+constexpr int kRounds = 3;
+
+std::string Name(const fs::path& dir, const char* stem, int i, const char* ext) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%04d.%s", stem, i, ext);
+  return (dir / buf).string();
+}
+
+double ConvertAll(bw::platform::Files& files, const fs::path& dir) {
+  auto start = Clock::now();
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string source = Name(dir, "BANK", i, "SX");
+    auto plan = bw::banks::PlanConversion(bw::banks::ConversionDirection::SxToSyx, files.Length(source));
+    if (!plan) throw std::runtime_error("not recognised: " + source);
+    bw::banks::WriteConversion(files, *plan, source, "", Name(dir, "OURS", i, "syx"));
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void RunTail(const std::string& source, const std::string& target) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const char* argv[] = {"tail", "-c", "+619", source.c_str(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, "/usr/bin/tail", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start /usr/bin/tail");
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("tail failed on " + source);
+}
+
+double TailAll(const fs::path& dir) {
+  auto start = Clock::now();
+  for (int i = 0; i < kFiles; ++i) RunTail(Name(dir, "BANK", i, "SX"), Name(dir, "TAIL", i, "syx"));
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main() {
+  try {
+    bw::test::TempDir dir;
+    const bw::fixtures::Bytes bank = bw::fixtures::SxFile(bw::banks::BankType::Patch);
+    for (int i = 0; i < kFiles; ++i) bw::fixtures::WriteBytes(Name(dir.Path(), "BANK", i, "SX"), bank);
+    bw::platform::Files files;
+    std::vector<double> ours, tail;
+    for (int round = 0; round < kRounds; ++round) {
+      ours.push_back(ConvertAll(files, dir.Path()));
+      tail.push_back(TailAll(dir.Path()));
+    }
+    for (int i = 0; i < kFiles; i += 97)
+      if (bw::fixtures::ReadBytes(Name(dir.Path(), "OURS", i, "syx")) != bw::fixtures::ReadBytes(Name(dir.Path(), "TAIL", i, "syx")))
+        throw std::runtime_error("outputs differ at file " + std::to_string(i));
+    const double bestOurs = *std::min_element(ours.begin(), ours.end());
+    const double bestTail = *std::min_element(tail.begin(), tail.end());
+    const double mb = kFiles * 29828.0 / 1e6;
+    std::printf("bench_convert: %d SX Patch banks to SYX, best of %d rounds\n", kFiles, kRounds);
+    std::printf("convert  %.3f s  %.0f files/s  %.1f MB/s\n", bestOurs, kFiles / bestOurs, mb / bestOurs);
+    std::printf("tail     %.3f s  %.0f files/s  %.1f MB/s\n", bestTail, kFiles / bestTail, mb / bestTail);
+    const double ratio = bestTail / bestOurs;
+    std::printf("ratio    %.2f (goal >= 0.90): %s\n", ratio, ratio >= 0.9 ? "met" : "NOT met");
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_convert: %s\n", e.what());
+    return 1;
+  }
+}
