@@ -28,6 +28,8 @@ constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C
 
 // Where a subcommand writes and what it runs on. Tests pass string streams.
 struct Context {
+  Context(std::ostream& output, std::ostream& errors, bool errorsAreTerminal = false)
+      : out(output), err(errors), errIsTerminal(errorsAreTerminal) {}
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;          // standard error is a terminal: progress bars are drawn

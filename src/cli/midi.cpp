@@ -1,9 +1,14 @@
 // RtMidi ports chosen with an explicit API, for send, receive and ports.
 #include "cli/midi.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <iostream>
+#include <sstream>
+#include <type_traits>
 
 namespace bw::cli {
 
@@ -21,16 +26,73 @@ void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
   if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) throw RtMidiError(text, type);
 }
 
+void IgnoreJackText(const char*) {}
+void IgnoreAlsaText(const char*, int, const char*, int, const char*, ...) {}
+
+// The MIDI libraries print their own complaints (no sequencer device, no JACK server) on
+// standard error; the subcommands say in their own words what is missing. The libraries
+// are already loaded with RtMidi, so their hooks are looked up rather than linked.
+void QuietMidiLibraries() {
+  static const bool done = [] {
+    using JackHook = void (*)(void (*)(const char*));
+    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using AlsaHook = int (*)(AlsaHandler);
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+      if (void* f = ::dlsym(RTLD_DEFAULT, name)) reinterpret_cast<JackHook>(f)(IgnoreJackText);
+    }
+    if (void* f = ::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) reinterpret_cast<AlsaHook>(f)(IgnoreAlsaText);
+    return true;
+  }();
+  (void)done;
+}
+
+// RtMidi reports a failing start-up on std::cerr before any error callback can be set.
+class MuteCerr {
+ public:
+  MuteCerr() : old_(std::cerr.rdbuf(sink_.rdbuf())) {}
+  ~MuteCerr() { std::cerr.rdbuf(old_); }
+
+ private:
+  std::ostringstream sink_;
+  std::streambuf* old_;
+};
+
+template <typename Port>
+std::unique_ptr<Port> MakePort(RtMidi::Api api, unsigned queueSize = 0) {
+  QuietMidiLibraries();
+  MuteCerr mute;
+  std::unique_ptr<Port> port;
+  if constexpr (std::is_same_v<Port, RtMidiIn>) {
+    port = std::make_unique<Port>(api, kClientName, queueSize ? queueSize : 100);
+  } else {
+    port = std::make_unique<Port>(api, kClientName);
+  }
+  port->setErrorCallback(IgnoreWarning, nullptr);
+  return port;
+}
+
 template <typename Port>
 void AddPorts(RtMidi::Api api, std::vector<MidiPort>& out) {
   try {
-    Port port(api, kClientName);
-    port.setErrorCallback(IgnoreWarning, nullptr);
+    std::unique_ptr<Port> made = MakePort<Port>(api);
+    Port& port = *made;
     unsigned count = port.getPortCount();
     for (unsigned i = 0; i < count; ++i) out.push_back({api, i, port.getPortName(i)});
   } catch (const RtMidiError&) {
     // This API cannot start here; the others are still listed.
   }
+}
+
+// The compiled APIs to try, in RtMidi's order, the dummy one left out.
+std::vector<RtMidi::Api> Apis(const std::string& only) {
+  std::vector<RtMidi::Api> compiled;
+  RtMidi::getCompiledApi(compiled);
+  std::vector<RtMidi::Api> out;
+  for (RtMidi::Api api : compiled) {
+    if (api == RtMidi::RTMIDI_DUMMY || api == RtMidi::UNSPECIFIED) continue;
+    if (only.empty() || RtMidi::getApiName(api) == only) out.push_back(api);
+  }
+  return out;
 }
 
 }  // namespace
@@ -42,12 +104,9 @@ int64_t SteadyMs() {
 
 std::string ApiWord(RtMidi::Api api) { return RtMidi::getApiName(api); }
 
-std::vector<MidiPort> ListMidiPorts(bool inputs) {
-  std::vector<RtMidi::Api> apis;
-  RtMidi::getCompiledApi(apis);
+std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
   std::vector<MidiPort> out;
-  for (RtMidi::Api api : apis) {
-    if (api == RtMidi::RTMIDI_DUMMY || api == RtMidi::UNSPECIFIED) continue;
+  for (RtMidi::Api api : Apis(only)) {
     if (inputs) {
       AddPorts<RtMidiIn>(api, out);
     } else {
@@ -78,26 +137,22 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
   return std::nullopt;
 }
 
-MidiOut::MidiOut(const MidiPort& port) : out_(std::make_unique<RtMidiOut>(port.api, kClientName)) {
-  out_->setErrorCallback(IgnoreWarning, nullptr);
+MidiOut::MidiOut(const MidiPort& port) : out_(MakePort<RtMidiOut>(port.api)) {
   out_->openPort(port.index, "out");
 }
 
 void MidiOut::Send(const uint8_t* data, size_t size) { out_->sendMessage(data, size); }
 
-MidiIn::MidiIn(const MidiPort& port) : in_(std::make_unique<RtMidiIn>(port.api, kClientName, 4096)), name_(port.name) {
+MidiIn::MidiIn(const MidiPort& port) : in_(MakePort<RtMidiIn>(port.api, 4096)), name_(port.name) {
   Listen();
   in_->openPort(port.index, "in");
 }
 
-MidiIn::MidiIn(const std::string& portName) {
-  std::vector<RtMidi::Api> apis;
-  RtMidi::getCompiledApi(apis);
+MidiIn::MidiIn(const std::string& portName, const std::string& only) {
   std::string failures;
-  for (RtMidi::Api api : apis) {
-    if (api == RtMidi::RTMIDI_DUMMY || api == RtMidi::UNSPECIFIED) continue;
+  for (RtMidi::Api api : Apis(only)) {
     try {
-      in_ = std::make_unique<RtMidiIn>(api, kClientName, 4096);
+      in_ = MakePort<RtMidiIn>(api, 4096);
       Listen();
       in_->openVirtualPort(portName);
       name_ = ApiWord(api) + " port " + portName;
@@ -111,7 +166,6 @@ MidiIn::MidiIn(const std::string& portName) {
 }
 
 void MidiIn::Listen() {
-  in_->setErrorCallback(IgnoreWarning, nullptr);
   in_->ignoreTypes(false, true, true);
   in_->setCallback(&MidiIn::OnMessage, this);
 }

@@ -21,7 +21,8 @@ struct MidiPort {
 
 // Every port of every compiled API (the dummy one left out), in RtMidi's API order; an API
 // that cannot start (no ALSA sequencer, no JACK server) adds nothing.
-std::vector<MidiPort> ListMidiPorts(bool inputs);
+// api: "alsa" or "jack" keeps to that system; empty tries each.
+std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& api = {});
 
 // "N" is the N-th port of the list, 1-based; any other text the first port whose name holds it
 // (case ignored); empty the first port. Nothing, with error set, when none fits.
@@ -44,9 +45,9 @@ class MidiOut {
 class MidiIn {
  public:
   explicit MidiIn(const MidiPort& port);
-  // A port of its own, named portName, that other programs connect to; the first API that
-  // can make one is used.
-  explicit MidiIn(const std::string& portName);
+  // A port of its own, named portName, that other programs connect to; the first API (of
+  // those api allows) that can make one is used.
+  MidiIn(const std::string& portName, const std::string& api);
   ~MidiIn();
   const std::string& Name() const { return name_; }
   size_t Count();

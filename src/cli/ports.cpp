@@ -13,6 +13,7 @@ namespace bw::cli {
 namespace {
 
 struct PortsOptions {
+  std::string api;
   bool json = false;
 };
 
@@ -36,8 +37,8 @@ void PrintList(std::ostream& out, const char* title, const std::vector<MidiPort>
 }
 
 int Run(const PortsOptions& opt, Context& context) {
-  std::vector<MidiPort> inputs = ListMidiPorts(true);
-  std::vector<MidiPort> outputs = ListMidiPorts(false);
+  std::vector<MidiPort> inputs = ListMidiPorts(true, opt.api);
+  std::vector<MidiPort> outputs = ListMidiPorts(false, opt.api);
   if (opt.json) {
     context.out << JsonObject().AddRaw("inputs", JsonList(inputs)).AddRaw("outputs", JsonList(outputs)).Text() << "\n";
   } else {
@@ -52,6 +53,7 @@ int Run(const PortsOptions& opt, Context& context) {
 Registered AddPorts(CLI::App& app, Context& context) {
   auto opt = std::make_shared<PortsOptions>();
   CLI::App* sub = app.add_subcommand("ports", "List the MIDI inputs and outputs, numbered as --in and --out take them");
+  sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "One JSON object with the lists \"inputs\" and \"outputs\"");
   sub->footer(
       "Ports of every MIDI system built in (ALSA, JACK) are listed, each system in turn.\n"

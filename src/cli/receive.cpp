@@ -25,6 +25,7 @@ struct ReceiveOptions {
   int channel = 1;
   double timeout = 3.0;
   double wait = 10.0;
+  std::string api;
   bool json = false;
 };
 
@@ -77,9 +78,9 @@ int Run(const ReceiveOptions& opt, Context& context) {
   std::unique_ptr<MidiOut> out;
   try {
     if (!opt.portName.empty()) {
-      in = std::make_unique<MidiIn>(opt.portName);
+      in = std::make_unique<MidiIn>(opt.portName, opt.api);
     } else {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(true), opt.in, error);
+      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
       if (!port) {
         context.err << "bankwright receive: " << error << "\n";
         return kExitFailure;
@@ -87,7 +88,7 @@ int Run(const ReceiveOptions& opt, Context& context) {
       in = std::make_unique<MidiIn>(*port);
     }
     if (!request.empty()) {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false), opt.out, error);
+      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
       if (!port) {
         context.err << "bankwright receive: --request: " << error << "\n";
         return kExitFailure;
@@ -197,6 +198,7 @@ Registered AddReceive(CLI::App& app, Context& context) {
                   "system, multi, map, scales, all");
   sub->add_option("--channel", opt->channel, "MIDI channel of the request (default 1)")->check(CLI::Range(1, 16));
   sub->add_option("--out", opt->out, "MIDI output the request goes to (default: the first)");
+  sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "The file is written only when SysEx arrived, through a temporary file renamed when complete.\n"

@@ -31,6 +31,7 @@ struct SendOptions {
   bool confirm = false;
   double confirmTimeout = 3.0;
   bool force = false;
+  std::string api;
   bool json = false;
 };
 
@@ -112,7 +113,7 @@ int Run(const SendOptions& opt, Context& context) {
   platform::Bytes data = SysexBytes(file, walk, ends);
 
   std::string error;
-  std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false), opt.out, error);
+  std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
   if (!port) {
     context.err << "bankwright send: " << error << "\n";
     return kExitFailure;
@@ -121,7 +122,7 @@ int Run(const SendOptions& opt, Context& context) {
   std::unique_ptr<MidiIn> in;
   try {
     if (opt.confirm) {
-      std::optional<MidiPort> inPort = ChooseMidiPort(ListMidiPorts(true), opt.in, error);
+      std::optional<MidiPort> inPort = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
       if (!inPort) {
         context.err << "bankwright send: --confirm: " << error << "\n";
         return kExitFailure;
@@ -227,6 +228,7 @@ Registered AddSend(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
   sub->add_flag("--force", opt->force, "Send even when a message has a bad checksum or broken framing");
+  sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "A progress bar is drawn on standard error when it is a terminal. Ctrl-C stops the sending; an\n"

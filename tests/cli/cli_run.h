@@ -25,7 +25,8 @@ struct CliResult {
 inline CliResult RunCli(std::vector<std::string> args) {
   std::ostringstream out;
   std::ostringstream err;
-  cli::Context context{out, err, false, nullptr, BANKWRIGHT_SOURCE_DIR "/data"};
+  cli::Context context(out, err);
+  context.templateDir = BANKWRIGHT_SOURCE_DIR "/data";
   args.insert(args.begin(), "bankwright");
   CliResult r;
   r.status = cli::RunCommandLine(args, context);

@@ -1,0 +1,186 @@
+// send, receive and ports end to end on a JACK server with its dummy driver.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "cli_run.h"
+#include "fixtures/wavestation.h"
+#include "jack_server.h"
+
+namespace bw::test {
+namespace {
+
+using banks::BankType;
+using fixtures::Bytes;
+
+class MidiEndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new JackServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_->Error().empty()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server_->Error();
+  }
+  static JackServer* server_;
+  WorkDir work;
+};
+
+JackServer* MidiEndToEnd::server_ = nullptr;
+
+// The synthesizer's side: a JACK input that records and an output it answers on.
+class FakeSynth {
+ public:
+  FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
+    in_.ignoreTypes(false, true, true);
+    in_.setCallback(&FakeSynth::OnMessage, this);
+    in_.openVirtualPort("listen");
+    out_.openVirtualPort("speak");
+  }
+  Bytes Got() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got_;
+  }
+  // Waits until at least count bytes came; false after seconds.
+  bool WaitFor(size_t count, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Got().size() < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  void Say(const Bytes& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 256) {
+      out_.sendMessage(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
+    auto* me = static_cast<FakeSynth*>(self);
+    std::lock_guard<std::mutex> lock(me->mutex_);
+    me->got_.insert(me->got_.end(), m->begin(), m->end());
+  }
+  RtMidiIn in_;
+  RtMidiOut out_;
+  std::mutex mutex_;
+  Bytes got_;
+};
+
+bool OutputListed(const std::string& part) {
+  for (int i = 0; i < 200; ++i) {
+    for (const cli::MidiPort& p : cli::ListMidiPorts(false, "jack")) {
+      if (p.name.find(part) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(MidiEndToEnd, CombinedBankSentIsRecordedByteExact) {
+  fixtures::DumpOptions o;
+  o.combinedOrder = {BankType::Performance, BankType::WaveSequence, BankType::Patch};
+  Bytes bank = fixtures::SyxFile(BankType::Combined, o);
+  fixtures::WriteBytes(work / "combined.syx", bank);
+  auto receiving = std::async(std::launch::async, [] {
+    return RunCli({"receive", "--api", "jack", "--port", "recorder", "-o", "got.syx", "--timeout", "1", "--wait", "20"});
+  });
+  ASSERT_TRUE(OutputListed("recorder"));
+  CliResult sent = RunCli({"send", "--api", "jack", "--out", "recorder", "--rate", "40000", "combined.syx"});
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_NE(sent.out.find("Sent 65512 bytes (3 messages) to "), std::string::npos) << sent.out;
+  CliResult got = receiving.get();
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.out.find("Received 65512 bytes, 3 messages:"), std::string::npos) << got.out;
+  EXPECT_EQ(fixtures::ReadBytes(work / "got.syx"), bank);
+}
+
+TEST_F(MidiEndToEnd, RequestSendsTheExactBytesAndRecordsTheAnswer) {
+  FakeSynth synth;
+  Bytes patches = fixtures::SyxFile(BankType::Patch);
+  auto receiving = std::async(std::launch::async, [] {
+    return RunCli({"receive", "--api", "jack", "--request", "patch:card", "--channel", "3", "--out", "listen",
+                   "--in", "speak", "-o", "patches.syx", "--timeout", "0.5", "--wait", "10"});
+  });
+  ASSERT_TRUE(synth.WaitFor(7, 10));
+  EXPECT_EQ(synth.Got(), (Bytes{0xF0, 0x42, 0x32, 0x28, 0x1C, 0x03, 0xF7}));
+  synth.Say(patches);
+  CliResult got = receiving.get();
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.out.find("Sent request F0 42 32 28 1C 03 F7"), std::string::npos) << got.out;
+  EXPECT_EQ(fixtures::ReadBytes(work / "patches.syx"), patches);
+}
+
+TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {
+  FakeSynth synth;
+  CliResult got = RunCli({"receive", "--api", "jack", "--in", "speak", "-o", "none.syx", "--wait", "0.3"});
+  EXPECT_EQ(got.status, cli::kExitFailure);
+  EXPECT_NE(got.err.find("nothing arrived in 0.3 s; nothing written"), std::string::npos) << got.err;
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+}
+
+void IgnoreSignal(int) {}
+
+TEST_F(MidiEndToEnd, CtrlCDuringSendClosesTheMessageWithF7) {
+  FakeSynth synth;
+  Bytes bank = fixtures::SyxFile(BankType::Patch);
+  fixtures::WriteBytes(work / "patches.syx", bank);
+  // The JACK input hands over a SysEx only when it is complete, so the signal comes by the
+  // clock, 1.5 s into a 9.5 s send; outside the send's own handling it is ignored here.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = IgnoreSignal;
+  ::sigaction(SIGINT, &ignore, &old);
+  std::thread interrupter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(::getpid(), SIGINT);
+  });
+  CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "patches.syx"});
+  interrupter.join();
+  ::sigaction(SIGINT, &old, nullptr);
+  EXPECT_EQ(sent.status, cli::kExitInterrupted);
+  EXPECT_NE(sent.out.find("the open message was closed with F7"), std::string::npos) << sent.out;
+  ASSERT_TRUE(synth.WaitFor(1000, 3));
+  Bytes got = synth.Got();
+  ASSERT_LT(got.size(), bank.size());
+  EXPECT_EQ(got.back(), 0xF7);
+  EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
+  EXPECT_NE(sent.out.find("Interrupted after " + std::to_string(got.size() - 1) + " of 29828 bytes"), std::string::npos)
+      << sent.out;
+}
+
+TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
+  FakeSynth synth;
+  fixtures::WriteBytes(work / "global.syx", fixtures::SyxFile(BankType::GlobalData));
+  auto answering = std::async(std::launch::async, [&] {
+    if (synth.WaitFor(122, 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
+  });
+  CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+                         "--rate", "20000", "global.syx"});
+  answering.get();
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_NE(ok.out.find("The synthesizer answered: data load completed"), std::string::npos) << ok.out;
+
+  CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+                             "--confirm-timeout", "0.3", "--json", "global.syx"});
+  EXPECT_EQ(silent.status, cli::kExitFailure);
+  EXPECT_NE(silent.out.find("\"reply\":\"none\""), std::string::npos) << silent.out;
+}
+
+TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {
+  FakeSynth synth;
+  CliResult r = RunCli({"ports", "--api", "jack", "--json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("{\"number\":1,\"api\":\"jack\",\"name\":\"synth-ear:listen\"}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"number\":1,\"api\":\"jack\",\"name\":\"synth-voice:speak\"}"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace bw::test
