@@ -191,10 +191,10 @@ void TerminalInput::EnsureSize() {
   Repaint();
 }
 
+// The next flush, before the program next waits, writes every cell.
 void TerminalInput::Repaint() {
   if (!terminal_.Write("\x1b[0m\x1b[H\x1b[2J")) Lost("the terminal was closed");
   writer_.Invalidate();
-  Flush();
 }
 
 void TerminalInput::Flush() {
