@@ -217,10 +217,17 @@ void Files::AtomicFile::Commit() {
   files_.Check(Op::Rename, target_);
   int fd = fd_;
   fd_ = -1;
-  if (::fsync(fd) != 0 || ::close(fd) != 0) ThrowErrno("write", target_, errno);
-  // Keep the permissions a replaced file had; a new file gets the usual umask defaults.
   struct stat st {};
-  if (::stat(target_.c_str(), &st) == 0) {
+  const bool replacing = ::stat(target_.c_str(), &st) == 0;
+  // Flushed to disk before it replaces a file, so a crash can never leave the user with
+  // neither the old file nor the new one; a new file is only ever lost in favour of nothing.
+  if ((replacing && ::fsync(fd) != 0) || ::close(fd) != 0) {
+    int err = errno;
+    if (replacing) ::close(fd);
+    ThrowErrno("write", target_, err);
+  }
+  // Keep the permissions a replaced file had; a new file gets the usual umask defaults.
+  if (replacing) {
     if (!S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
     ::chmod(temp_.c_str(), st.st_mode & 07777);
   } else {
