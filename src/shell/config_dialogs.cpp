@@ -31,7 +31,10 @@ void SetDefaultPath(App& app) {
   if (!typed.empty()) {
     const std::string path = platform::Cp437ToUtf8(typed);
     const std::string line = path + "\r\n";
-    app.platform.files.Create(path + "/config.cfg", platform::Bytes(line.begin(), line.end()));
+    // Written beside the old file and renamed over it, so a failed write never leaves it cut short.
+    platform::Files::AtomicFile out(app.platform.files, path + "/config.cfg");
+    out.Append(platform::Bytes(line.begin(), line.end()));
+    out.Commit();
     app.state.config.defaultPath = path;
   }
   s.RestorePage();
