@@ -1,0 +1,130 @@
+// A JACK server on its dummy driver for one test, and an RtMidi input on it that keeps every byte.
+#pragma once
+
+#include <dlfcn.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <rtmidi/RtMidi.h>
+
+#include "child_process.h"
+
+namespace bw::test {
+
+// Started under a name of its own (JACK_DEFAULT_SERVER, for this process and the programs it
+// starts), stopped by its pid. Ready() says whether a client could connect, Why() why not.
+class JackServer {
+ public:
+  JackServer() : name_("bwtest-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    if (std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK) == apis.end()) {
+      why_ = "librtmidi has no JACK API compiled in";
+      return;
+    }
+    server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "-n", name_, "-d", "dummy",
+                                                                        "-r", "48000", "-p", "256"});
+    if (!server_->Started()) {
+      why_ = "jackd cannot be started (is the jackd2 package installed?)";
+      return;
+    }
+    WaitUntilReady();
+  }
+  ~JackServer() {
+    if (server_ && server_->Started()) {
+      server_->Signal(SIGTERM);
+      if (server_->Wait(std::chrono::seconds(5)).timedOut) server_->Signal(SIGKILL);
+    }
+    unsetenv("JACK_DEFAULT_SERVER");
+  }
+  JackServer(const JackServer&) = delete;
+  JackServer& operator=(const JackServer&) = delete;
+
+  bool Ready() const { return ready_; }
+  const std::string& Why() const { return why_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
+  using Close = int (*)(jack_client_t*);
+
+  void WaitUntilReady() {
+    // libjack is in the process through librtmidi.
+    auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "jack_client_open"));
+    auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "jack_client_close"));
+    if (open == nullptr || close == nullptr) {
+      why_ = "libjack is not loaded";
+      return;
+    }
+    // The tries before the server is up would each complain on standard error.
+    using Hook = void (*)(void (*)(const char*));
+    if (auto hook = reinterpret_cast<Hook>(dlsym(RTLD_DEFAULT, "jack_set_error_function"))) hook([](const char*) {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+      if (server_->Ended()) {
+        why_ = "jackd ended at once: " + server_->ErrorOutput();
+        return;
+      }
+      jack_status_t status{};
+      if (jack_client_t* client = open("bwprobe", JackNoStartServer, &status)) {
+        close(client);
+        ready_ = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why_ = "jackd did not answer within 15 s";
+  }
+
+  static inline std::atomic<int> counter_{0};
+  std::string name_;
+  std::unique_ptr<Child> server_;
+  bool ready_ = false;
+  std::string why_;
+};
+
+// A JACK MIDI input port "CLIENT:in" that keeps every byte it receives, SysEx included.
+class MidiReceiver {
+ public:
+  explicit MidiReceiver(const std::string& client) : in_(RtMidi::UNIX_JACK, client) {
+    in_.ignoreTypes(false, false, false);
+    in_.setCallback(&MidiReceiver::OnMessage, this);
+    in_.openVirtualPort("in");
+  }
+  ~MidiReceiver() { in_.closePort(); }
+
+  std::vector<uint8_t> Bytes() {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+  // Waits until count bytes have come or timeout has passed; gives what has come.
+  std::vector<uint8_t> WaitFor(size_t count, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (Bytes().size() < count && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Bytes();
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
+    auto* r = static_cast<MidiReceiver*>(self);
+    std::lock_guard lock(r->mutex_);
+    r->bytes_.insert(r->bytes_.end(), message->begin(), message->end());
+  }
+  RtMidiIn in_;
+  std::mutex mutex_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace bw::test

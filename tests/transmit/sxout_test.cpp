@@ -1,0 +1,78 @@
+// sxout's options, its errors and its exit status, without a MIDI output.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "fixtures/wavestation.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::ChildResult Sxout(const std::vector<std::string>& args) {
+  test::Child child(SXOUT_BINARY, args);
+  return child.Wait(30s);
+}
+
+TEST(Sxout, HelpExplainsEveryOption) {
+  const auto r = Sxout({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* text : {"-s,--send", "-sd MS", "-kd MS", "-p,--port", "-l,--list", "FILE", "Ctrl-C", "Exit status"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* says;
+};
+
+class BadUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(BadUsage, ExitsWithTwoAndSaysWhy) {
+  const auto r = Sxout(GetParam().args);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sxout, BadUsage,
+    testing::Values(UsageCase{"DelayNotANumber", {"-s", "-sd", "x", "-kd", "20", "-p", "1", "B.SYX"}, "--sd"},
+                    UsageCase{"NegativeDelay", {"-s", "-sd", "10", "-kd", "-5", "B.SYX"}, "--kd"},
+                    UsageCase{"UnknownOption", {"-s", "--fast", "B.SYX"}, "--fast"},
+                    UsageCase{"NoFile", {"-s", "-p", "1"}, "no FILE"},
+                    UsageCase{"NoSendFlag", {"-p", "1", "B.SYX"}, "-s is needed"}),
+    [](const testing::TestParamInfo<UsageCase>& p) { return std::string(p.param.name); });
+
+TEST(Sxout, FileThatCannotBeReadFails) {
+  test::TempDir dir;
+  const auto r = Sxout({"-s", "-sd", "10", "-kd", "20", "-p", "1", dir / "MISSING.SYX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("MISSING.SYX"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
+}
+
+TEST(Sxout, FileWithoutSysexFails) {
+  test::TempDir dir;
+  test::WriteFile(dir / "TEXT.SYX", "no sysex in here\n");
+  const auto r = Sxout({"-s", "-p", "1", dir / "TEXT.SYX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no SysEx message"), std::string::npos) << r.err;
+}
+
+TEST(Sxout, MidiOutputThatIsNotThereFails) {
+  test::TempDir dir;
+  fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(fixtures::BankType::GlobalData));
+  const auto r = Sxout({"-s", "-sd", "0", "-kd", "0", "-p", "no output is called this", dir / "BANK.SYX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No MIDI output"), std::string::npos) << r.err;
+}
+
+TEST(Sxout, ListingEndsWell) {
+  const auto r = Sxout({"-l"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace bw
