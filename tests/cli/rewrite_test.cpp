@@ -1,0 +1,128 @@
+// convert, channel and split give the same files as the screens' commands on the same inputs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "banks/bank_sim.h"
+#include "banks/commands.h"
+#include "cli_run.h"
+#include "shell/shell.h"
+
+namespace bw::test {
+namespace {
+
+using banks::BankType;
+using banks::ContainerFormat;
+using fixtures::Bytes;
+
+const BankType kConverted[] = {BankType::Patch,          BankType::Performance, BankType::WaveSequence,
+                               BankType::PerformanceMap, BankType::GlobalData,  BankType::MultimodeSetup};
+
+// Runs a screen command on the only file of the work directory, typing entry when given.
+void RunScreen(SimApp& sim, ContainerFormat format, void (*command)(App&), std::string_view entry) {
+  ChooseFirstFile(sim);
+  if (!entry.empty()) sim.input.Line(entry);
+  sim.input.Key(' ');
+  ASSERT_TRUE(sim.RunCommand([&](App& app) {
+    shell::SelectFormat(app, format);
+    command(app);
+  }));
+}
+
+TEST(CliRewrite, ConvertEqualsTheScreenForEveryKindAndDirection) {
+  struct Direction {
+    ContainerFormat from;
+    const char* source;
+    const char* screenOutput;
+  };
+  for (const Direction& d : {Direction{ContainerFormat::SX, "BANK.SX", "OUT.syx"},
+                             Direction{ContainerFormat::SYX, "BANK.SYX", "OUT.sx"},
+                             Direction{ContainerFormat::BLK, "BANK.BLK", "OUT.syx"}}) {
+    for (BankType type : kConverted) {
+      SCOPED_TRACE(testing::Message() << d.source << " kind " << static_cast<int>(type));
+      SimApp sim;
+      CopyTemplates(sim);
+      fixtures::DumpOptions o;
+      o.seed = 3 + static_cast<uint32_t>(type);
+      Place(sim, d.source, fixtures::BankFile(d.from, type, o));
+      RunScreen(sim, d.from, banks::ConvertBankFile, "OUT");
+      CliResult r = RunCli({"convert", d.source, "-o", "cli-out"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(fixtures::ReadBytes(sim.Work("cli-out")), fixtures::ReadBytes(sim.Work(d.screenOutput)));
+    }
+  }
+}
+
+TEST(CliRewrite, ConvertRefusesWhatTheScreenRefusesAndWritesNothing) {
+  SimApp sim;
+  Place(sim, "SCALES.SYX", fixtures::SyxFile(BankType::Scales));
+  Place(sim, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined));
+  Place(sim, "BANK.WPT", fixtures::XorFile(BankType::Patch));
+  EXPECT_EQ(RunCli({"convert", "SCALES.SYX", "-o", "a"}).status, cli::kExitNotRecognised);
+  EXPECT_EQ(RunCli({"convert", "COMBINED.SYX", "-o", "b"}).status, cli::kExitNotRecognised);
+  EXPECT_EQ(RunCli({"convert", "BANK.WPT", "-o", "c"}).status, cli::kExitFailure);
+  EXPECT_EQ(RunCli({"convert", "SCALES.SYX", "--to", "syx", "-o", "d"}).status, cli::kExitUsage);
+  EXPECT_EQ(Listing(sim.Work()), (std::vector<std::string>{"BANK.WPT", "COMBINED.SYX", "SCALES.SYX"}));
+}
+
+TEST(CliRewrite, ChannelEqualsTheScreen) {
+  for (BankType type : {BankType::Patch, BankType::GlobalData, BankType::Scales}) {
+    SimApp sim;
+    Bytes original = fixtures::SyxFile(type);
+    Place(sim, "A.SYX", original);
+    RunScreen(sim, ContainerFormat::SYX, banks::ChangeChannelCommand, "16");
+    Place(sim, "b.syx", original);
+    CliResult r = RunCli({"channel", "b.syx", "16"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "File type : " + std::string(banks::ShortName(type)) +
+                         "\nCurrent MIDI Channel: 01\nNew MIDI Channel    : 16\n");
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("b.syx")), fixtures::ReadBytes(sim.Work("A.SYX")));
+  }
+}
+
+TEST(CliRewrite, ChannelRefusalsLeaveTheFileAlone) {
+  WorkDir work;
+  Bytes combined = fixtures::SyxFile(BankType::Combined);
+  fixtures::WriteBytes(work / "c.syx", combined);
+  fixtures::WriteBytes(work / "p.sx", fixtures::SxFile(BankType::Patch));
+  EXPECT_EQ(RunCli({"channel", "c.syx", "5"}).status, cli::kExitNotRecognised);
+  for (const char* entry : {"0", "17", "-3", "x", "1.5"}) EXPECT_EQ(RunCli({"channel", "c.syx", entry}).status, cli::kExitUsage) << entry;
+  EXPECT_EQ(RunCli({"channel", "p.sx", "5"}).status, cli::kExitUsage);
+  EXPECT_EQ(fixtures::ReadBytes(work / "c.syx"), combined);
+  EXPECT_EQ(RunCli({"channel", "missing.syx", "5"}).status, cli::kExitFailure);
+}
+
+TEST(CliRewrite, SplitEqualsTheScreenInEveryOrder) {
+  const std::array<BankType, 3> orders[] = {
+      {BankType::Patch, BankType::Performance, BankType::WaveSequence},
+      {BankType::WaveSequence, BankType::Performance, BankType::Patch},
+      {BankType::Performance, BankType::Patch, BankType::WaveSequence},
+  };
+  for (const auto& order : orders) {
+    SimApp sim;
+    fixtures::DumpOptions o;
+    o.combinedOrder = order;
+    Place(sim, "ALL.SYX", fixtures::SyxFile(BankType::Combined, o));
+    RunScreen(sim, ContainerFormat::SYX, banks::SplitCombinedBank, "");
+    std::filesystem::create_directory(sim.Work("cli"));
+    CliResult r = RunCli({"split", "ALL.SYX", "-C", "cli"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"%patch%.syx", "%perf%.syx", "%seq%.syx"}) {
+      EXPECT_EQ(fixtures::ReadBytes(sim.Work(std::string("cli/") + name)), fixtures::ReadBytes(sim.Work(name))) << name;
+    }
+  }
+}
+
+TEST(CliRewrite, SplitOfAForeignFileWarnsAndOfAWrongLengthWritesNothing) {
+  WorkDir work;
+  fixtures::WriteBytes(work / "junk.syx", Bytes(banks::kCombinedLength, 0x11));
+  fixtures::WriteBytes(work / "short.syx", Bytes(banks::kCombinedLength - 1, 0xF7));
+  CliResult junk = RunCli({"split", "--json", "junk.syx"});
+  EXPECT_EQ(junk.status, cli::kExitDamaged);  // split as the screen does (order 6), but said so
+  EXPECT_NE(junk.out.find("\"order\":6"), std::string::npos) << junk.out;
+  EXPECT_EQ(RunCli({"split", "short.syx", "-C", "out"}).status, cli::kExitNotRecognised);
+  EXPECT_FALSE(std::filesystem::exists(work / "out"));
+}
+
+}  // namespace
+}  // namespace bw::test
