@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
   cli.add_flag("--mpu-direct", portOptions.direct, "Drive a real MPU-401 card by port I/O (Linux x86, as root)");
   cli.add_flag("--no-pacing", noPacing, "Send as fast as the MIDI output takes bytes");
   cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version end here too, with status 0; a wrong command line is status 2.
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
   if (noPacing) portOptions.pacing = false;
 
   try {

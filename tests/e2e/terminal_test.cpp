@@ -106,8 +106,30 @@ TEST_P(KilledWithMenuOpen, GivesTheTerminalBack) {
   ExpectGivenBack(beforeSignal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KilledWithMenuOpen, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWithMenuOpen, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
+                                                                    SIGBUS, SIGFPE, SIGILL),
                          [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+
+TEST_F(ProgramInPty, FailureRingsTheBellAndItsMessageFollowsTheRestore) {
+  TempDir emptyConfig;
+  PtyTerminal::Options o;
+  o.program = BANKWRIGHT_BINARY;
+  o.directory = home_.Path().string();  // no configuration files here or in the user's folder
+  o.env = {{"XDG_CONFIG_HOME", emptyConfig.Path().string()}};
+  pty_ = std::make_unique<PtyTerminal>(o);
+  ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.RowText(12).find("Not Expected Error") != std::string::npos; }))
+      << pty_->Screen().Dump();
+  pty_->Settle();
+  EXPECT_EQ(pty_->Screen().Bells(), 1);
+  const size_t beforeEsc = pty_->Output().size();
+  pty_->Send("\x1b");
+  const int status = pty_->WaitExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ExpectGivenBack(beforeEsc);
+  const std::string after = pty_->Output().substr(beforeEsc);
+  EXPECT_LT(after.find("\x1b[?1049l"), after.find("config.cfg")) << after;
+}
 
 TEST_F(ProgramInPty, SmallTerminalShowsANoticeUntilResized) {
   Start(24, 80);
