@@ -1,5 +1,6 @@
 // Fuzzes the terminal input decoder with byte streams cut at arbitrary times, and the UTF-8 to
 // code page 437 conversion of file names.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,8 @@ void Check(const std::vector<bw::platform::terminal::InputEvent>& events) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using bw::platform::terminal::InputDecoder;
   if (size == 0) return 0;
+  // A terminal hands over what one read returns; longer inputs add nothing but time.
+  size = std::min<size_t>(size, 1024);
   // The first byte: bit 0 chooses UTF-8; the byte 0xFF in the rest cuts the stream, and the
   // byte after each cut says how many milliseconds pass before the next piece.
   InputDecoder decoder(data[0] & 1);

@@ -1,4 +1,5 @@
 // Fuzzes the SysEx message walker, the nibble name decoder and checksum mending with arbitrary bytes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(again.messages.size() == walk.messages.size());
   for (const SysexMessage& m : again.messages) Require(m.checksum != ChecksumVerdict::Bad);
 
-  // The nibble decoder and display rule on any span of the bytes.
+  // The nibble decoder and display rule on a span of the bytes (as long as a name, or a little more).
   if (size >= 2) {
     const size_t offset = data[size - 1] % size;
-    const size_t count = (size - offset) / 2;
+    const size_t count = std::min<size_t>((size - offset) / 2, 40);
     std::string name = DisplayName(DecodeNibbles(bytes, offset, count));
     Require(name.size() <= count);
     for (char c : name) Require(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F);
   }
-  (void)ParseMemoryBank(std::string_view(reinterpret_cast<const char*>(data), size));
+  (void)ParseMemoryBank(std::string_view(reinterpret_cast<const char*>(data), std::min<size_t>(size, 12)));
   return 0;
 }

@@ -91,7 +91,7 @@ struct FaultScenario {
   std::function<void(SimApp&)> setup;
   // The user's actions from the main screen up to the command's last key; ESC to leave is added.
   std::function<void(SimApp&)> script;
-  // Names (relative to the temporary tree) that a completed command writes.
+  // Names (relative to the temporary tree) that a completed command writes or removes.
   std::set<std::string> outputs = {};
   // Operations whose failure the command turns into its own message instead of the error box,
   // by label ("stat work/X.SYX"), with the reason; anything else must end in the error box.
@@ -117,7 +117,9 @@ class FaultRunner {
     EXPECT_TRUE(baseline.exited) << s_.name << ": the run without failures did not reach its end\n" << baseline.screen;
     EXPECT_FALSE(baseline.errorSeen) << s_.name << ": the run without failures showed the error box";
     for (const std::string& out : s_.outputs)
-      EXPECT_TRUE(baseline.after.contains(out)) << s_.name << ": the run without failures did not write " << out;
+      EXPECT_NE(baseline.before.contains(out) ? baseline.before.at(out) : "<none>",
+                baseline.after.contains(out) ? baseline.after.at(out) : "<none>")
+          << s_.name << ": the run without failures did not write or remove " << out;
     finalOutputs_ = baseline.after;
     for (size_t k = baseline.commandStart; k < baseline.commandEnd; ++k) {
       Attempt a = RunOnce(static_cast<long>(k));
@@ -216,8 +218,12 @@ class FaultRunner {
       if (s_.outputs.contains(name) && finalOutputs_.contains(name) && finalOutputs_.at(name) == content) continue;
       out << (was == before.end() ? "new file " : "changed ") << name << "; ";
     }
-    for (const auto& [name, content] : before)
-      if (!after.contains(name)) out << "lost " << name << "; ";
+    for (const auto& [name, content] : before) {
+      if (after.contains(name)) continue;
+      // An output that the completed command removes (a deleted or renamed file) may be gone.
+      if (s_.outputs.contains(name) && !finalOutputs_.contains(name)) continue;
+      out << "lost " << name << "; ";
+    }
     return out.str();
   }
 
