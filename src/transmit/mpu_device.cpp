@@ -3,7 +3,6 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace bw::transmit {
@@ -69,8 +68,12 @@ void MpuDevice::Command(uint8_t command) {
 void MpuDevice::Data(uint8_t value) {
   if (!uart_) return;
   if (wire_ != nullptr) {
+    // A byte that comes soon after the wire fell idle is taken as if it had come in time: the
+    // sleeps of a busy machine wake late now and then, and that time is made up instead of
+    // stretching the transfer. A longer gap is the sender's own pause.
     const int64_t now = wire_->NowUs();
-    lastStartUs_ = std::max(now, lastStartUs_ + kByteUs);
+    const int64_t wireFree = lastStartUs_ + kByteUs;
+    lastStartUs_ = now - wireFree < kCatchUpUs ? wireFree : now;
   }
   sink_.Send(value);
 }

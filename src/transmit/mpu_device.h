@@ -65,6 +65,7 @@ class MpuDevice : public platform::PortIo {
   static constexpr uint8_t kReset = 0xFF;
   static constexpr uint8_t kUartMode = 0x3F;
   static constexpr int64_t kByteUs = 320;  // 10 bits at 31250 baud
+  static constexpr int64_t kCatchUpUs = 20000;
 
   MpuDevice(uint16_t dataPort, uint16_t commandPort, MidiSink& sink, WireClock* wire = nullptr);
 

@@ -21,7 +21,10 @@ struct FakeWire : transmit::WireClock {
   void SleepUntilUs(int64_t when) override {
     ++sleeps;
     if (when > now) now = when;
+    if (sleeps == lateSleep) now += lateByUs;
   }
+  int lateSleep = 0;  // this sleep wakes late by lateByUs
+  int64_t lateByUs = 0;
   int64_t now = 0;
   int looks = 0;
   int sleeps = 0;
@@ -79,6 +82,22 @@ TEST(MpuDevice, PacesAtTheWireRateBySleepingInTheStatusRead) {
   EXPECT_EQ(wire.sleeps, kBytes - 2);
   EXPECT_LE(wire.looks, 2 * kBytes + 2);
   EXPECT_EQ(sink.bytes.size(), static_cast<size_t>(kBytes));
+}
+
+// A loaded machine wakes late now and then; the wire schedule makes the time up.
+TEST(MpuDevice, ALateWakeupIsMadeUp) {
+  RecordingSink sink;
+  FakeWire wire;
+  wire.lateSleep = 5;
+  wire.lateByUs = 1000;
+  MpuDevice mpu(kData, kCommand, sink, &wire);
+  Command(mpu, 0x3F);
+  for (int i = 0; i < 100; ++i) {
+    mpu.ReadPort(kCommand);
+    mpu.WritePort(kData, 0x10);
+  }
+  EXPECT_EQ(wire.now, 98 * MpuDevice::kByteUs);
+  EXPECT_EQ(wire.sleeps, 98 - 3);  // three bytes taken at once to catch up
 }
 
 TEST(MpuDevice, APauseLetsTheWireDrain) {
