@@ -1,7 +1,11 @@
 // bankwright analyse: what the Analyse screen shows, for any number of files.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 #include "banks/formats.h"
 #include "cli/common.h"
@@ -42,8 +46,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
   Analysis a;
   a.file = path;
   a.format = forced ? forced : FormatFromExtension(path);
-  a.length = files.Length(path);
-  a.date = FileDate(path);
+  FileFacts facts = StatFile(path);
+  a.length = facts.length;
+  a.date = facts.date;
   if (!a.format) return a;
   a.kind = banks::RecogniseBank(*a.format, path, a.length);
   if (*a.format == ContainerFormat::SYX) {
@@ -124,6 +129,36 @@ std::string JsonOf(const Analysis& a, int status) {
   return o.Text();
 }
 
+struct Outcome {
+  std::string text;   // what goes to standard output
+  std::string error;  // what goes to standard error
+  int status = kExitOk;
+};
+
+Outcome AnalyseOne(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced, bool json) {
+  Outcome o;
+  try {
+    Analysis a = Analyse(files, path, forced);
+    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : kExitOk;
+    if (json) {
+      o.text = JsonOf(a, o.status) + "\n";
+    } else {
+      std::ostringstream out;
+      PrintHuman(out, a);
+      o.text = out.str();
+    }
+  } catch (const std::exception& e) {
+    o.error = "bankwright: analyse: " + ErrorText(e) + "\n";
+    o.status = kExitFailure;
+    if (json) o.text = JsonObject().Add("file", path).Add("error", ErrorText(e)).Add("status", kExitFailure).Text() + "\n";
+  }
+  return o;
+}
+
+// Files are read by a few threads at once, a batch at a time, and reported in order.
+constexpr size_t kBatch = 2048;
+constexpr unsigned kMaxThreads = 4;
+
 int Run(const AnalyseOptions& opt, Context& context) {
   FilesRef files(context);
   std::optional<ContainerFormat> forced;
@@ -131,26 +166,27 @@ int Run(const AnalyseOptions& opt, Context& context) {
   int failures = 0;
   std::vector<std::string> paths = ExpandFiles(opt.files, opt.recursive, context.err, failures);
   int status = failures > 0 ? kExitFailure : kExitOk;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
   bool first = true;
-  for (const std::string& path : paths) {
-    try {
-      Analysis a = Analyse(*files, path, forced);
-      int fileStatus = a.kind == BankType::NotRecognised ? kExitNotRecognised : kExitOk;
-      status = WorseStatus(status, fileStatus);
-      if (opt.json) {
-        context.out << JsonOf(a, fileStatus) << "\n";
-      } else {
-        if (!first) context.out << "\n";
-        PrintHuman(context.out, a);
+  for (size_t begin = 0; begin < paths.size(); begin += kBatch) {
+    const size_t end = std::min(paths.size(), begin + kBatch);
+    std::vector<Outcome> outcomes(end - begin);
+    std::atomic<size_t> next{begin};
+    auto work = [&] {
+      for (size_t i = next++; i < end; i = next++) outcomes[i - begin] = AnalyseOne(*files, paths[i], forced, opt.json);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::min<size_t>(threads, end - begin); ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (const Outcome& o : outcomes) {
+      context.err << o.error;
+      if (!o.text.empty()) {
+        if (!opt.json && !first) context.out << "\n";
+        context.out << o.text;
+        first = false;
       }
-      first = false;
-    } catch (const std::exception& e) {
-      context.err << "bankwright: analyse: " << ErrorText(e) << "\n";
-      if (opt.json) {
-        context.out << JsonObject().Add("file", path).Add("error", ErrorText(e)).Add("status", kExitFailure).Text()
-                    << "\n";
-      }
-      status = WorseStatus(status, kExitFailure);
+      status = WorseStatus(status, o.status);
     }
   }
   return status;

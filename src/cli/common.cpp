@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -123,14 +124,17 @@ std::vector<std::string> ExpandFiles(const std::vector<std::string>& names, bool
   return out;
 }
 
-std::optional<std::string> FileDate(const std::string& path) {
+FileFacts StatFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("length", path, errno);
+  if (!S_ISREG(st.st_mode)) platform::ThrowErrno("length", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  FileFacts facts;
+  facts.length = static_cast<uint64_t>(st.st_size);
   std::tm tm{};
-  if (localtime_r(&st.st_mtime, &tm) == nullptr) return std::nullopt;
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  return std::string(text);
+  char text[16] = "N/A";
+  if (localtime_r(&st.st_mtime, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  facts.date = text;
+  return facts;
 }
 
 // Platform failures read "open x.syx: No such file or directory".

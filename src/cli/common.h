@@ -28,8 +28,13 @@ std::string_view KindWord(banks::BankType type);
 std::vector<std::string> ExpandFiles(const std::vector<std::string>& names, bool recursive, std::ostream& err,
                                      int& failures);
 
-// The last-write date as YYYY-MM-DD in local time; nothing when it cannot be read.
-std::optional<std::string> FileDate(const std::string& path);
+// Size and last-write date (YYYY-MM-DD, local time) of a regular file, from one stat; throws
+// std::system_error with the path as the file layer does.
+struct FileFacts {
+  uint64_t length = 0;
+  std::string date;
+};
+FileFacts StatFile(const std::string& path);
 
 // The message of a failure, for "bankwright: ..." lines and JSON "error" fields.
 std::string ErrorText(const std::exception& e);
