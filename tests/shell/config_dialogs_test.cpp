@@ -66,6 +66,15 @@ TEST(SetDefaultPath, TypingOverwritesTheShownPathFromItsStart) {
   EXPECT_EQ(test::RowColours(sim.screen, 14, 12, 14), "070707");
 }
 
+TEST(SetDefaultPath, ALongPathIsShownCutToTheField) {
+  test::ConfigValues config;
+  config.defaultPath = "/" + std::string(69, 'p');
+  SimApp sim(config);
+  OpenSetDefaultPath(sim);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(RowText(sim.screen, 14, 12, 68), config.defaultPath.substr(0, 53) + " │█ ");
+}
+
 TEST(SetDefaultPath, EmptyEntryChangesNothing) {
   SimApp sim;
   const std::string before = ReadFileText(sim.Home("config.cfg"));
