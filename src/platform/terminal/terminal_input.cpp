@@ -72,22 +72,29 @@ std::optional<KeyPress> TerminalInput::PollKey() {
 }
 
 uint8_t TerminalInput::WaitChar() {
-  for (;;) {
-    if (!keys_.empty()) {
-      const uint8_t c = keys_.front();
-      keys_.pop_front();
-      emptyPolls_ = 0;
-      return c;
-    }
+  if (keys_.empty()) {
     // The mouse moves while the program waits for a key; its reports do not end the wait.
-    while (!reports_.empty()) {
-      mouse_ = reports_.front();
-      reports_.pop_front();
-      mouseSeen_ = true;
+    while (!reports_.empty()) ApplyReport();
+    waitingForKey_ = true;
+    struct EndWait {
+      bool& flag;
+      ~EndWait() { flag = false; }
+    } endWait{waitingForKey_};
+    while (keys_.empty()) {
+      Flush();
+      Pump(-1);
     }
-    Flush();
-    Pump(-1);
   }
+  const uint8_t c = keys_.front();
+  keys_.pop_front();
+  emptyPolls_ = 0;
+  return c;
+}
+
+void TerminalInput::ApplyReport() {
+  mouse_ = reports_.front();
+  reports_.pop_front();
+  mouseSeen_ = true;
 }
 
 MouseState TerminalInput::ReadMouse() {
@@ -97,9 +104,7 @@ MouseState TerminalInput::ReadMouse() {
     return mouse_;
   }
   emptyPolls_ = 0;
-  mouse_ = reports_.front();
-  reports_.pop_front();
-  mouseSeen_ = true;
+  ApplyReport();
   return mouse_;
 }
 
@@ -146,6 +151,12 @@ void TerminalInput::Queue(const InputEvent& event) {
       return;
     }
     keys_.insert(keys_.end(), event.keyBytes.begin(), event.keyBytes.end());
+    return;
+  }
+  // Reports before the key that ends a key wait only move the pointer.
+  if (waitingForKey_ && keys_.empty()) {
+    mouse_ = *event.mouse;
+    mouseSeen_ = true;
     return;
   }
   // A program busy elsewhere lets hover reports pile up: keep the first and the latest report

@@ -47,6 +47,7 @@ class TerminalInput : public Input {
   // Reads the terminal and the signal pipe, waiting up to timeoutMs (-1: until something comes).
   void Pump(int timeoutMs);
   void Queue(const InputEvent& event);
+  void ApplyReport();
   void HandleSignals(bool resized, bool continued);
   // Shows a notice until the window is at least 80x25 again, then repaints everything.
   void EnsureSize();
@@ -63,6 +64,7 @@ class TerminalInput : public Input {
   bool mouseSeen_ = false;  // the pointer is drawn only once the terminal has told where it is
   int pointerLevel_ = 0;
   int emptyPolls_ = 0;
+  bool waitingForKey_ = false;
   int bells_ = 0;
 };
 
