@@ -60,9 +60,10 @@ class DirectPorts : public platform::PortIo {
 // every address: even ones are its data port, odd ones its status and command port.
 class ModelPorts : public platform::PortIo {
  public:
-  explicit ModelPorts(const PortOptions& options) : options_(options) {}
+  ModelPorts(const PortOptions& options, platform::Clock& clock) : options_(options), clock_(clock) {}
 
   uint8_t ReadPort(uint16_t port) override {
+    if (options_.pacing && Role(port) == kCommand) ShowProgressNow();
     return Guarded([&](MpuDevice& device) { return device.ReadPort(Role(port)); });
   }
   void WritePort(uint16_t port, uint8_t value) override {
@@ -75,7 +76,17 @@ class ModelPorts : public platform::PortIo {
  private:
   static constexpr uint16_t kData = 0x330;
   static constexpr uint16_t kCommand = 0x331;
+  static constexpr int64_t kScreenEveryMs = 100;
   static uint16_t Role(uint16_t port) { return (port & 1) != 0 ? kCommand : kData; }
+
+  // A paced transfer takes seconds, and the transmitter pauses only between blocks, if at all:
+  // a pause of no time now and then lets the screen show the progress drawn meanwhile.
+  void ShowProgressNow() {
+    const int64_t now = clock_.NowMs();
+    if (now - lastShownMs_ < kScreenEveryMs) return;
+    lastShownMs_ = now;
+    clock_.Pause(0);
+  }
 
   uint8_t Guarded(const std::function<uint8_t(MpuDevice&)>& access) {
     if (!device_) {
@@ -92,6 +103,8 @@ class ModelPorts : public platform::PortIo {
   }
 
   PortOptions options_;
+  platform::Clock& clock_;
+  int64_t lastShownMs_ = 0;
   RealWireClock wire_;
   std::unique_ptr<MidiOutput> output_;
   std::unique_ptr<MpuDevice> device_;
@@ -112,9 +125,9 @@ PortOptions PortOptionsFromEnvironment() {
   return options;
 }
 
-std::unique_ptr<platform::PortIo> MakeRealPorts(const PortOptions& options, platform::Clock&) {
+std::unique_ptr<platform::PortIo> MakeRealPorts(const PortOptions& options, platform::Clock& clock) {
   if (options.direct) return std::make_unique<DirectPorts>();
-  return std::make_unique<ModelPorts>(options);
+  return std::make_unique<ModelPorts>(options, clock);
 }
 
 }  // namespace bw::transmit
