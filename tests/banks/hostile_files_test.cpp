@@ -199,7 +199,9 @@ TEST(HostileFiles, SparseFileOfFourGibibytesPlusABankIsNotRecognisedAndNotRead) 
     if (c.fileRow == 6) {
       EXPECT_NE(screen.find("4294997124 bytes"), std::string::npos) << screen;
       // X-oR files are known by their extension alone; the others by their length.
-      if (c.selectRow != 6) EXPECT_NE(screen.find("Not recognizabled"), std::string::npos) << screen;
+      if (c.selectRow != 6) {
+        EXPECT_NE(screen.find("Not recognizabled"), std::string::npos) << screen;
+      }
     } else if (c.fileRow == 11) {
       EXPECT_NE(screen.find("You can't split selected file"), std::string::npos) << screen;
     } else {
