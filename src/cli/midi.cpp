@@ -77,7 +77,7 @@ void AddPorts(RtMidi::Api api, std::vector<MidiPort>& out) {
     std::unique_ptr<Port> made = MakePort<Port>(api);
     Port& port = *made;
     unsigned count = port.getPortCount();
-    for (unsigned i = 0; i < count; ++i) out.push_back({api, i, port.getPortName(i)});
+    for (unsigned i = 0; i < count; ++i) out.push_back({api, i, 0, port.getPortName(i)});
   } catch (const RtMidiError&) {
     // This API cannot start here; the others are still listed.
   }
@@ -106,13 +106,17 @@ std::string ApiWord(RtMidi::Api api) { return RtMidi::getApiName(api); }
 
 std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
   std::vector<MidiPort> out;
-  for (RtMidi::Api api : Apis(only)) {
-    if (inputs) {
-      AddPorts<RtMidiIn>(api, out);
-    } else {
-      AddPorts<RtMidiOut>(api, out);
+  if (inputs) {
+    for (RtMidi::Api api : Apis({})) AddPorts<RtMidiIn>(api, out);
+    for (size_t i = 0; i < out.size(); ++i) out[i].number = i + 1;
+  } else {
+    QuietMidiLibraries();
+    std::vector<transmit::MidiOutputEntry> entries = transmit::FindMidiOutputs();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      out.push_back({static_cast<RtMidi::Api>(entries[i].api), entries[i].index, i + 1, entries[i].port});
     }
   }
+  std::erase_if(out, [&](const MidiPort& p) { return !only.empty() && ApiWord(p.api) != only; });
   return out;
 }
 
@@ -124,9 +128,10 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
   }
   if (spec.empty()) return ports.front();
   if (std::all_of(spec.begin(), spec.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    size_t n = std::stoul(spec);
-    if (n >= 1 && n <= ports.size()) return ports[n - 1];
-    error = "there is no port " + spec + " (1 to " + std::to_string(ports.size()) + "; see bankwright ports)";
+    for (const MidiPort& p : ports) {
+      if (std::to_string(p.number) == spec || "0" + std::to_string(p.number) == spec) return p;
+    }
+    error = "there is no port " + spec + " (see bankwright ports)";
     return std::nullopt;
   }
   std::string want = Lower(spec);
@@ -137,11 +142,10 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
   return std::nullopt;
 }
 
-MidiOut::MidiOut(const MidiPort& port) : out_(MakePort<RtMidiOut>(port.api)) {
-  out_->openPort(port.index, "out");
+std::unique_ptr<transmit::MidiOutput> OpenMidiOutput(const MidiPort& port) {
+  QuietMidiLibraries();
+  return transmit::MidiOutput::Open(std::to_string(port.number), kClientName);
 }
-
-void MidiOut::Send(const uint8_t* data, size_t size) { out_->sendMessage(data, size); }
 
 MidiIn::MidiIn(const MidiPort& port) : in_(MakePort<RtMidiIn>(port.api, 4096)), name_(port.name) {
   Listen();

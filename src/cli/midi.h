@@ -11,35 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "transmit/midi_out.h"
+
 namespace bw::cli {
 
 struct MidiPort {
   RtMidi::Api api = RtMidi::UNSPECIFIED;
-  unsigned index = 0;  // within its API
+  unsigned index = 0;   // within its API
+  size_t number = 0;    // in the list of every API, from 1: what --in and --out take
   std::string name;
 };
 
 // Every port of every compiled API (the dummy one left out), in RtMidi's API order; an API
-// that cannot start (no ALSA sequencer, no JACK server) adds nothing.
-// api: "alsa" or "jack" keeps to that system; empty tries each.
+// that cannot start (no ALSA sequencer, no JACK server) adds nothing. Outputs are the
+// transmitter's list, numbered as the full-screen program's --midi-out takes them.
+// api: "alsa" or "jack" keeps to that system (the numbers stay those of the whole list).
 std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& api = {});
 
-// "N" is the N-th port of the list, 1-based; any other text the first port whose name holds it
-// (case ignored); empty the first port. Nothing, with error set, when none fits.
+// "N" is the port numbered N; any other text the first port whose name holds it (case
+// ignored); empty the first port. Nothing, with error set, when none fits.
 std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& spec,
                                        std::string& error);
 
 std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
 
-class MidiOut {
- public:
-  explicit MidiOut(const MidiPort& port);
-  // Raw bytes as they go on the wire; a SysEx may come in several pieces.
-  void Send(const uint8_t* data, size_t size);
-
- private:
-  std::unique_ptr<RtMidiOut> out_;
-};
+// The transmitter's MIDI output for a port of the output list.
+std::unique_ptr<transmit::MidiOutput> OpenMidiOutput(const MidiPort& port);
 
 // Records every SysEx byte that arrives (other MIDI messages are dropped).
 class MidiIn {

@@ -75,7 +75,7 @@ int Run(const ReceiveOptions& opt, Context& context) {
     return kExitUsage;
   }
   std::unique_ptr<MidiIn> in;
-  std::unique_ptr<MidiOut> out;
+  std::unique_ptr<transmit::MidiOutput> out;
   try {
     if (!opt.portName.empty()) {
       in = std::make_unique<MidiIn>(opt.portName, opt.api);
@@ -93,16 +93,21 @@ int Run(const ReceiveOptions& opt, Context& context) {
         context.err << "bankwright receive: --request: " << error << "\n";
         return kExitFailure;
       }
-      out = std::make_unique<MidiOut>(*port);
+      out = OpenMidiOutput(*port);
     }
-  } catch (const RtMidiError& e) {
-    context.err << "bankwright receive: " << e.getMessage() << "\n";
+  } catch (const std::exception& e) {
+    context.err << "bankwright receive: " << e.what() << "\n";
     return kExitFailure;
   }
 
   InterruptGuard guard;
   if (out) {
-    out->Send(request.data(), request.size());
+    try {
+      out->SendMessage(request);
+    } catch (const std::exception& e) {
+      context.err << "bankwright receive: --request: " << e.what() << "\n";
+      return kExitFailure;
+    }
     if (!opt.json) context.out << "Sent request " << HexBytes(request) << "\n";
   }
   const int64_t start = SteadyMs();

@@ -18,7 +18,7 @@ namespace {
 using banks::ContainerFormat;
 
 constexpr int kWireRate = 3125;   // bytes per second at 31250 baud
-constexpr size_t kMaxPiece = 256;  // bytes per MIDI write: small enough for one JACK period
+constexpr size_t kMaxPiece = 256;  // bytes handed on between two looks at the clock
 
 struct SendOptions {
   std::string file;
@@ -118,7 +118,7 @@ int Run(const SendOptions& opt, Context& context) {
     context.err << "bankwright send: " << error << "\n";
     return kExitFailure;
   }
-  std::unique_ptr<MidiOut> out;
+  std::unique_ptr<transmit::MidiOutput> out;
   std::unique_ptr<MidiIn> in;
   try {
     if (opt.confirm) {
@@ -129,45 +129,53 @@ int Run(const SendOptions& opt, Context& context) {
       }
       in = std::make_unique<MidiIn>(*inPort);
     }
-    out = std::make_unique<MidiOut>(*port);
-  } catch (const RtMidiError& e) {
-    context.err << "bankwright send: cannot open " << port->name << ": " << e.getMessage() << "\n";
+    out = OpenMidiOutput(*port);
+  } catch (const std::exception& e) {
+    context.err << "bankwright send: cannot open " << port->name << ": " << e.what() << "\n";
     return kExitFailure;
   }
 
   InterruptGuard guard;
   Progress progress{context, data.size()};
   const int64_t start = SteadyMs();
-  int64_t pausedMs = 0;
   size_t sent = 0;
-  size_t message = 0;
-  while (sent < data.size() && !InterruptGuard::Interrupted()) {
-    int64_t elapsed = SteadyMs() - start - pausedMs;
-    auto due = static_cast<size_t>(static_cast<int64_t>(opt.rate) * elapsed / 1000);
-    while (ends[message] <= sent) ++message;
-    size_t piece = std::min({due > sent ? due - sent : 0, kMaxPiece, ends[message] - sent});
-    if (opt.block > 0) piece = std::min(piece, static_cast<size_t>(opt.block) - sent % static_cast<size_t>(opt.block));
-    if (piece == 0) {
-      PauseMs(2);
-      continue;
+  bool closed = false;
+  try {
+    int64_t pausedMs = 0;
+    size_t message = 0;
+    while (sent < data.size() && !InterruptGuard::Interrupted()) {
+      int64_t elapsed = SteadyMs() - start - pausedMs;
+      auto due = static_cast<size_t>(static_cast<int64_t>(opt.rate) * elapsed / 1000);
+      while (ends[message] <= sent) ++message;
+      size_t piece = std::min({due > sent ? due - sent : 0, kMaxPiece, ends[message] - sent});
+      if (opt.block > 0) piece = std::min(piece, static_cast<size_t>(opt.block) - sent % static_cast<size_t>(opt.block));
+      if (piece == 0) {
+        PauseMs(2);
+        continue;
+      }
+      for (size_t i = sent; i < sent + piece; ++i) out->Send(data[i]);
+      sent += piece;
+      if (opt.block > 0 && sent % static_cast<size_t>(opt.block) == 0 && sent < data.size()) {
+        PauseMs(opt.delay);
+        pausedMs += opt.delay;
+      }
+      size_t blocksLeft = opt.block > 0 ? (data.size() - sent) / static_cast<size_t>(opt.block) : 0;
+      progress.Draw(sent,
+                    static_cast<double>(data.size() - sent) / opt.rate + static_cast<double>(blocksLeft) * opt.delay / 1000.0,
+                    false);
     }
-    out->Send(data.data() + sent, piece);
-    sent += piece;
-    if (opt.block > 0 && sent % static_cast<size_t>(opt.block) == 0 && sent < data.size()) {
-      PauseMs(opt.delay);
-      pausedMs += opt.delay;
+    if (sent < data.size() && sent > 0 && data[sent - 1] != banks::kSysexEnd) {
+      // Leave the receiver outside any SysEx: the open message is ended here.
+      out->Send(banks::kSysexEnd);
+      closed = true;
     }
-    size_t blocksLeft = opt.block > 0 ? (data.size() - sent) / static_cast<size_t>(opt.block) : 0;
-    progress.Draw(sent, static_cast<double>(data.size() - sent) / opt.rate + static_cast<double>(blocksLeft) * opt.delay / 1000.0,
-                  false);
+    out->Flush();
+  } catch (const std::exception& e) {
+    progress.Draw(sent, 0, true);
+    context.err << "bankwright send: " << e.what() << " after " << sent << " bytes\n";
+    return kExitFailure;
   }
   bool interrupted = sent < data.size();
-  bool closed = false;
-  if (interrupted && sent > 0 && data[sent - 1] != banks::kSysexEnd) {
-    // Leave the receiver outside any SysEx: the open message is ended here.
-    out->Send(&banks::kSysexEnd, 1);
-    closed = true;
-  }
   progress.Draw(sent, 0, true);
   double seconds = static_cast<double>(SteadyMs() - start) / 1000.0;
   std::optional<uint8_t> reply;
