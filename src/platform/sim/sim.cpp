@@ -63,7 +63,10 @@ MouseState SimInput::ReadMouse() {
   if (!script_.empty()) {
     mouse_ = std::get<MouseState>(script_.front());
     script_.pop_front();
-  } else if (buffer_.empty()) {
+    idleReads_ = 0;
+  } else if (buffer_.empty() || ++idleReads_ > kIdleReadLimit) {
+    // Keys left in the buffer get some reads to be taken; a loop that never reads them
+    // (a menu being tracked) must not spin forever.
     throw ScriptExhausted{};
   }
   return mouse_;

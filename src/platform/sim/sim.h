@@ -48,8 +48,10 @@ class SimInput : public Input {
   std::deque<Event> script_;
   std::deque<uint8_t> buffer_;
   MouseState mouse_{};
+  static constexpr int kIdleReadLimit = 10000;
   int pointerLevel_ = 0;  // > 0 visible, as the DOS driver counts
   int mouseReads_ = 0;
+  int idleReads_ = 0;
 };
 
 // Virtual time: pauses are recorded and advance the clock; every look at the clock
