@@ -120,25 +120,25 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
   return out;
 }
 
-std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& spec,
+std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error) {
   if (ports.empty()) {
     error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)";
     return std::nullopt;
   }
-  if (spec.empty()) return ports.front();
-  if (std::all_of(spec.begin(), spec.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (selector.empty()) return ports.front();
+  if (std::all_of(selector.begin(), selector.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
     for (const MidiPort& p : ports) {
-      if (std::to_string(p.number) == spec || "0" + std::to_string(p.number) == spec) return p;
+      if (std::to_string(p.number) == selector || "0" + std::to_string(p.number) == selector) return p;
     }
-    error = "there is no port " + spec + " (see bankwright ports)";
+    error = "there is no port " + selector + " (see bankwright ports)";
     return std::nullopt;
   }
-  std::string want = Lower(spec);
+  std::string want = Lower(selector);
   for (const MidiPort& p : ports) {
     if (Lower(p.name).find(want) != std::string::npos) return p;
   }
-  error = "no port's name holds \"" + spec + "\" (see bankwright ports)";
+  error = "no port's name holds \"" + selector + "\" (see bankwright ports)";
   return std::nullopt;
 }
 

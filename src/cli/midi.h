@@ -30,7 +30,7 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& api = {});
 
 // "N" is the port numbered N; any other text the first port whose name holds it (case
 // ignored); empty the first port. Nothing, with error set, when none fits.
-std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& spec,
+std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error);
 
 std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
