@@ -198,8 +198,10 @@ int Run(const SendOptions& opt, Context& context) {
     o.AddRaw("seconds", secondsText);
     if (!opt.confirm) {
       o.AddNull("reply");
+      o.AddNull("replyBytes");
     } else {
       o.Add("reply", reply == 0x23 ? "completed" : reply == 0x24 ? "error" : "none");
+      o.Add("replyBytes", static_cast<uint64_t>(in->Count()));
     }
     context.out << o.Add("status", status).Text() << "\n";
   } else if (interrupted) {
@@ -211,9 +213,13 @@ int Run(const SendOptions& opt, Context& context) {
                   walk.messages.size(), walk.messages.size() == 1 ? "" : "s", port->name.c_str(), seconds);
     context.out << line;
     if (opt.confirm) {
-      context.out << (reply == 0x23   ? "The synthesizer answered: data load completed\n"
-                      : reply == 0x24 ? "The synthesizer answered: data load error\n"
-                                      : "No answer from the synthesizer\n");
+      if (reply) {
+        context.out << "The synthesizer answered: " << (reply == 0x23 ? "data load completed\n" : "data load error\n");
+      } else if (size_t other = in->Count(); other > 0) {
+        context.out << "No data-load answer from the synthesizer; " << other << " other SysEx bytes came back\n";
+      } else {
+        context.out << "No answer from the synthesizer\n";
+      }
     }
   }
   return status;
