@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kPageLines = 16;
 constexpr int kFirstRow = 5;
+// The viewer keeps at most notesCapacity lines of 80 characters; reading further than this
+// would only let a huge or endless file exhaust memory.
+constexpr size_t kNotesReadLimit = size_t{1} << 20;
 
 struct DrawingLines {
   std::string topEdge;
@@ -83,7 +86,7 @@ void NotesViewer(App& app) {
   const DrawingLines lines = BuildDrawingLines();
 
   const std::string path = st.config.defaultPath + "/" + kNotesFileName;
-  const auto bytes = app.platform.files.ReadAll(path);
+  const auto bytes = app.platform.files.ReadPrefix(path, kNotesReadLimit);
   const auto loaded = ParseNoteLines(bytes, static_cast<size_t>(st.notesCapacity));
   const int lineCount = static_cast<int>(loaded.size());
   for (int k = 1; k <= lineCount; ++k) st.noteLines[static_cast<size_t>(k)] = loaded[static_cast<size_t>(k - 1)];

@@ -17,7 +17,7 @@ TEST(ShellFaults, SetDefaultPathReplacingTheConfigurationFile) {
   FaultScenario s{"set_default_path", nullptr,
                   [](SimApp& sim) {
                     OpenSetDefaultPath(sim.input);
-                    sim.input.Line(sim.Home());
+                    sim.input.Line(sim.Home() + "/");
                   },
                   {"home/config.cfg"}};
   FaultRunner(s).Run();
