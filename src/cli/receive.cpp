@@ -128,7 +128,14 @@ int Run(const ReceiveOptions& opt, Context& context) {
   if (bytes.empty()) {
     context.err << "bankwright receive: nothing arrived in " << opt.wait << " s; nothing written\n";
     if (opt.json) {
-      context.out << JsonObject().Add("output", opt.output).Add("bytes", uint64_t{0}).AddNull("written").Add("status", kExitFailure).Text() << "\n";
+      JsonObject o;
+      o.Add("output", opt.output).Add("bytes", uint64_t{0});
+      if (request.empty()) {
+        o.AddNull("request");
+      } else {
+        o.Add("request", HexBytes(request));
+      }
+      context.out << o.AddRaw("messages", "[]").AddNull("written").Add("status", kExitFailure).Text() << "\n";
     }
     return kExitFailure;
   }
