@@ -8,7 +8,9 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 
+#include "cli/cli.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/posix/clock.h"
@@ -91,13 +93,22 @@ int main(int argc, char** argv) {
   cli.add_flag("--mpu-direct", portOptions.direct, "Drive a real MPU-401 card by port I/O (Linux x86, as root)");
   cli.add_flag("--no-pacing", noPacing, "Send as fast as the MIDI output takes bytes");
   cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
+  // Subcommands run one job and exit; without one the full-screen program starts.
+  bw::cli::Context cliContext(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+  auto subcommands = bw::cli::AddSubcommands(cli, cliContext);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with status 0; a wrong command line is status 2.
-    return cli.exit(e) == 0 ? 0 : 2;
+    return bw::cli::ReportParseError(cli, e, cliContext);
   }
   if (noPacing) portOptions.pacing = false;
+  try {
+    if (std::optional<int> status = subcommands->RunChosen()) return *status;
+  } catch (const std::exception& e) {
+    std::cerr << "bankwright: " << e.what() << '\n';
+    return 1;
+  }
 
   try {
     if (listOutputs) return ListMidiOutputs();
