@@ -1,8 +1,9 @@
 // Each file operation of Analyse, Convert, Change MIDI channel and Split failing in turn.
+#include "support/fault_injection.h"
+
 #include <gtest/gtest.h>
 
 #include "bank_sim.h"
-#include "support/fault_injection.h"
 
 namespace bw {
 namespace {
@@ -50,18 +51,20 @@ TEST(BankFaults, AnalyseOfEveryContainer) {
 }
 
 TEST(BankFaults, ConvertBothWays) {
-  FaultScenario toSx{"convert_syx_to_sx", Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
+  FaultScenario toSx{"convert_syx_to_sx",
+                     Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
                      [](SimApp& sim) {
-                    auto& in = sim.input;
+                       auto& in = sim.input;
                        FileMenu(in, 5);
                        FirstFile(in);
                        in.Line("OUT").Key(' ');
                      },
                      {"home/OUT.sx"}};
   FaultRunner(toSx).Run();
-  FaultScenario toSyx{"convert_sx_to_syx", Placing("PATCHES.SX", fixtures::SxFile(BankType::Performance)),
+  FaultScenario toSyx{"convert_sx_to_syx",
+                      Placing("PATCHES.SX", fixtures::SxFile(BankType::Performance)),
                       [](SimApp& sim) {
-                    auto& in = sim.input;
+                        auto& in = sim.input;
                         SelectMenu(in, 3);
                         FileMenu(in, 5);
                         FirstFile(in);
@@ -88,7 +91,8 @@ TEST(BankFaults, ConvertOverAnExistingOutputKeepsItWhole) {
 }
 
 TEST(BankFaults, ChangeMidiChannel) {
-  FaultScenario s{"change_channel", Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
+  FaultScenario s{"change_channel",
+                  Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
                   [](SimApp& sim) {
                     auto& in = sim.input;
                     FileMenu(in, 7);
@@ -100,7 +104,8 @@ TEST(BankFaults, ChangeMidiChannel) {
 }
 
 TEST(BankFaults, Split) {
-  FaultScenario s{"split", Placing("COMBINED.SYX", fixtures::SyxFile(BankType::Combined)),
+  FaultScenario s{"split",
+                  Placing("COMBINED.SYX", fixtures::SyxFile(BankType::Combined)),
                   [](SimApp& sim) {
                     auto& in = sim.input;
                     FileMenu(in, 11);

@@ -1,12 +1,11 @@
 // Bank commands meeting FIFOs, sockets, devices, directories, symbolic link loops and 4 GiB sparse files.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
@@ -67,10 +66,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"analyse syx", 4, 6, "BANK.SYX", ""},  {"analyse sx", 3, 6, "BANK.SX", ""},
-    {"analyse blk", 5, 6, "BANK.BLK", ""},  {"analyse x-or", 6, 6, "BANK.WPT", ""},
-    {"convert", 4, 5, "BANK.SYX", "OUT"},   {"change channel", 4, 7, "BANK.SYX", "16"},
-    {"split", 4, 11, "BANK.SYX", ""},       {"send", 4, 8, "BANK.SYX", ""},
+    {"analyse syx", 4, 6, "BANK.SYX", ""}, {"analyse sx", 3, 6, "BANK.SX", ""},
+    {"analyse blk", 5, 6, "BANK.BLK", ""}, {"analyse x-or", 6, 6, "BANK.WPT", ""},
+    {"convert", 4, 5, "BANK.SYX", "OUT"},  {"change channel", 4, 7, "BANK.SYX", "16"},
+    {"split", 4, 11, "BANK.SYX", ""},      {"send", 4, 8, "BANK.SYX", ""},
 };
 
 // Runs the command on the listed file; hostile, when given, takes the file's place just before
@@ -82,8 +81,8 @@ struct Outcome {
   mode_t watchedMode = 0;  // of the file named by watch, at the end (0: gone)
 };
 
-Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace, std::function<void(SimApp&)> prepare = {},
-              const std::string& watch = {}) {
+Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace,
+              std::function<void(SimApp&)> prepare = {}, const std::string& watch = {}) {
   SimApp sim;
   test::CopyTemplates(sim);
   fixtures::WriteBytes(sim.Home(c.file), fixtures::SyxFile(BankType::Patch));
@@ -98,7 +97,8 @@ Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace,
   sim.input.Key(' ').Key(platform::keys::kEsc);
   test::FaultInput input(sim.input, sim.screen);
   const std::string userConfigDir = sim.app->userConfigDir;
-  sim.app = std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
+  sim.app =
+      std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
   sim.app->userConfigDir = userConfigDir;
   const std::string target = sim.Home(c.file);
   bool replaced = false;
@@ -145,7 +145,8 @@ TEST(HostileFiles, NodesInPlaceOfAnOutputFailIntoTheErrorBoxAndStay) {
       const Outcome o = RunOn(
           c.command, nullptr,
           [&](SimApp& sim) {
-            if (c.command.fileRow == 11) fixtures::WriteBytes(sim.Home(c.command.file), fixtures::SyxFile(BankType::Combined));
+            if (c.command.fileRow == 11)
+              fixtures::WriteBytes(sim.Home(c.command.file), fixtures::SyxFile(BankType::Combined));
             fd = MakeNode(n, sim.Home(c.output));
           },
           c.output);

@@ -1,8 +1,7 @@
 // The built program in a pseudo-terminal: signals while a dialog waits, stop and continue, resizes.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -32,8 +31,9 @@ class DialogInPty : public ::testing::Test {
   void Open(Dialog d) {
     const int row = d == Dialog::SetDefaultPath ? 3 : 4;
     pty_->Press(1, 26);
-    ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.RowText(3).find("Set Default Path") != std::string::npos; }))
-        << pty_->Screen().Dump();
+    ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) {
+      return v.RowText(3).find("Set Default Path") != std::string::npos;
+    })) << pty_->Screen().Dump();
     pty_->Drag(row, 30);
     pty_->Release(row, 30);
     const char* text = d == Dialog::SetDefaultPath ? "Insert Default Path" : "Hit a key to continue";
@@ -103,9 +103,8 @@ TEST_F(DialogInPty, StopAndContinueRepaintTheOpenDialogInFull) {
     const size_t beforeContinue = pty_->Output().size();
     pty_->Kill(SIGCONT);
     // Entering the alternate screen again clears it: only a full repaint shows the dialog.
-    ASSERT_TRUE(pty_->WaitFor([&](const VtermScreen&) {
-      return pty_->Output().find("\x1b[?1049h", beforeContinue) != std::string::npos;
-    }));
+    ASSERT_TRUE(pty_->WaitFor(
+        [&](const VtermScreen&) { return pty_->Output().find("\x1b[?1049h", beforeContinue) != std::string::npos; }));
     pty_->Settle();
     EXPECT_EQ(pty_->Screen().Dump(), shown);
     EXPECT_EQ(pty_->Screen().CursorVisible(), d == Dialog::SetDefaultPath);
@@ -121,8 +120,9 @@ TEST_F(DialogInPty, ResizeBelowTheScreenShowsTheNoticeAndResizeBackRestoresTheDi
   for (auto [rows, columns] : {std::pair{24, 80}, std::pair{25, 79}, std::pair{10, 40}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     pty_->Resize(rows, columns);
-    ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.Dump().find("make the window larger") != std::string::npos; }))
-        << pty_->Screen().Dump();
+    ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) {
+      return v.Dump().find("make the window larger") != std::string::npos;
+    })) << pty_->Screen().Dump();
     pty_->Resize(25, 80);
     ASSERT_TRUE(pty_->WaitFor([&](const VtermScreen& v) { return v.Dump() == shown; })) << pty_->Screen().Dump();
   }

@@ -1,7 +1,7 @@
 // Each file and directory operation of Delete, Rename and Change Directory failing in turn.
-#include <gtest/gtest.h>
-
 #include "support/fault_injection.h"
+
+#include <gtest/gtest.h>
 
 namespace bw {
 namespace {
@@ -13,7 +13,8 @@ using test::SimApp;
 void PlaceBank(SimApp& sim) { test::WriteFile(sim.Home("PATCHES.SYX"), std::string(29828, '\x01')); }
 
 TEST(FileFaults, Delete) {
-  FaultScenario s{"delete", PlaceBank,
+  FaultScenario s{"delete",
+                  PlaceBank,
                   [](SimApp& sim) {
                     test::FileMenu(sim.input, 9);
                     test::ChooseCell(sim.input, 1);
@@ -24,7 +25,8 @@ TEST(FileFaults, Delete) {
 }
 
 TEST(FileFaults, Rename) {
-  FaultScenario s{"rename", PlaceBank,
+  FaultScenario s{"rename",
+                  PlaceBank,
                   [](SimApp& sim) {
                     test::FileMenu(sim.input, 10);
                     test::ChooseCell(sim.input, 1);
@@ -36,7 +38,8 @@ TEST(FileFaults, Rename) {
 
 TEST(FileFaults, ChangeDirectoryDownAndBack) {
   const std::string kept = "the picker stays in the directory it shows";
-  FaultScenario s{"change_directory", [](SimApp& sim) { std::filesystem::create_directory(sim.Home("sub")); },
+  FaultScenario s{"change_directory",
+                  [](SimApp& sim) { std::filesystem::create_directory(sim.Home("sub")); },
                   [](SimApp& sim) {
                     test::FileMenu(sim.input, 4);
                     test::ChooseCell(sim.input, 3);

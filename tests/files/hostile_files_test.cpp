@@ -1,8 +1,7 @@
 // The file dialogs meeting hostile names, special files, a directory that cannot be listed and taken names.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -19,7 +18,8 @@ namespace fs = std::filesystem;
 struct Watched {
   explicit Watched(SimApp& s) : sim(s), input(s.input, s.screen) {
     const std::string userConfigDir = sim.app->userConfigDir;
-    sim.app = std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
+    sim.app =
+        std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
     sim.app->userConfigDir = userConfigDir;
   }
   bool Run() { return sim.Run() && sim.exit.status == 0; }
@@ -35,7 +35,9 @@ std::string RowCodes(const platform::TextScreen& s, int row, int first, int last
 }
 
 TEST(HostileNames, ControlBytesEscapesAndInvalidUtf8AreShownAsScreenCodesAndOpenedByTheirFullName) {
-  const std::string name = "\x1b[2J\x07\x01\xff\xfe\x9b" "bad.syx";
+  const std::string name =
+      "\x1b[2J\x07\x01\xff\xfe\x9b"
+      "bad.syx";
   SimApp sim;
   test::WriteFile(sim.Home(name), std::string(29828, '\x00'));
   test::FileMenu(sim.input, 6);  // Analyse

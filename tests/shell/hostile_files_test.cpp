@@ -1,8 +1,7 @@
 // The notes viewer and start-up meeting a FIFO, a directory or a 4 GiB sparse file in place of their files.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -20,7 +19,8 @@ bool ViewNotes(SimApp& sim, bool& exited) {
   sim.input.Press(1, 67).Release(1, 67).Key(platform::keys::kEsc).Key(platform::keys::kEsc);
   test::FaultInput input(sim.input, sim.screen);
   const std::string userConfigDir = sim.app->userConfigDir;
-  sim.app = std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
+  sim.app =
+      std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
   sim.app->userConfigDir = userConfigDir;
   exited = sim.Run() && sim.exit.status == 0;
   return input.errorSeen;

@@ -1,6 +1,8 @@
 // Makes each file and directory operation of a whole program run fail in turn, and checks what follows.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/sim/sim.h"
 #include "support/screen_dump.h"
@@ -161,7 +161,8 @@ class FaultRunner {
     sim.input.Key(platform::keys::kEsc);
     FaultInput input(sim.input, sim.screen);
     const std::string userConfigDir = sim.app->userConfigDir;
-    sim.app = std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
+    sim.app =
+        std::make_unique<App>(Platform{sim.screen, input, *sim.disk, sim.files, sim.launcher, *sim.ports, sim.clock});
     sim.app->userConfigDir = userConfigDir;
     const std::filesystem::path root = std::filesystem::path(sim.Home()).parent_path();
     size_t count = 0;
@@ -208,7 +209,8 @@ class FaultRunner {
     return std::filesystem::relative(p, std::filesystem::path(sim.Home()).parent_path(), ec).string();
   }
 
-  std::string Damage(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
+  std::string Damage(const std::map<std::string, std::string>& before,
+                     const std::map<std::string, std::string>& after) {
     std::ostringstream out;
     for (const auto& [name, content] : after) {
       if (name.find(".bw-") != std::string::npos) out << "temporary file " << name << " left; ";

@@ -1,7 +1,8 @@
 // Each file operation of Send SYSEX failing in turn, with the internal and the external transmitter.
+#include "support/fault_injection.h"
+
 #include <gtest/gtest.h>
 
-#include "support/fault_injection.h"
 #include "transmit/mpu_device.h"
 
 namespace bw {
