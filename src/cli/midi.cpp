@@ -1,14 +1,14 @@
 // RtMidi ports chosen with an explicit API, for send, receive and ports.
 #include "cli/midi.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <iostream>
 #include <sstream>
 #include <type_traits>
+
+#include "transmit/midi_quiet.h"
 
 namespace bw::cli {
 
@@ -26,41 +26,10 @@ void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
   if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) throw RtMidiError(text, type);
 }
 
-void IgnoreJackText(const char*) {}
-void IgnoreAlsaText(const char*, int, const char*, int, const char*, ...) {}
-
-// The MIDI libraries print their own complaints (no sequencer device, no JACK server) on
-// standard error; the subcommands say in their own words what is missing. The libraries
-// are already loaded with RtMidi, so their hooks are looked up rather than linked.
-void QuietMidiLibraries() {
-  static const bool done = [] {
-    using JackHook = void (*)(void (*)(const char*));
-    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using AlsaHook = int (*)(AlsaHandler);
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-      if (void* f = ::dlsym(RTLD_DEFAULT, name)) reinterpret_cast<JackHook>(f)(IgnoreJackText);
-    }
-    if (void* f = ::dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) reinterpret_cast<AlsaHook>(f)(IgnoreAlsaText);
-    return true;
-  }();
-  (void)done;
-}
-
-// RtMidi reports a failing start-up on std::cerr before any error callback can be set.
-class MuteCerr {
- public:
-  MuteCerr() : old_(std::cerr.rdbuf(sink_.rdbuf())) {}
-  ~MuteCerr() { std::cerr.rdbuf(old_); }
-
- private:
-  std::ostringstream sink_;
-  std::streambuf* old_;
-};
-
 template <typename Port>
 std::unique_ptr<Port> MakePort(RtMidi::Api api, unsigned queueSize = 0) {
-  QuietMidiLibraries();
-  MuteCerr mute;
+  transmit::QuietMidiLibraries();
+  transmit::CerrCapture mute;
   std::unique_ptr<Port> port;
   if constexpr (std::is_same_v<Port, RtMidiIn>) {
     port = std::make_unique<Port>(api, kClientName, queueSize ? queueSize : 100);
@@ -110,7 +79,7 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
     for (RtMidi::Api api : Apis({})) AddPorts<RtMidiIn>(api, out);
     for (size_t i = 0; i < out.size(); ++i) out[i].number = i + 1;
   } else {
-    QuietMidiLibraries();
+    transmit::QuietMidiLibraries();
     std::vector<transmit::MidiOutputEntry> entries = transmit::FindMidiOutputs();
     for (size_t i = 0; i < entries.size(); ++i) {
       out.push_back({static_cast<RtMidi::Api>(entries[i].api), entries[i].index, i + 1, entries[i].port});
@@ -143,7 +112,7 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
 }
 
 std::unique_ptr<transmit::MidiOutput> OpenMidiOutput(const MidiPort& port) {
-  QuietMidiLibraries();
+  transmit::QuietMidiLibraries();
   return transmit::MidiOutput::Open(std::to_string(port.number), kClientName);
 }
 

@@ -1,80 +1,22 @@
 // RtMidi outputs: each compiled API tried in turn, library chatter kept off the terminal.
 #include "transmit/midi_out.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <mutex>
 
 #include <rtmidi/RtMidi.h>
 
 #include "transmit/midi_framer.h"
+#include "transmit/midi_quiet.h"
 #include "transmit/real_ports.h"
 
 namespace bw::transmit {
 
 namespace {
-
-// The MIDI libraries print their complaints on standard error, which would land in the middle
-// of the text screen. They are caught here instead and used in the reasons given to the user.
-std::mutex diagnosticsMutex;
-std::string lastLibraryMessage;
-
-void Remember(const char* text) {
-  std::lock_guard lock(diagnosticsMutex);
-  lastLibraryMessage = text != nullptr ? text : "";
-}
-
-void JackMessage(const char* text) { Remember(text); }
-
-__attribute__((format(printf, 5, 6))) void AlsaMessage(const char*, int, const char*, int, const char* format, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  Remember(text);
-}
-
-// The libraries are reached through librtmidi, so their hooks are looked up at run time.
-void QuietLibraries() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    using JackHook = void (*)(void (*)(const char*));
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"})
-      if (auto hook = reinterpret_cast<JackHook>(dlsym(RTLD_DEFAULT, name))) hook(JackMessage);
-    using AlsaHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using AlsaHook = int (*)(AlsaHandler);
-    if (auto hook = reinterpret_cast<AlsaHook>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"))) hook(AlsaMessage);
-  });
-}
-
-std::string TakeLibraryMessage() {
-  std::lock_guard lock(diagnosticsMutex);
-  std::string text;
-  text.swap(lastLibraryMessage);
-  return text;
-}
-
-// RtMidi prints on std::cerr what goes wrong while an object is built, before an error callback
-// can be set; the text is kept here instead.
-class CerrCapture {
- public:
-  CerrCapture() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~CerrCapture() { std::cerr.rdbuf(previous_); }
-  CerrCapture(const CerrCapture&) = delete;
-  CerrCapture& operator=(const CerrCapture&) = delete;
-  std::string Text() const { return captured_.str(); }
-
- private:
-  std::ostringstream captured_;
-  std::streambuf* previous_;
-};
 
 std::unique_ptr<RtMidiOut> MakeOut(RtMidi::Api api, const std::string& clientName, std::string& said) {
   CerrCapture capture;
@@ -124,7 +66,7 @@ std::string WhyNothing(RtMidi::Api api, const std::string& built, const ErrorRec
 }  // namespace
 
 std::vector<MidiOutputEntry> FindMidiOutputs(std::vector<std::string>* unavailable) {
-  QuietLibraries();
+  QuietMidiLibraries();
   std::vector<RtMidi::Api> apis;
   RtMidi::getCompiledApi(apis);
   std::vector<MidiOutputEntry> entries;
