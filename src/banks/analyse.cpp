@@ -1,4 +1,5 @@
 // Analyse: recognises a chosen bank file and shows its name, length, date and header fields.
+#include <algorithm>
 #include <cerrno>
 
 #include "banks/commands.h"
@@ -66,10 +67,20 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       break;
     }
     case ContainerFormat::BLK: {
-      platform::Bytes head = files.ReadPrefix(name, kBlkFieldReadLimit);
-      auto field = BlkTextField(head);
-      // A prefix of nothing but blanks may still be followed by a field further on.
-      if (!field && head.size() == kBlkFieldReadLimit) field = BlkTextField(files.ReadAll(name));
+      // Leading blanks are skipped a piece at a time, so a huge file of blanks is never held
+      // whole; of the field itself only characters 2 to 30 are ever shown.
+      uint64_t start = 0;
+      platform::Bytes piece = files.ReadUpTo(name, 0, kBlkFieldReadLimit);
+      for (;;) {
+        auto text = std::find_if(piece.begin(), piece.end(), [](uint8_t b) { return b != ' '; });
+        if (text != piece.end() || piece.size() < kBlkFieldReadLimit) {
+          start += static_cast<uint64_t>(text - piece.begin());
+          break;
+        }
+        start += piece.size();
+        piece = files.ReadUpTo(name, start, kBlkFieldReadLimit);
+      }
+      auto field = BlkTextField(files.ReadUpTo(name, start, kBlkFieldReadLimit));
       if (!field) platform::ThrowErrno("read past end of", name, EIO);
       f.bankName = BlkBankName(*field);
       f.bankNotes = BlkBankNotes(*field);

@@ -94,19 +94,8 @@ bool Files::Exists(const std::string& path) {
 }
 
 Bytes Files::ReadAt(const std::string& path, uint64_t offset, size_t count) {
-  Fd f{OpenRegular(path, O_RDONLY)};
-  Check(Op::Read, path);
-  Bytes out(count);
-  size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::pread(f.fd, out.data() + got, count - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("read", path, errno);
-    }
-    if (n == 0) ThrowErrno("read past end of", path, EIO);
-    got += static_cast<size_t>(n);
-  }
+  Bytes out = ReadUpTo(path, offset, count);
+  if (out.size() < count) ThrowErrno("read past end of", path, EIO);
   return out;
 }
 
@@ -125,6 +114,24 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
     if (n == 0) break;
     out.insert(out.end(), buf, buf + n);
   }
+  return out;
+}
+
+Bytes Files::ReadUpTo(const std::string& path, uint64_t offset, size_t count) {
+  Fd f{OpenRegular(path, O_RDONLY)};
+  Check(Op::Read, path);
+  Bytes out(count);
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(f.fd, out.data() + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("read", path, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
   return out;
 }
 

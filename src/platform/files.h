@@ -26,6 +26,8 @@ class Files {
   Bytes ReadAt(const std::string& path, uint64_t offset, size_t count);
   // At most limit bytes from the start.
   Bytes ReadPrefix(const std::string& path, size_t limit);
+  // At most count bytes from offset; fewer where the file ends.
+  Bytes ReadUpTo(const std::string& path, uint64_t offset, size_t count);
   Bytes ReadAll(const std::string& path);
   // Overwrites bytes of an existing file in place; the length stays.
   void WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes);

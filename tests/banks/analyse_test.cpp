@@ -157,6 +157,17 @@ TEST(Analyse, BlkWithLeadingBlanksAndACommaShiftsAndCuts) {
   EXPECT_EQ(RowText(sim.screen, 9, 30, 63), "Korg Wavestation A/D - Scales Bank");
 }
 
+TEST(Analyse, BlkFieldAfterMoreBlanksThanOnePieceIsStillFound) {
+  SimApp sim;
+  fixtures::Bytes bytes(200 * 1024, ' ');
+  const std::string field = "XFAR NAME     FAR NOTES";
+  std::copy(field.begin(), field.end(), bytes.end() - 1000);
+  test::Place(sim, "FAR.BLK", bytes);
+  AnalyseFirstFile(sim, ContainerFormat::BLK);
+  EXPECT_EQ(RowText(sim.screen, 7), MainRow({{10, "Bank name      : "}, {30, "FAR NAME"}}));
+  EXPECT_EQ(RowText(sim.screen, 8), MainRow({{10, "Bank notes     : "}, {30, "FAR NOTES"}}));
+}
+
 TEST(Analyse, XorByNameWithRealLengthAndDate) {
   struct Case {
     const char* name;
