@@ -102,9 +102,9 @@ TEST_F(DialogInPty, StopAndContinueRepaintTheOpenDialogInFull) {
     }));
     const size_t beforeContinue = pty_->Output().size();
     pty_->Kill(SIGCONT);
-    // Entering the alternate screen again clears it: only a full repaint shows the dialog.
+    // The continue clears the screen: only a full repaint shows the dialog again.
     ASSERT_TRUE(pty_->WaitFor(
-        [&](const VtermScreen&) { return pty_->Output().find("\x1b[?1049h", beforeContinue) != std::string::npos; }));
+        [&](const VtermScreen&) { return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos; }));
     pty_->Settle();
     EXPECT_EQ(pty_->Screen().Dump(), shown);
     EXPECT_EQ(pty_->Screen().CursorVisible(), d == Dialog::SetDefaultPath);

@@ -158,13 +158,17 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeContinue = pty_->Output().size();
   pty_->Kill(SIGCONT);
+  // Still in the alternate screen: the continue repaints everything without entering it again.
   ASSERT_TRUE(pty_->WaitFor([&](const VtermScreen&) {
-    return pty_->Output().find("\x1b[?1049h", beforeContinue) != std::string::npos;
+    return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos;
   }));
+  EXPECT_EQ(pty_->Output().find("\x1b[?1049h", beforeContinue), std::string::npos);
   pty_->Settle();
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
+  const size_t beforeExit = pty_->Output().size();
   pty_->Send("\x1b");
   EXPECT_TRUE(WIFEXITED(pty_->WaitExit()));
+  ExpectGivenBack(beforeExit);
 }
 
 TEST_F(ProgramInPty, VersionAndHelp) {

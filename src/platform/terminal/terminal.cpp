@@ -120,7 +120,10 @@ Terminal::~Terminal() {
 }
 
 void Terminal::Enter() {
-  if (!g.entered) {
+  // Entering twice (a continue signal while the program still holds the terminal) would save
+  // the alternate screen's cursor over the shell's one, so only a real entry writes the modes.
+  if (g.entered) return;
+  {
     if (tcgetattr(inFd_, &g.saved) != 0) throw std::system_error(errno, std::generic_category(), "tcgetattr");
     termios raw = g.saved;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
