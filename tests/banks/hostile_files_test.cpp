@@ -81,6 +81,20 @@ struct Outcome {
   mode_t watchedMode = 0;  // of the file named by watch, at the end (0: gone)
 };
 
+// The selector cell of the command's file: special files named like banks are listed too.
+int CellOf(SimApp& sim, const Command& c) {
+  static const char* const kFilters[] = {".sx", ".syx", ".blk", ".w*"};
+  const auto here = fs::current_path();
+  platform::Disk disk({{'C', "/"}});
+  disk.ChangeToPath(sim.Home());
+  const auto names = disk.ListFiles(kFilters[c.selectRow - 3]);
+  fs::current_path(here);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].name == c.file) return static_cast<int>(i) + 1;
+  ADD_FAILURE() << c.file << " is not listed";
+  return 1;
+}
+
 Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace,
               std::function<void(SimApp&)> prepare = {}, const std::string& watch = {}) {
   SimApp sim;
@@ -91,7 +105,7 @@ Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace,
   if (prepare) prepare(sim);
   test::SelectMenu(sim.input, c.selectRow);
   test::FileMenu(sim.input, c.fileRow);
-  test::ChooseCell(sim.input, 1);
+  test::ChooseCell(sim.input, CellOf(sim, c));
   if (!c.typed.empty()) sim.input.Line(c.typed);
   if (c.fileRow == 8) sim.input.Press(20, 28).Release(20, 28);
   sim.input.Key(' ').Key(platform::keys::kEsc);

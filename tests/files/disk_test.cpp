@@ -202,14 +202,14 @@ TEST_F(Listing, ExtensionFiltersIgnoreCaseAndTakeWildcards) {
   EXPECT_EQ(sorted(disk.ListSubdirectories()), (std::vector<std::string>{"D.WDIR", "X.SYX"}));
 }
 
-TEST_F(Listing, OnlyRegularFilesAreFilesAndOnlyDirectoriesAreSubdirectories) {
+TEST_F(Listing, EverythingButDirectoriesIsAFileAndOnlyDirectoriesAreSubdirectories) {
   test::Touch(tmp.Path(), {"REAL.SYX"});
   fs::create_symlink(tmp.Path() / "REAL.SYX", tmp.Path() / "LINK.SYX");
   fs::create_symlink(tmp.Path() / "GONE.SYX", tmp.Path() / "DANGLING.SYX");
   ASSERT_EQ(::mkfifo((tmp.Path() / "PIPE.SYX").c_str(), 0600), 0);
   auto files = Names(disk.ListFiles(".syx"));
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"LINK.SYX", "REAL.SYX"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"DANGLING.SYX", "LINK.SYX", "PIPE.SYX", "REAL.SYX"}));
   EXPECT_TRUE(disk.ListSubdirectories().empty());
 }
 

@@ -287,7 +287,9 @@ bool Disk::ChangeToPath(const std::string& path) {
 std::vector<ListedName> Disk::ListFiles(std::string_view filter) {
   Resync(drives_, current_, drive_);
   return Enumerate(failHook, current_[drive_], [filter](const std::string& name, Kind kind) {
-    return kind == Kind::Regular && MatchesFilter(name, filter);
+    // Every entry that is not a directory, as a DOS listing gives them; opening one that is
+    // not a regular file fails cleanly later without blocking.
+    return kind != Kind::Directory && MatchesFilter(name, filter);
   });
 }
 
