@@ -17,6 +17,7 @@
 #include "platform/posix/launcher.h"
 #include "platform/terminal/terminal_input.h"
 #include "shell/config.h"
+#include "shell/first_run.h"
 #include "shell/shell.h"
 #include "transmit/real_ports.h"
 
@@ -64,6 +65,11 @@ int RunFullScreen(const transmit::PortOptions& portOptions) {
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
   app.userConfigDir = shell::UserConfigDirectory();
+  try {
+    shell::PrepareUserConfiguration(files, app.userConfigDir, BANKWRIGHT_DATA_DIR, BANKWRIGHT_SXOUT);
+  } catch (const std::exception&) {
+    // Without it the program still starts and says which configuration file is missing.
+  }
 
   ExitSignal result;
   try {

@@ -9,9 +9,9 @@ demo_abs=$(cd "$demo" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 
 printf '%s\r\n' "$demo_abs" > "$demo/config.cfg"
-[ -f "$demo/midi.cfg" ] || printf '10\r\n20\r\n1\r\n' > "$demo/midi.cfg"
-[ -f "$demo/intsend.cfg" ] || printf '1\r\n' > "$demo/intsend.cfg"
-[ -f "$demo/sendex.cfg" ] || printf '816\r\n817\r\n1000\r\n1\r\n' > "$demo/sendex.cfg"
+[ -f "$demo/midi.cfg" ] || cp "$src/data/midi.cfg" "$demo/"
+[ -f "$demo/intsend.cfg" ] || cp "$src/data/intsend.cfg" "$demo/"
+[ -f "$demo/sendex.cfg" ] || cp "$src/data/sendex.cfg" "$demo/"
 
 for f in "$src"/data/*.C "$src"/data/bkwrt24b.txt; do
   [ -e "$f" ] && cp "$f" "$demo/"
