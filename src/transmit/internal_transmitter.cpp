@@ -23,7 +23,8 @@ void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
 void ShowTrouble(platform::TextScreen& s, std::string text) {
   if (text.size() > kLongestBoxText) text.resize(kLongestBoxText);
   const int width = static_cast<int>(text.size()) + 5;
-  ui::MessageBox(s, text, 14, (80 - width) / 2 + 1, 4, 14);
+  // Rows 13 to 16 with its shadow, clear of the "Hit a key to continue" box on row 17.
+  ui::MessageBox(s, text, 13, (80 - width) / 2 + 1, 4, 14);
   s.Bell();
 }
 

@@ -158,8 +158,8 @@ TEST(InternalTransmitter, AnInterfaceThatNeverGetsReadyIsGivenUpAfterTwoSeconds)
   // Two seconds for the transfer, half a second for the reset tried after it, in virtual time.
   EXPECT_GE(sim.clock.Elapsed(), 2500);
   EXPECT_LT(sim.clock.Elapsed(), 2600);
-  EXPECT_EQ(RowText(sim.screen, 15, 18, 62), "│ The MPU-401 interface does not respond ! │█");
-  EXPECT_EQ(RowColours(sim.screen, 15, 20, 20), "E4");
+  EXPECT_EQ(RowText(sim.screen, 14, 18, 62), "│ The MPU-401 interface does not respond ! │█");
+  EXPECT_EQ(RowColours(sim.screen, 14, 20, 20), "E4");
   EXPECT_EQ(RowText(sim.screen, 18, 26, 50), "│ Hit a key to continue │");
   EXPECT_EQ(RowText(sim.screen, 7, 22, 37), std::string(16, ' '));  // nothing about the file yet
   EXPECT_EQ(sim.screen.BellCount(), 1);
@@ -175,7 +175,7 @@ TEST(InternalTransmitter, NoMidiOutputEndsInAMessageBox) {
   test::InstallPorts(sim, transmit::MakeRealPorts({"no output has this name", false, true}, sim.clock));
   fixtures::WriteBytes(sim.Work("BANK.SYX"), fixtures::SyxFile(BankType::GlobalData));
   EXPECT_FALSE(sim.RunCommand([](App& app) { transmit::InternalTransmitter(app, "BANK.SYX"); }));
-  EXPECT_NE(RowText(sim.screen, 15).find("No MIDI output"), std::string::npos) << test::TextDump(sim.screen);
+  EXPECT_NE(RowText(sim.screen, 14).find("No MIDI output"), std::string::npos) << test::TextDump(sim.screen);
   EXPECT_EQ(RowText(sim.screen, 7, 22, 37), std::string(16, ' '));
   EXPECT_EQ(RowText(sim.screen, 18, 26, 50), "│ Hit a key to continue │");
 }
