@@ -2,9 +2,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: build run test bench demo asan clean
+.PHONY: build deps run test bench demo asan clean
 
-build:
+deps:
+	@tools/install-deps.sh
+
+build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -20,7 +23,7 @@ test: build
 bench: build
 	@bench/run.sh $(BUILD)
 
-asan:
+asan: deps
 	@cmake --preset asan > /dev/null
 	@cmake --build build-asan -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --test-dir build-asan --output-on-failure -j $(JOBS)
@@ -30,5 +33,5 @@ clean:
 
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
-fuzz:
+fuzz: deps
 	@tools/run-fuzz.sh $(FUZZ_SECONDS)
