@@ -10,7 +10,8 @@
 
 #include "cli_run.h"
 #include "fixtures/wavestation.h"
-#include "jack_server.h"
+#include "cli/midi.h"
+#include "support/jack_server.h"
 
 namespace bw::test {
 namespace {
@@ -26,7 +27,7 @@ class MidiEndToEnd : public testing::Test {
     server_ = nullptr;
   }
   void SetUp() override {
-    if (!server_->Error().empty()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server_->Error();
+    if (!server_->Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server_->Why();
   }
   static JackServer* server_;
   WorkDir work;

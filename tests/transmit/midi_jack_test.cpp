@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/wavestation.h"
-#include "jack_server.h"
+#include "support/jack_server.h"
 #include "transmit/commands.h"
 #include "transmit/midi_out.h"
 #include "transmit/real_ports.h"

@@ -1,7 +1,7 @@
 // sxout's options, its errors and its exit status, without a MIDI output.
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "support/child_process.h"
 #include "fixtures/wavestation.h"
 
 namespace bw {

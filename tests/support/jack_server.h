@@ -16,7 +16,7 @@
 
 #include <rtmidi/RtMidi.h>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace bw::test {
 
