@@ -70,10 +70,12 @@ class FakeSynth {
     std::lock_guard<std::mutex> lock(me->mutex_);
     me->got_.insert(me->got_.end(), m->begin(), m->end());
   }
-  RtMidiIn in_;
-  RtMidiOut out_;
+  // The ports are declared last so that they go first: the input's callback thread must never
+  // outlive what the callback writes to.
   std::mutex mutex_;
   Bytes got_;
+  RtMidiIn in_;
+  RtMidiOut out_;
 };
 
 bool OutputListed(const std::string& part) {

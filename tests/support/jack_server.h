@@ -122,9 +122,11 @@ class MidiReceiver {
     std::lock_guard lock(r->mutex_);
     r->bytes_.insert(r->bytes_.end(), message->begin(), message->end());
   }
-  RtMidiIn in_;
+  // The port is declared last so that it goes first: its callback thread must never outlive
+  // what the callback writes to.
   std::mutex mutex_;
   std::vector<uint8_t> bytes_;
+  RtMidiIn in_;
 };
 
 }  // namespace bw::test
