@@ -56,7 +56,6 @@ struct App {
   platform::TextScreen& screen;
   platform::Input& input;
   AppState state;
-  bool firstStart = true;
   // Where the configuration files are looked for when the current directory lacks them.
   std::string userConfigDir;
 };

@@ -30,8 +30,7 @@ ExitSignal RunProgram(App& app) {
 }
 
 void StartUp(App& app) {
-  // The first start would switch off the DOS function-key labels of row 25; a terminal has none.
-  app.firstStart = false;
+  // A terminal has no function-key label line on row 25 to switch off at the first start.
   InitialiseState(app);
   DrawMainScreen(app);
   MenuLoop(app);
