@@ -86,7 +86,25 @@ VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns)
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
+// libvterm misplaces a character whose UTF-8 sequence is split between two writes when it
+// lands in the last column, so a sequence cut off at the end of a read waits for its rest.
 void VtermScreen::Feed(std::string_view bytes) {
+  std::string joined;
+  if (!partial_.empty()) {
+    joined = partial_ + std::string(bytes);
+    partial_.clear();
+    bytes = joined;
+  }
+  size_t keep = 0;
+  for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > back) keep = back;
+    break;
+  }
+  partial_.assign(bytes.substr(bytes.size() - keep));
+  bytes.remove_suffix(keep);
   if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }

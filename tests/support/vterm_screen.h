@@ -69,6 +69,8 @@ class VtermScreen {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int bells_ = 0;
+  // The start of a UTF-8 sequence that the last feed cut off, kept for the next one.
+  std::string partial_;
 };
 
 std::string Utf8(char32_t c);
