@@ -93,7 +93,8 @@ TEST(ScreenWriter, OneCursorMovePerChangedRun) {
   s.Locate(20, 1);
   s.Write("g");
   const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
-  EXPECT_EQ(out, "\x1b[5;10Habc\x1b[5;40Hdef\x1b[20Hg");
+  // The blank screen never needed a foreground, so the first letters set it.
+  EXPECT_EQ(out, "\x1b[5;10H\x1b[37mabc\x1b[5;40Hdef\x1b[20Hg");
 }
 
 TEST(ScreenWriter, ColoursAreSentOnlyWhereTheyChange) {
@@ -122,7 +123,39 @@ TEST(ScreenWriter, ShortUnchangedGapIsRewrittenInsteadOfAMove) {
   s.Write("a");
   s.Locate(4, 12);
   s.Write("b");
-  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[4;10Ha b");
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[4;10H\x1b[37ma b");
+}
+
+// A blank shows no foreground and a full block no background: neither changes the pen for
+// it, except under the text cursor, where a terminal may draw the cursor in the cell's colours.
+TEST(ScreenWriter, ColoursAGlyphDoesNotShowAreNotSent) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  s.SetColours(7, 1);
+  s.Clear();
+  s.Locate(2, 1);
+  s.Write("a");
+  w.Render(s.Shown(), std::nullopt, std::nullopt);
+  s.Locate(2, 2);
+  s.SetColours(0, 1);
+  s.Write(" ");
+  s.SetColours(4, 0);
+  s.Write("\xdb");
+  s.SetColours(4, 3);
+  s.Write("b");
+  // The blank's new foreground and the block's new background are invisible: the blank is not
+  // even a change.
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[2;3H\x1b[31m\u2588\x1b[46mb");
+  s.Locate(2, 5);
+  s.SetColours(0, 3);
+  s.Write(" ");
+  VtermScreen vt;
+  ScreenWriter exact({true, false});
+  vt.Feed(exact.Render(s.Shown(), std::nullopt, CellPos{2, 5}));
+  EXPECT_EQ(vt.Compare(s.Shown()), "");
+  EXPECT_EQ(vt.At(2, 5).fgIndex, 0);
+  // The cursor moving onto a blank written in another foreground rewrites it exactly.
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, CellPos{2, 2}), "\x1b[2;2H\x1b[30;44m \x1b[2;5H\x1b[46m \x1b[2;2H\x1b[?25h");
 }
 
 TEST(ScreenWriter, PointerIsAnInvertedCellAndLeavesNoTrace) {

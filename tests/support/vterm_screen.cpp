@@ -157,10 +157,15 @@ std::string VtermScreen::Compare(const platform::TextScreen::Page& page, bool tr
       const VtermCell got = At(r, c);
       const char32_t wantCh = platform::kCp437ToUnicode[want.ch];
       bool same = got.ch == wantCh && !got.reverse;
+      // A colour the glyph does not show is not compared: a blank's foreground, a full block's
+      // background.
+      const bool fgShown = wantCh != U' ' && wantCh != U'\u00A0';
+      const bool bgShown = wantCh != U'\u2588';
       if (trueColour) {
-        same = same && got.fgRgb == kVga[want.fg & 15] && got.bgRgb == kVga[want.bg & 7];
+        same = same && (!fgShown || got.fgRgb == kVga[want.fg & 15]) && (!bgShown || got.bgRgb == kVga[want.bg & 7]);
       } else {
-        same = same && got.fgIndex == AnsiIndex(want.fg & 15) && got.bgIndex == AnsiIndex(want.bg & 7);
+        same = same && (!fgShown || got.fgIndex == AnsiIndex(want.fg & 15)) &&
+               (!bgShown || got.bgIndex == AnsiIndex(want.bg & 7));
       }
       if (same) continue;
       if (++mismatches <= 10) {

@@ -50,7 +50,20 @@ ScreenWriter::ScreenWriter(WriterOptions options) : options_(options) {
   for (int i = 0; i < 256; ++i) {
     const auto code = static_cast<uint8_t>(i);
     glyphs_[i] = options_.utf8 ? Cp437ToUtf8(code) : std::string(1, Cp437ToAscii(code));
+    showsNoForeground_[i] = glyphs_[i] == " " || glyphs_[i] == "\u00A0";
+    showsNoBackground_[i] = glyphs_[i] == "\u2588";
   }
+}
+
+bool ScreenWriter::Looks(const Cell& have, const Cell& want, bool exact) const {
+  if (have.ch != want.ch) return false;
+  const bool fgShown = exact || !showsNoForeground_[want.ch];
+  const bool bgShown = exact || !showsNoBackground_[want.ch];
+  return (!fgShown || have.fg == want.fg) && (!bgShown || have.bg == want.bg);
+}
+
+bool ScreenWriter::FitsPen(const Cell& cell) const {
+  return (showsNoForeground_[cell.ch] || cell.fg == penFg_) && (showsNoBackground_[cell.ch] || cell.bg == penBg_);
 }
 
 void ScreenWriter::Invalidate() { valid_ = false; }
@@ -69,19 +82,21 @@ void ScreenWriter::MoveTo(std::string& out, int row, int column) {
   cursorColumn_ = column;
 }
 
-void ScreenWriter::Emit(std::string& out, const Cell& cell) {
-  const bool fgChanged = cell.fg != penFg_;
-  const bool bgChanged = cell.bg != penBg_;
+void ScreenWriter::Emit(std::string& out, const Cell& cell, bool exact, Cell& shown) {
+  const bool fgChanged = cell.fg != penFg_ && (exact || !showsNoForeground_[cell.ch]);
+  const bool bgChanged = cell.bg != penBg_ && (exact || !showsNoBackground_[cell.ch]);
   if (fgChanged || bgChanged) {
     out += "\x1b[";
     if (fgChanged) out += SgrForeground(cell.fg, options_.trueColour);
     if (fgChanged && bgChanged) out += ';';
     if (bgChanged) out += SgrBackground(cell.bg, options_.trueColour);
     out += 'm';
-    penFg_ = cell.fg;
-    penBg_ = cell.bg;
+    if (fgChanged) penFg_ = cell.fg;
+    if (bgChanged) penBg_ = cell.bg;
   }
   out += glyphs_[cell.ch];
+  shown = Cell{cell.ch, penFg_ < 0 ? kUnknownColour : static_cast<uint8_t>(penFg_),
+               penBg_ < 0 ? kUnknownColour : static_cast<uint8_t>(penBg_)};
   // Past the last column the terminal's cursor position depends on its width and wrap state.
   if (++cursorColumn_ > kColumns) cursorRow_ = -1;
 }
@@ -100,7 +115,8 @@ std::string ScreenWriter::Render(const TextScreen::Page& page, std::optional<Cel
     cursorRow_ = cursorColumn_ = -1;
     cursorShown_ = -1;
   }
-  auto changed = [&](int i) { return !valid_ || !(target[i] == shadow_[i]); };
+  const int exactAt = cursor ? (cursor->row - 1) * kColumns + (cursor->column - 1) : -1;
+  auto changed = [&](int i) { return !valid_ || !Looks(shadow_[i], target[i], i == exactAt); };
   for (int r = 0; r < kRows; ++r) {
     const int base = r * kColumns;
     int c = 0;
@@ -111,21 +127,20 @@ std::string ScreenWriter::Render(const TextScreen::Page& page, std::optional<Cel
       }
       MoveTo(out, r + 1, c + 1);
       for (;;) {
-        Emit(out, target[base + c]);
-        shadow_[base + c] = target[base + c];
+        Emit(out, target[base + c], base + c == exactAt, shadow_[base + c]);
         if (++c == kColumns) break;
         if (changed(base + c)) continue;
         // Rewriting a short unchanged gap in the current colours is cheaper than a cursor move.
         int g = c;
         size_t cost = 0;
         const size_t limit = MoveCost(r + 1, c + 1);
-        while (g < kColumns && !changed(base + g) && target[base + g].fg == penFg_ &&
-               target[base + g].bg == penBg_ && cost < limit) {
+        while (g < kColumns && !changed(base + g) && base + g != exactAt && FitsPen(target[base + g]) &&
+               cost < limit) {
           cost += glyphs_[target[base + g].ch].size();
           ++g;
         }
         if (g == kColumns || !changed(base + g) || cost >= MoveCost(r + 1, g + 1)) break;
-        for (; c < g; ++c) Emit(out, target[base + c]);
+        for (; c < g; ++c) Emit(out, target[base + c], false, shadow_[base + c]);
       }
     }
   }

@@ -39,7 +39,9 @@ class ScreenWriter {
 
   // The bytes that make the terminal show page, with the pointer cell when given and the
   // text cursor at cursor when given (hidden otherwise). Only changed runs are written, each
-  // after one cursor move, with SGR only where the colours change. The shadow is updated.
+  // after one cursor move, with SGR only where the colours change; a colour that a glyph does
+  // not show (the foreground of a blank, the background of a full block) is left as the pen
+  // has it, except under the text cursor. The shadow is updated.
   std::string Render(const TextScreen::Page& page, std::optional<CellPos> pointer, std::optional<CellPos> cursor);
 
   // Forgets what the terminal shows, so the next Render repaints every cell.
@@ -47,11 +49,21 @@ class ScreenWriter {
 
  private:
   void MoveTo(std::string& out, int row, int column);
-  void Emit(std::string& out, const Cell& cell);
+  void Emit(std::string& out, const Cell& cell, bool exact, Cell& shown);
   size_t MoveCost(int row, int column) const;
+  // Whether the terminal showing have looks like want; exact compares both colours always.
+  bool Looks(const Cell& have, const Cell& want, bool exact) const;
+  // Whether cell can be written in the pen's colours without an SGR.
+  bool FitsPen(const Cell& cell) const;
 
   WriterOptions options_;
   std::array<std::string, 256> glyphs_;
+  // Glyphs that show only their background (blanks) or only their foreground (a full block).
+  std::array<bool, 256> showsNoForeground_{};
+  std::array<bool, 256> showsNoBackground_{};
+  // The cells as the terminal shows them, with the colours they were written in; a colour of
+  // kUnknownColour was left at the terminal's default.
+  static constexpr uint8_t kUnknownColour = 0xFF;
   TextScreen::Page shadow_{};
   bool valid_ = false;
   // What the terminal's pen and cursor are known to be; -1 when unknown.
