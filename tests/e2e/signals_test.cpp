@@ -105,7 +105,7 @@ TEST_F(DialogInPty, StopAndContinueRepaintTheOpenDialogInFull) {
     // The continue clears the screen: only a full repaint shows the dialog again.
     ASSERT_TRUE(pty_->WaitFor(
         [&](const VtermScreen&) { return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos; }));
-    pty_->Settle();
+    pty_->WaitFor([&](const VtermScreen& v) { return v.Dump() == shown; });
     EXPECT_EQ(pty_->Screen().Dump(), shown);
     EXPECT_EQ(pty_->Screen().CursorVisible(), d == Dialog::SetDefaultPath);
     pty_->Kill(SIGTERM);

@@ -22,6 +22,12 @@ platform::TextScreen::Page ExpectedMainScreen() {
 
 bool MainScreenShown(const VtermScreen& s) { return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos; }
 
+// Every cell and colour of the main screen, waited for: a loaded machine may write a frame in pieces.
+bool ShowsMainScreenExactly(const VtermScreen& s) {
+  static const platform::TextScreen::Page expected = ExpectedMainScreen();
+  return s.Compare(expected).empty();
+}
+
 class ProgramInPty : public ::testing::Test {
  protected:
   void Start(int rows = 25, int columns = 80, std::vector<std::string> args = {}) {
@@ -77,7 +83,7 @@ TEST_F(ProgramInPty, SelectSxByDraggingThenEscGivesTheTerminalBack) {
   // Reopened, the mark is on ".SX"; releasing on the title closes the menu again.
   pty_->Press(1, 14);
   ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.At(2, 13).ch == U'╒'; })) << s.Dump();
-  pty_->Settle();
+  pty_->WaitFor([](const VtermScreen& v) { return v.At(3, 14).ch == U'√'; });
   EXPECT_EQ(s.At(3, 14).ch, U'√') << s.Dump();
   EXPECT_EQ(s.At(4, 14).ch, U' ') << s.Dump();
   pty_->Release(1, 14);
@@ -119,6 +125,7 @@ TEST_F(ProgramInPty, FailureRingsTheBellAndItsMessageFollowsTheRestore) {
   pty_ = std::make_unique<PtyTerminal>(o);
   ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.RowText(12).find("Not Expected Error") != std::string::npos; }))
       << pty_->Screen().Dump();
+  pty_->WaitFor([](const VtermScreen& v) { return v.Bells() > 0; });
   pty_->Settle();
   EXPECT_EQ(pty_->Screen().Bells(), 1);
   const size_t beforeEsc = pty_->Output().size();
@@ -138,7 +145,7 @@ TEST_F(ProgramInPty, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_NE(pty_->Screen().RowText(2).find("80x24"), std::string::npos) << pty_->Screen().Dump();
   pty_->Resize(25, 80);
   ASSERT_TRUE(pty_->WaitFor(MainScreenShown)) << pty_->Screen().Dump();
-  pty_->Settle();
+  pty_->WaitFor(ShowsMainScreenExactly);
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
 }
 
@@ -154,7 +161,7 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
            pty_->Output().find("\x1b[?1049h", left) != std::string::npos;
   };
   ASSERT_TRUE(pty_->WaitFor(restoredThenEntered));
-  pty_->Settle();
+  pty_->WaitFor(ShowsMainScreenExactly);
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeContinue = pty_->Output().size();
   pty_->Kill(SIGCONT);
@@ -163,7 +170,7 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
     return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos;
   }));
   EXPECT_EQ(pty_->Output().find("\x1b[?1049h", beforeContinue), std::string::npos);
-  pty_->Settle();
+  pty_->WaitFor(ShowsMainScreenExactly);
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeExit = pty_->Output().size();
   pty_->Send("\x1b");
