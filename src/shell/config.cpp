@@ -94,6 +94,11 @@ ItemReader OpenConfig(platform::Files& files, const std::string& name, const std
 
 AppConfig ReadConfiguration(platform::Files& files, const std::string& userConfigDir) {
   AppConfig c;
+  ReadConfiguration(files, userConfigDir, c);
+  return c;
+}
+
+void ReadConfiguration(platform::Files& files, const std::string& userConfigDir, AppConfig& c) {
   c.defaultPath = OpenConfig(files, "config.cfg", userConfigDir).ReadText();
   {
     ItemReader midi = OpenConfig(files, "midi.cfg", userConfigDir);
@@ -111,7 +116,6 @@ AppConfig ReadConfiguration(platform::Files& files, const std::string& userConfi
   }
   c.delayTone = c.sendDelay != 0 ? "t150p8" : "";
   c.sendDelayText = c.sendDelay != 0 ? "On" : "Off";
-  return c;
 }
 
 }  // namespace bw::shell

@@ -40,6 +40,9 @@ class ItemReader {
 // Reads "config.cfg", "midi.cfg", "intsend.cfg", "sendex.cfg" from the current directory,
 // falling back to userConfigDir, and derives sendDelayText and delayTone.
 AppConfig ReadConfiguration(platform::Files& files, const std::string& userConfigDir);
+// The same into c, field by field in reading order: when a later file fails, what was read
+// before it (the default path first of all) stays in c.
+void ReadConfiguration(platform::Files& files, const std::string& userConfigDir, AppConfig& c);
 
 // $XDG_CONFIG_HOME/bankwright, else ~/.config/bankwright; empty when neither is known.
 std::string UserConfigDirectory();

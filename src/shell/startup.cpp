@@ -39,7 +39,9 @@ void StartUp(App& app) {
 void InitialiseState(App& app) {
   app.state = AppState{};
   AppState& st = app.state;
-  st.config = ReadConfiguration(app.platform.files, app.userConfigDir);
+  // Read into the state itself, so that recovery from a failing later file returns to the
+  // default path already read.
+  ReadConfiguration(app.platform.files, app.userConfigDir, st.config);
   st.mpuBusyMask = 64;
   st.mpuUartCommand = 63;
   st.mpuResetCommand = 255;

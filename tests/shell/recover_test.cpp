@@ -156,6 +156,23 @@ TEST(MissingConfiguration, ComesBackAndTheProgramStarts) {
   EXPECT_EQ(sim.screen.BellCount(), 1);
 }
 
+// The default path is read first: a later file missing where the program started sends the
+// recovery there, where the restart finds every file.
+TEST(MissingConfiguration, RecoveryGoesToTheDefaultPathAlreadyRead) {
+  SimApp sim;
+  for (const char* name : {"config.cfg", "midi.cfg", "intsend.cfg", "sendex.cfg"}) {
+    fs::copy_file(sim.Home(name), sim.Work() + "/" + name);
+    if (std::string(name) != "config.cfg") fs::remove(sim.Home(name));
+  }
+  test::WriteFile(sim.Home("config.cfg"), sim.Work() + "\r\n");
+  test::WriteFile(sim.Work() + "/config.cfg", sim.Work() + "\r\n");
+  sim.input.Key('x').Key(kEsc);
+  ASSERT_TRUE(sim.Run());
+  EXPECT_EQ(sim.exit.status, 0);
+  EXPECT_EQ(sim.screen.BellCount(), 1);
+  EXPECT_EQ(fs::current_path(), fs::path(sim.Work()));
+}
+
 TEST(MissingConfiguration, TooFewItemsIsReportedTheSameWay) {
   test::ConfigValues config;
   config.sendex = "816,817\r\n";
