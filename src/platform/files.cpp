@@ -48,6 +48,13 @@ void WriteFully(int fd, const uint8_t* data, size_t size, const std::string& pat
   }
 }
 
+// A file with no write permission at all is read-only, as a DOS read-only attribute makes it, and
+// so is one this user may not write or one on a read-only file system. POSIX lets the owner of a
+// directory delete, rename or replace such a file anyway; the program refuses, as DOS would.
+bool IsReadOnly(const std::string& path, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 void ThrowErrno(const std::string& what, const std::string& path, int error) {
@@ -139,6 +146,8 @@ Bytes Files::ReadAll(const std::string& path) { return ReadPrefix(path, SIZE_MAX
 
 void Files::WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes) {
   Fd f{OpenRegular(path, O_RDWR)};
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || IsReadOnly(path, st)) ThrowErrno("write", path, EACCES);
   Check(Op::Write, path);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -176,11 +185,15 @@ void Files::Delete(const std::string& path) {
   Check(Op::Delete, path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ThrowErrno("delete", path, EISDIR);
+  if (S_ISREG(st.st_mode) && IsReadOnly(path, st)) ThrowErrno("delete", path, EACCES);
   if (::unlink(path.c_str()) != 0) ThrowErrno("delete", path, errno);
 }
 
 void Files::RenameNoReplace(const std::string& from, const std::string& to) {
   Check(Op::Rename, from);
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsReadOnly(from, st))
+    ThrowErrno("rename", from, EACCES);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   int err = errno;
   if (err != EINVAL && err != ENOSYS) ThrowErrno("rename", from + " to " + to, err);
@@ -228,14 +241,16 @@ void Files::AtomicFile::Commit() {
   const bool replacing = ::stat(target_.c_str(), &st) == 0;
   // Flushed to disk before it replaces a file, so a crash can never leave the user with
   // neither the old file nor the new one; a new file is only ever lost in favour of nothing.
-  if ((replacing && ::fsync(fd) != 0) || ::close(fd) != 0) {
+  if (replacing && ::fsync(fd) != 0) {
     int err = errno;
-    if (replacing) ::close(fd);
+    ::close(fd);
     ThrowErrno("write", target_, err);
   }
+  if (::close(fd) != 0) ThrowErrno("write", target_, errno);
   // Keep the permissions a replaced file had; a new file gets the usual umask defaults.
   if (replacing) {
     if (!S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
+    if (IsReadOnly(target_, st)) ThrowErrno("create", target_, EACCES);
     ::chmod(temp_.c_str(), st.st_mode & 07777);
   } else {
     mode_t mask = ::umask(0);

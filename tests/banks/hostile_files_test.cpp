@@ -180,6 +180,34 @@ TEST(HostileFiles, NodesInPlaceOfAnOutputFailIntoTheErrorBoxAndStay) {
   }
 }
 
+// A file with no write permission is read-only, as DOS's attribute makes a file: rewriting it
+// in place or replacing it is refused, whoever runs the program, and the file stays as it was.
+TEST(HostileFiles, ReadOnlyFilesAreNeitherRewrittenNorReplaced) {
+  struct Case {
+    Command command;
+    const char* protectedFile;
+  };
+  for (const Case& c : {Case{kCommands[5], "BANK.SYX"}, Case{kCommands[4], "OUT.sx"}, Case{kCommands[6], "%perf%.syx"}}) {
+    SCOPED_TRACE(c.command.name);
+    std::string before;
+    const Outcome o = RunOn(
+        c.command, nullptr,
+        [&](SimApp& sim) {
+          if (c.command.fileRow == 11)
+            fixtures::WriteBytes(sim.Home(c.command.file), fixtures::SyxFile(BankType::Combined));
+          const std::string path = sim.Home(c.protectedFile);
+          if (!fs::exists(path)) test::WriteFile(path, "keep");
+          before = test::ReadFileText(path);
+          fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        },
+        c.protectedFile);
+    EXPECT_TRUE(o.errorBox);
+    EXPECT_TRUE(o.exited);
+    EXPECT_EQ(o.watchedMode & 0777, 0444u);
+    for (const std::string& name : o.names) EXPECT_EQ(name.find(".bw-"), std::string::npos) << name;
+  }
+}
+
 // Bytes this process has read so far, from any file.
 uint64_t BytesRead() {
   std::ifstream io("/proc/self/io");

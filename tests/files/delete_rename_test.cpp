@@ -125,6 +125,25 @@ TEST_F(DeleteRename, RenameNeverReplacesAnExistingFile) {
   EXPECT_EQ(test::ReadFileText(sim.Home("OTHER.SX")), "other");
 }
 
+// A file with no write permission is read-only, as DOS's attribute makes it: neither deleted
+// nor renamed, whoever runs the program.
+TEST_F(DeleteRename, ReadOnlyFileIsRefusedAndKept) {
+  test::WriteFile(sim.Home("BANK.SYX"), "bank");
+  fs::permissions(sim.Home("BANK.SYX"), fs::perms::owner_read | fs::perms::group_read);
+  for (int fileRow : {9, 10}) {
+    SCOPED_TRACE(fileRow == 9 ? "delete" : "rename");
+    sim.input = {};
+    test::ChooseFileItem(sim.input, fileRow);
+    sim.input.Press(10, 4).Release(10, 4);
+    if (fileRow == 9) sim.input.Press(20, 28).Release(20, 28);
+    if (fileRow == 10) sim.input.Line("NEW.SYX");
+    EXPECT_FALSE(sim.Run());
+    EXPECT_EQ(test::RowText(sim.screen, 12, 30, 50), "Not Expected Error  !");
+    EXPECT_EQ(test::ReadFileText(sim.Home("BANK.SYX")), "bank");
+    EXPECT_FALSE(fs::exists(sim.Home("NEW.SYX")));
+  }
+}
+
 TEST_F(DeleteRename, XorSelectedListsTheExtensionsBeginningWithW) {
   test::Touch(sim.Work(), {"BANK.WPT"});
   sim.input.Press(10, 4).Press(20, 27);
