@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <stdexcept>
 #include <system_error>
 
@@ -19,6 +20,9 @@ namespace {
 constexpr std::string_view kEnterSequence =
     "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
@@ -31,6 +35,7 @@ struct HandlerData {
   int inFd = -1;
   int outFd = -1;
   termios saved{};
+  termios raw{};
   volatile sig_atomic_t entered = 0;
   int pipe[2] = {-1, -1};
   struct sigaction previous[kHandledCount]{};
@@ -134,6 +139,7 @@ void Terminal::Enter() {
     // Reads happen only after poll() says there is input, so each read returns at once.
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g.raw = raw;
     g.entered = 1;
     if (tcsetattr(inFd_, TCSANOW, &raw) != 0) {
       g.entered = 0;
@@ -144,6 +150,23 @@ void Terminal::Enter() {
 }
 
 void Terminal::Leave() { RestoreNow(); }
+
+void Terminal::HandOver(int row, int column) {
+  if (!g.entered) return;
+  Write(std::string("\x1b[0m") + std::string(kMouseOff) + "\x1b[" + std::to_string(row) + ";" +
+        std::to_string(column) + "H\x1b[?25h");
+  tcsetattr(inFd_, TCSANOW, &g.saved);
+}
+
+void Terminal::TakeBack() {
+  if (!g.entered) {
+    Enter();
+    return;
+  }
+  // What was typed for the other program stays with it.
+  tcsetattr(inFd_, TCSAFLUSH, &g.raw);
+  Write(std::string(kMouseOn) + "\x1b[?25l");
+}
 
 bool Terminal::Entered() const { return g.entered != 0; }
 

@@ -26,6 +26,13 @@ class Terminal {
   void Leave();
   bool Entered() const;
 
+  // For a program run from the screen: the terminal's own line mode, the cursor shown at row and
+  // column, colours reset and mouse reports off, but the alternate screen kept, so that what the
+  // program writes shows over the screen as it was. TakeBack undoes it; when a stop has given the
+  // terminal back meanwhile, it enters afresh.
+  void HandOver(int row, int column);
+  void TakeBack();
+
   // Writes all bytes; false when the terminal cannot take them (hung up).
   bool Write(std::string_view bytes);
 

@@ -219,10 +219,14 @@ void TerminalInput::Flush() {
   if (!out.empty() && !terminal_.Write(out)) Lost("the terminal was closed");
 }
 
-void TerminalInput::Suspend() { terminal_.Leave(); }
+void TerminalInput::Suspend() {
+  // The screen as it stands, then the other program's output over it from the cursor on.
+  Flush();
+  terminal_.HandOver(screen_.CursorRow(), screen_.CursorColumn());
+}
 
 void TerminalInput::Resume() {
-  terminal_.Enter();
+  terminal_.TakeBack();
   EnsureSize();
 }
 

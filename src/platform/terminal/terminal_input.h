@@ -35,7 +35,8 @@ class TerminalInput : public Input {
 
   // Writes what changed on the screen since the last flush, and any bell.
   void Flush();
-  // Gives the terminal to another program and takes it back, repainting everything.
+  // Gives the terminal to another program, whose output shows over the screen, and takes it
+  // back, repainting everything.
   void Suspend();
   void Resume();
 
