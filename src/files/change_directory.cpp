@@ -14,7 +14,7 @@ constexpr int kOkLast = 40;  // the blank after "OK" in column 41 is not part of
 
 }  // namespace
 
-void DirectoryPicker(App& app, int16_t& keepPicking) {
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
   auto& s = app.screen;
   auto& input = app.input;
   auto& disk = app.platform.disk;
@@ -32,7 +32,11 @@ void DirectoryPicker(App& app, int16_t& keepPicking) {
   input.ShowPointer();
   for (;;) {
     const auto key = input.PollKey();
-    const platform::MouseState m = input.ReadMouse();
+    platform::MouseState m = input.ReadMouse();
+    // The press that chose the last move counts once: until it is let go, the left button does
+    // nothing here, or one click would go down through every folder under the pointer.
+    if ((m.buttons & 1) == 0) leftStillHeld = false;
+    if (leftStillHeld && m.buttons == 1) m.buttons = 0;
     const auto cell = m.buttons == 1 ? CellAt(m.row, m.column) : std::nullopt;
     if (cell == 1 && !here.atRoot) {
       disk.ChangeToRoot();
@@ -61,10 +65,12 @@ void DirectoryPicker(App& app, int16_t& keepPicking) {
 
 void ChangeDirectoryCommand(App& app) {
   int16_t keepPicking = 1;
+  bool moved = false;
   while (keepPicking == 1) {
     ui::WriteAt(app.screen, 4, 22, 7, 1, "Select new current directory      ");
     keepPicking = 1;
-    DirectoryPicker(app, keepPicking);
+    DirectoryPicker(app, keepPicking, moved);
+    moved = true;
   }
   app.screen.RestorePage();
 }

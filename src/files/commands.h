@@ -15,8 +15,9 @@ void DrawGridDialog(platform::TextScreen& s, int gridInk, int gridFrame, int gri
 void ChangeDriveCommand(App& app);
 void ChangeDirectoryCommand(App& app);
 // One opening of the directory picker: keepPicking stays 1 after a move into another
-// directory and becomes 0 when the user closes the picker.
-void DirectoryPicker(App& app, int16_t& keepPicking);
+// directory and becomes 0 when the user closes the picker. leftStillHeld: the left button is
+// down from the click that made the last move, and counts again only once it has been let go.
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false);
 void DeleteCommand(App& app);
 void RenameCommand(App& app);
 

@@ -146,6 +146,17 @@ TEST_F(Picker, RootAndParentEntriesAndTheRootEntryGoesToTheDriveRoot) {
   EXPECT_EQ(fs::current_path(), d);
 }
 
+// The picker lists again at once after a move: a press still held over the same cell must not
+// choose again in the new listing, or one click would go down through every nested folder.
+TEST_F(Picker, OneClickIsOneMoveHoweverLongTheButtonIsHeld) {
+  fs::create_directories(d / "AA" / "BB" / "CC" / "DD");
+  Start(d);
+  sim.input.Press(12, 4).Press(12, 4).Press(12, 4).Release(12, 4);
+  sim.input.Press(12, 4).Press(12, 4).Release(12, 4).RightPress(5, 5);
+  EXPECT_TRUE(RunPicker());
+  EXPECT_EQ(fs::current_path(), d / "AA" / "BB");
+}
+
 TEST_F(Picker, FiftySubdirectoriesShowTheFirstFortyEight) {
   for (int i = 0; i < 50; ++i) fs::create_directories(d / ("DIR" + std::to_string(100 + i)));
   Start(d);
