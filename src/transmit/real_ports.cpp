@@ -20,10 +20,31 @@ namespace bw::transmit {
 
 namespace {
 
+// A transfer takes seconds, and the transmitter pauses only between blocks, if at all: a pause
+// of no time now and then, from inside the port reads, lets the screen show the progress drawn
+// meanwhile.
+class ProgressShower {
+ public:
+  explicit ProgressShower(platform::Clock& clock) : clock_(clock) {}
+  void Now() {
+    const int64_t now = clock_.NowMs();
+    if (now - lastShownMs_ < kEveryMs) return;
+    lastShownMs_ = now;
+    clock_.Pause(0);
+  }
+
+ private:
+  static constexpr int64_t kEveryMs = 100;
+  platform::Clock& clock_;
+  int64_t lastShownMs_ = 0;
+};
+
 // A real card. Access to each port is asked for the first time it is used.
 class DirectPorts : public platform::PortIo {
  public:
+  explicit DirectPorts(platform::Clock& clock) : progress_(clock) {}
   uint8_t ReadPort(uint16_t port) override {
+    progress_.Now();
     Permit(port);
 #ifdef BANKWRIGHT_HAVE_IOPERM
     return inb(port);
@@ -52,6 +73,7 @@ class DirectPorts : public platform::PortIo {
     throw MidiUnavailable("Direct port access needs Linux on x86");
 #endif
   }
+  ProgressShower progress_;
   std::set<uint16_t> permitted_;
 };
 
@@ -60,10 +82,10 @@ class DirectPorts : public platform::PortIo {
 // every address: even ones are its data port, odd ones its status and command port.
 class ModelPorts : public platform::PortIo {
  public:
-  ModelPorts(const PortOptions& options, platform::Clock& clock) : options_(options), clock_(clock) {}
+  ModelPorts(const PortOptions& options, platform::Clock& clock) : options_(options), progress_(clock) {}
 
   uint8_t ReadPort(uint16_t port) override {
-    if (options_.pacing && Role(port) == kCommand) ShowProgressNow();
+    if (options_.pacing && Role(port) == kCommand) progress_.Now();
     return Guarded([&](MpuDevice& device) { return device.ReadPort(Role(port)); });
   }
   void WritePort(uint16_t port, uint8_t value) override {
@@ -76,17 +98,7 @@ class ModelPorts : public platform::PortIo {
  private:
   static constexpr uint16_t kData = 0x330;
   static constexpr uint16_t kCommand = 0x331;
-  static constexpr int64_t kScreenEveryMs = 100;
   static uint16_t Role(uint16_t port) { return (port & 1) != 0 ? kCommand : kData; }
-
-  // A paced transfer takes seconds, and the transmitter pauses only between blocks, if at all:
-  // a pause of no time now and then lets the screen show the progress drawn meanwhile.
-  void ShowProgressNow() {
-    const int64_t now = clock_.NowMs();
-    if (now - lastShownMs_ < kScreenEveryMs) return;
-    lastShownMs_ = now;
-    clock_.Pause(0);
-  }
 
   uint8_t Guarded(const std::function<uint8_t(MpuDevice&)>& access) {
     if (!device_) {
@@ -103,8 +115,7 @@ class ModelPorts : public platform::PortIo {
   }
 
   PortOptions options_;
-  platform::Clock& clock_;
-  int64_t lastShownMs_ = 0;
+  ProgressShower progress_;
   RealWireClock wire_;
   std::unique_ptr<MidiOutput> output_;
   std::unique_ptr<MpuDevice> device_;
@@ -126,7 +137,7 @@ PortOptions PortOptionsFromEnvironment() {
 }
 
 std::unique_ptr<platform::PortIo> MakeRealPorts(const PortOptions& options, platform::Clock& clock) {
-  if (options.direct) return std::make_unique<DirectPorts>();
+  if (options.direct) return std::make_unique<DirectPorts>(clock);
   return std::make_unique<ModelPorts>(options, clock);
 }
 
