@@ -40,10 +40,10 @@ struct Findings {
 // real date shown, read through a read-only handle.
 void ReadDate(App& app, const std::string& name, Findings& f) {
   auto& disk = app.platform.disk;
-  int handle = disk.OpenFileHandle(name);
-  if (handle == -1) handle = disk.OpenFileHandle(name, true);
-  disk.GetFileDate(handle, f.year, f.month, f.day);
-  disk.CloseFileHandle(handle);
+  int fileHandle = disk.OpenFileHandle(name);
+  if (fileHandle == -1) fileHandle = disk.OpenFileHandle(name, true);
+  disk.GetFileDate(fileHandle, f.year, f.month, f.day);
+  disk.CloseFileHandle(fileHandle);
 }
 
 Findings Gather(App& app, ContainerFormat format, const std::string& name) {

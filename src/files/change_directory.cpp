@@ -22,7 +22,7 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
   DrawGridDialog(s, 0, 6, 7);
   ui::WriteAt(s, kOkRow, kOkFirst, 7, 6, " OK ");
   const platform::CurrentDirectory here = disk.QueryCurrentDirectory();
-  WritePath(s, here.path, 0, 7);
+  WritePath(s, here.currentPath, 0, 7);
   if (!here.atRoot) {
     WriteInCell(s, 1, "\\          <", 0, 7);
     WriteInCell(s, 2, "..         <", 0, 7);

@@ -11,7 +11,7 @@ std::string FileSelector(App& app, const std::string& fileFilter) {
   std::string chosenName;
   const std::vector<platform::ListedName> names = disk.ListFiles(fileFilter);
   DrawGridDialog(s, 0, 4, 7);
-  WritePath(s, disk.QueryCurrentDirectory().path, 0, 7);
+  WritePath(s, disk.QueryCurrentDirectory().currentPath, 0, 7);
   for (size_t k = 0; k < names.size() && k < kGridCells; ++k)
     WriteInCell(s, static_cast<int>(k) + 1, names[k].shown, 0, 7);
   input.ShowPointer();

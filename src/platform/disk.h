@@ -18,7 +18,7 @@ struct ListedName {
 };
 
 struct CurrentDirectory {
-  std::string path;  // native absolute path
+  std::string currentPath;  // native absolute path
   bool atRoot = false;
 };
 
@@ -55,8 +55,8 @@ class Disk {
   // File date through a handle: -1 when the file cannot be opened for reading and writing.
   int OpenFileHandle(const std::string& name, bool readOnly = false);
   // year counts from 1900; on failure year = 0 and month and day are left alone.
-  void GetFileDate(int handle, int& year, int& month, int& day);
-  int CloseFileHandle(int handle);
+  void GetFileDate(int fileHandle, int& year, int& month, int& day);
+  int CloseFileHandle(int fileHandle);
 
   // Test hook: consulted with the operation's name ("list", "cwd", "chdir"); true makes it fail.
   std::function<bool(std::string_view op)> failHook;

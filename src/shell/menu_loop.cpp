@@ -91,16 +91,16 @@ void MenuLoop(App& app) {
       mouse = input.ReadMouse();
       if (mouse.row == 1 && mouse.buttons == 1) {
         if (mouse.column >= 1 && mouse.column <= 4) {
-          if (auto item = ui::OpenPullDown(app.screen, input, mouse, FileMenu())) DispatchFile(app, *item);
+          if (auto item = ui::PullDownMenu(app.screen, input, mouse, FileMenu())) DispatchFile(app, *item);
           break;
         }
         if (mouse.column >= 13 && mouse.column <= 19) {
-          if (auto item = ui::OpenPullDown(app.screen, input, mouse, SelectMenu(app.state.selectedFormat)))
+          if (auto item = ui::PullDownMenu(app.screen, input, mouse, SelectMenu(app.state.selectedFormat)))
             SelectFormat(app, kSelectOrder[*item - 1]);
           break;
         }
         if (mouse.column >= 25 && mouse.column <= 32) {
-          if (auto item = ui::OpenPullDown(app.screen, input, mouse, ConfigureMenu())) {
+          if (auto item = ui::PullDownMenu(app.screen, input, mouse, ConfigureMenu())) {
             if (*item == 1) RunCommand([&] { SetDefaultPath(app); });
             if (*item == 2) RunCommand([&] { ShowMidiConfiguration(app); });
           }

@@ -53,7 +53,7 @@ std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& m
   }
 }
 
-std::optional<int> OpenPullDown(TextScreen& s, platform::Input& input, platform::MouseState& mouse,
+std::optional<int> PullDownMenu(TextScreen& s, platform::Input& input, platform::MouseState& mouse,
                                 const PullDownSpec& spec) {
   input.HidePointer();
   s.SavePage();

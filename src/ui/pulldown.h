@@ -30,7 +30,7 @@ void DrawPullDown(platform::TextScreen& s, int n, int width, const std::vector<s
 std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownSpec& spec);
 
 // Opens the menu over a saved copy of the screen, tracks it, and puts the screen back.
-std::optional<int> OpenPullDown(platform::TextScreen& s, platform::Input& input, platform::MouseState& mouse,
+std::optional<int> PullDownMenu(platform::TextScreen& s, platform::Input& input, platform::MouseState& mouse,
                                 const PullDownSpec& spec);
 
 }  // namespace bw::ui

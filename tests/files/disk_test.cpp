@@ -57,10 +57,10 @@ TEST_F(Drives, StartsOnTheDriveWithTheLongestMappedPrefix) {
   InDirectory in(e / "SUB");
   Disk disk({{'D', d.string()}, {'E', e.string()}, {'F', tmp.Path().string()}});
   EXPECT_EQ(disk.CurrentDriveLetter(), 'E');
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (e / "SUB").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (e / "SUB").string());
   EXPECT_FALSE(disk.QueryCurrentDirectory().atRoot);
   disk.ChangeToParent();
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, e.string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, e.string());
   EXPECT_TRUE(disk.QueryCurrentDirectory().atRoot);
 }
 
@@ -68,7 +68,7 @@ TEST_F(Drives, ProcessDirectoryOutsideEveryMappedDriveIsOnC) {
   InDirectory in(tmp.Path());
   Disk disk(Map());
   EXPECT_EQ(disk.CurrentDriveLetter(), 'C');
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, tmp.Path().string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, tmp.Path().string());
   EXPECT_FALSE(disk.QueryCurrentDirectory().atRoot);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Drives, EachDriveKeepsItsOwnCurrentDirectory) {
   // A remembered directory that has gone: the drive opens at its root.
   fs::remove(d / "BANKS");
   ASSERT_TRUE(disk.SelectDrive("D"));
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, d.string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, d.string());
 }
 
 TEST_F(Drives, DirectoryChangesStayOnTheDriveAndFailuresChangeNothing) {
@@ -127,7 +127,7 @@ TEST_F(Drives, DirectoryChangesStayOnTheDriveAndFailuresChangeNothing) {
   EXPECT_FALSE(disk.ChangeToPath(e.string()));
   disk.failHook = nullptr;
   disk.ChangeInto("BANKS");
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (d / "BANKS").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (d / "BANKS").string());
 }
 
 TEST_F(Drives, ChangeToPathMakesTheDriveHoldingThePathCurrent) {
@@ -136,12 +136,12 @@ TEST_F(Drives, ChangeToPathMakesTheDriveHoldingThePathCurrent) {
   ASSERT_TRUE(disk.ChangeToPath((e / "SUB").string()));
   EXPECT_EQ(disk.CurrentDriveLetter(), 'E');
   EXPECT_EQ(Cwd(), (e / "SUB").string());
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (e / "SUB").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (e / "SUB").string());
   EXPECT_FALSE(disk.ChangeToPath((e / "NONE").string()));
   EXPECT_EQ(disk.CurrentDriveLetter(), 'E');
   // A directory change made behind the map's back is noticed.
   fs::current_path(d / "BANKS");
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (d / "BANKS").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (d / "BANKS").string());
   EXPECT_EQ(disk.CurrentDriveLetter(), 'D');
 }
 
@@ -156,12 +156,12 @@ TEST_F(Drives, SymlinkedDirectoriesAreEnteredAndLeftByTheirNames) {
   // Through the link the drive stays D, and the parent is the directory the link is in.
   disk.ChangeInto("LINK");
   EXPECT_EQ(disk.CurrentDriveLetter(), 'D');
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (d / "LINK").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (d / "LINK").string());
   disk.ChangeToParent();
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, d.string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, d.string());
   // A link to itself is one more level per click; nothing recurses.
   for (int i = 0; i < 3; ++i) disk.ChangeInto("LOOP");
-  EXPECT_EQ(disk.QueryCurrentDirectory().path, (d / "LOOP" / "LOOP" / "LOOP").string());
+  EXPECT_EQ(disk.QueryCurrentDirectory().currentPath, (d / "LOOP" / "LOOP" / "LOOP").string());
   EXPECT_FALSE(disk.QueryCurrentDirectory().atRoot);
   disk.ChangeToRoot();
   EXPECT_TRUE(disk.QueryCurrentDirectory().atRoot);

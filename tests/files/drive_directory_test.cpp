@@ -202,7 +202,7 @@ TEST_F(Picker, TheLastDirectoryReachedStaysCurrentForTheNextSelector) {
   sim.input.Click(12, 4).Click(12, 4).RightPress(5, 5);
   EXPECT_TRUE(RunPicker());
   EXPECT_EQ(fs::current_path(), d / "A" / "B");
-  EXPECT_EQ(sim.disk->QueryCurrentDirectory().path, (d / "A" / "B").string());
+  EXPECT_EQ(sim.disk->QueryCurrentDirectory().currentPath, (d / "A" / "B").string());
 
   sim.input = {};
   std::string chosen;

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Track{"Column40StillChooses", {{6, 40, 0}}, 4}),
     [](const testing::TestParamInfo<Track>& p) { return std::string(p.param.name); });
 
-TEST(OpenPullDown, PutsTheScreenBackAndLeavesThePointerHidden) {
+TEST(PullDownMenu, PutsTheScreenBackAndLeavesThePointerHidden) {
   TextScreen s;
   s.Locate(3, 14);
   s.Write("underneath");
@@ -86,7 +86,7 @@ TEST(OpenPullDown, PutsTheScreenBackAndLeavesThePointerHidden) {
   input.ShowPointer();
   input.Mouse(3, 20, 1).Mouse(1, 14, 0);
   platform::MouseState mouse;
-  EXPECT_EQ(ui::OpenPullDown(s, input, mouse, Select()), std::nullopt);
+  EXPECT_EQ(ui::PullDownMenu(s, input, mouse, Select()), std::nullopt);
   EXPECT_EQ(RowText(s, 3, 14, 23), "underneath");
   EXPECT_EQ(s.At(2, 13).ch, ' ');
   EXPECT_FALSE(input.PointerVisible());

@@ -315,19 +315,19 @@ int Disk::OpenFileHandle(const std::string& name, bool readOnly) {
     ::close(fd);
     return -1;
   }
-  int handle = nextHandle_;
-  while (handles_.contains(handle)) ++handle;
-  if (handle > kMaxHandle) {
+  int fileHandle = nextHandle_;
+  while (handles_.contains(fileHandle)) ++fileHandle;
+  if (fileHandle > kMaxHandle) {
     ::close(fd);
     return -1;
   }
-  handles_[handle] = fd;
-  return handle;
+  handles_[fileHandle] = fd;
+  return fileHandle;
 }
 
-void Disk::GetFileDate(int handle, int& year, int& month, int& day) {
+void Disk::GetFileDate(int fileHandle, int& year, int& month, int& day) {
   year = 0;
-  const auto it = handles_.find(handle);
+  const auto it = handles_.find(fileHandle);
   if (it == handles_.end()) return;
   struct stat st{};
   if (::fstat(it->second, &st) != 0) return;
@@ -338,8 +338,8 @@ void Disk::GetFileDate(int handle, int& year, int& month, int& day) {
   year = local.tm_year;
 }
 
-int Disk::CloseFileHandle(int handle) {
-  const auto it = handles_.find(handle);
+int Disk::CloseFileHandle(int fileHandle) {
+  const auto it = handles_.find(fileHandle);
   if (it == handles_.end()) return -1;
   const int fd = it->second;
   handles_.erase(it);
