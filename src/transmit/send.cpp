@@ -33,7 +33,10 @@ bool Confirm(App& app) {
 void RunExternalTransmitter(App& app, const std::string& fileName) {
   const AppConfig& c = app.state.config;
   const std::string program = c.defaultPath + "/sxout";
-  const std::vector<std::string> args{"-s", "-sd", c.sysexDelay, "-kd", c.kilobyteDelay, "-p", c.midiPortNumber, fileName};
+  // A file named like an option is passed as a path, so that it is taken as the file to send.
+  const std::string fileArgument = fileName.starts_with('-') ? "./" + fileName : fileName;
+  const std::vector<std::string> args{
+      "-s", "-sd", c.sysexDelay, "-kd", c.kilobyteDelay, "-p", c.midiPortNumber, fileArgument};
   const int status = app.platform.launcher.Run(program, args);
   if (status == 0) return;
   auto& s = app.screen;

@@ -111,6 +111,15 @@ TEST(SendDialog, ExternalTransmitterGetsTheEightArguments) {
             (std::vector<std::string>{"-s", "-sd", "10", "-kd", "20", "-p", "1", "PATCH.SYX"}));
 }
 
+TEST(SendDialog, AFileNamedLikeAnOptionIsPassedAsAPath) {
+  SendSim t;
+  std::filesystem::rename(t.sim.Work("PATCH.SYX"), t.sim.Work("-p9.syx"));
+  t.sim.input.Press(20, 27);
+  EXPECT_TRUE(t.Run());
+  ASSERT_EQ(t.sim.launcher.calls.size(), 1u);
+  EXPECT_EQ(t.sim.launcher.calls[0].args.back(), "./-p9.syx");
+}
+
 TEST(SendDialog, MidiValuesArePassedOnAsTheyStand) {
   test::ConfigValues c = External();
   c.midi = "\"5, or so\",x y,BUS 2\r\n";
