@@ -13,8 +13,8 @@ class SpawnLauncher : public Launcher {
  public:
   int Run(const std::string& program, const std::vector<std::string>& args) override;
 
-  // Called around the child: give the terminal to it (cooked mode, main screen, mouse off,
-  // cursor shown) and take it back (raw mode and a full repaint).
+  // Called around the child: give the terminal to it (cooked mode, mouse off, cursor shown, the
+  // screen left as it is so the child writes over it) and take it back (raw mode, full repaint).
   std::function<void()> beforeChild;
   std::function<void()> afterChild;
 };
