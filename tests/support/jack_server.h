@@ -2,6 +2,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -33,8 +34,10 @@ class JackServer {
       why_ = "librtmidi has no JACK API compiled in";
       return;
     }
-    server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "-n", name_, "-d", "dummy",
-                                                                        "-r", "48000", "-p", "256"});
+    // Synchronous, with a long client timeout: on a loaded machine without real-time
+    // scheduling a client late for its cycle is waited for instead of missing that cycle's MIDI.
+    server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "--sync", "-t", "10000", "-n",
+                                                                        name_, "-d", "dummy", "-r", "48000", "-p", "256"});
     if (!server_->Started()) {
       why_ = "jackd cannot be started (is the jackd2 package installed?)";
       return;
@@ -93,6 +96,19 @@ class JackServer {
   bool ready_ = false;
   std::string why_;
 };
+
+// Byte-exact equality of what arrived, told as sizes and the first difference, which a bank of
+// tens of kilobytes shows far better than a dump of both.
+inline testing::AssertionResult SameBytes(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got == want) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  auto result = testing::AssertionFailure();
+  result << got.size() << " bytes arrived of " << want.size() << ", first difference at offset " << at;
+  if (at < got.size() && at < want.size())
+    result << " (0x" << std::hex << int(got[at]) << " instead of 0x" << int(want[at]) << std::dec << ")";
+  return result;
+}
 
 // A JACK MIDI input port "CLIENT:in" that keeps every byte it receives, SysEx included.
 class MidiReceiver {

@@ -42,14 +42,14 @@ TEST(JackMidi, InternalTransmitterThroughTheModel) {
   test::InstallPorts(sim, transmit::MakeRealPorts({"bwrx", false, true}, sim.clock));
   sim.input.Key('x');
   ASSERT_TRUE(sim.RunCommand([](App& app) { transmit::InternalTransmitter(app, "PATCH.SYX"); }));
-  EXPECT_EQ(receiver.WaitFor(patch.size(), 5s), patch);
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(patch.size(), 5s), patch));
 
   test::InstallPorts(sim, transmit::MakeRealPorts({"bwrx", false, false}, sim.clock));
   sim.input.Key('x');
   ASSERT_TRUE(sim.RunCommand([](App& app) { transmit::InternalTransmitter(app, "COMBINED.SYX"); }));
   auto all = patch;
   all.insert(all.end(), combined.begin(), combined.end());
-  EXPECT_EQ(receiver.WaitFor(all.size(), 5s), all);
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(all.size(), 5s), all));
 }
 
 class SxoutBank : public testing::TestWithParam<BankType> {};
@@ -66,7 +66,7 @@ TEST_P(SxoutBank, ArrivesByteExact) {
   ASSERT_TRUE(result.exited) << result.err;
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("sent " + std::to_string(bank.size()) + " bytes"), std::string::npos) << result.out;
-  EXPECT_EQ(receiver.WaitFor(bank.size(), 5s), bank);
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(bank.size(), 5s), bank)) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(JackMidi, SxoutBank, testing::Values(BankType::Patch, BankType::Combined),
