@@ -96,7 +96,8 @@ double Best(F&& run) {
 
 }  // namespace
 
-// Optional argument: a bankwright binary with subcommands, timed as a separate program too.
+// Optional argument: a bankwright binary with subcommands, timed as a separate program too
+// (by default the one beside this benchmark).
 int main(int argc, char** argv) {
   try {
     bw::test::TempDir dir;
@@ -120,10 +121,16 @@ int main(int argc, char** argv) {
     std::printf("analyse -r (in process)  %.3f s  %8.0f files/s  %.2f of find's rate\n", human, kFiles / human, find / human);
     std::printf("analyse -r --json        %.3f s  %8.0f files/s  %.2f of find's rate\n", json, kFiles / json, find / json);
     bool met = find / human >= 1.0 / 3.0;
-    if (argc > 1) {
-      double program = Best([&] { return RunProgram({argv[1], "analyse", "-r", tree}); });
-      std::printf("%s analyse -r  %.3f s  %8.0f files/s  %.2f of find's rate\n", argv[1], program, kFiles / program,
-                  find / program);
+    // The program given, or the one beside this benchmark in the build directory.
+    std::string binary = argc > 1 ? argv[1] : "";
+    if (binary.empty()) {
+      const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bankwright";
+      if (std::filesystem::exists(beside)) binary = beside.string();
+    }
+    if (!binary.empty()) {
+      double program = Best([&] { return RunProgram({binary, "analyse", "-r", tree}); });
+      std::printf("%s analyse -r  %.3f s  %8.0f files/s  %.2f of find's rate\n", binary.c_str(), program,
+                  kFiles / program, find / program);
       met = met && find / program >= 1.0 / 3.0;
     }
     std::printf("goal: at least a third of find's rate: %s\n", met ? "met" : "NOT met");
