@@ -67,7 +67,12 @@ void Files::Check(Op op, const std::string& path) {
 
 int Files::OpenRegular(const std::string& path, int flags) {
   Check(Op::Open, path);
-  // O_NONBLOCK keeps FIFOs and devices from blocking the open; they are refused below.
+  // Only regular files are opened at all: opening a device can have effects of its own. What
+  // is swapped in between this look and the open is refused after it, and O_NONBLOCK keeps a
+  // FIFO or device from blocking meanwhile.
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) ThrowErrno("open", path, errno);
+  if (!S_ISREG(before.st_mode)) ThrowErrno("open", path, S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) ThrowErrno("open", path, errno);
   struct stat st {};
