@@ -46,8 +46,9 @@ TEST(ExternalTransmitterInPty, ItsOutputShowsOverTheSendDialog) {
   pty.Release(20, 28);
   const std::string printed = "-s -sd 10 -kd 20 -p 1 BANK.SYX";
   ASSERT_TRUE(pty.WaitFor([&](const VtermScreen&) { return pty.Output().find(printed, beforeOk) != std::string::npos; }));
-  ASSERT_TRUE(pty.WaitFor(MainScreenShown)) << pty.Screen().Dump();
-  pty.Settle();
+  ASSERT_TRUE(pty.WaitFor([&](const VtermScreen& v) {
+    return MainScreenShown(v) && pty.Output().find("\x1b[?1000h", pty.Output().find(printed, beforeOk)) != std::string::npos;
+  })) << pty.Screen().Dump();
 
   const std::string& out = pty.Output();
   const size_t at = out.find(printed, beforeOk);
