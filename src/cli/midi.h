@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,10 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
                                        std::string& error);
 
 std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
+
+// What bankwright ports prints: both lists, each port under its number in the whole list.
+void PrintPortLists(std::ostream& out, const std::vector<MidiPort>& inputs, const std::vector<MidiPort>& outputs,
+                    bool json);
 
 // The transmitter's MIDI output for a port of the output list.
 std::unique_ptr<transmit::MidiOutput> OpenMidiOutput(const MidiPort& port);

@@ -19,11 +19,11 @@ struct PortsOptions {
 
 std::string JsonList(const std::vector<MidiPort>& ports) {
   JsonArray list;
-  for (size_t i = 0; i < ports.size(); ++i) {
+  for (const MidiPort& p : ports) {
     list.AddRaw(JsonObject()
-                    .Add("number", static_cast<uint64_t>(i + 1))
-                    .Add("api", ApiWord(ports[i].api))
-                    .Add("name", ports[i].name)
+                    .Add("number", static_cast<uint64_t>(p.number))
+                    .Add("api", ApiWord(p.api))
+                    .Add("name", p.name)
                     .Text());
   }
   return list.Text();
@@ -31,20 +31,27 @@ std::string JsonList(const std::vector<MidiPort>& ports) {
 
 void PrintList(std::ostream& out, const char* title, const std::vector<MidiPort>& ports) {
   out << title << (ports.empty() ? " none\n" : "\n");
-  for (size_t i = 0; i < ports.size(); ++i) {
-    out << "  " << (i + 1 < 10 ? " " : "") << i + 1 << "  " << ApiWord(ports[i].api) << "  " << ports[i].name << "\n";
+  for (const MidiPort& p : ports) {
+    out << "  " << (p.number < 10 ? " " : "") << p.number << "  " << ApiWord(p.api) << "  " << p.name << "\n";
   }
 }
 
-int Run(const PortsOptions& opt, Context& context) {
-  std::vector<MidiPort> inputs = ListMidiPorts(true, opt.api);
-  std::vector<MidiPort> outputs = ListMidiPorts(false, opt.api);
-  if (opt.json) {
-    context.out << JsonObject().AddRaw("inputs", JsonList(inputs)).AddRaw("outputs", JsonList(outputs)).Text() << "\n";
+}  // namespace
+
+void PrintPortLists(std::ostream& out, const std::vector<MidiPort>& inputs, const std::vector<MidiPort>& outputs,
+                    bool json) {
+  if (json) {
+    out << JsonObject().AddRaw("inputs", JsonList(inputs)).AddRaw("outputs", JsonList(outputs)).Text() << "\n";
   } else {
-    PrintList(context.out, "MIDI inputs (receive --in N):", inputs);
-    PrintList(context.out, "MIDI outputs (send --out N):", outputs);
+    PrintList(out, "MIDI inputs (receive --in N):", inputs);
+    PrintList(out, "MIDI outputs (send --out N):", outputs);
   }
+}
+
+namespace {
+
+int Run(const PortsOptions& opt, Context& context) {
+  PrintPortLists(context.out, ListMidiPorts(true, opt.api), ListMidiPorts(false, opt.api), opt.json);
   return kExitOk;
 }
 
@@ -56,7 +63,8 @@ Registered AddPorts(CLI::App& app, Context& context) {
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "One JSON object with the lists \"inputs\" and \"outputs\"");
   sub->footer(
-      "Ports of every MIDI system built in (ALSA, JACK) are listed, each system in turn.\n"
+      "Ports of every MIDI system built in (ALSA, JACK) are listed, each system in turn; with --api\n"
+      "a port keeps its number in the whole list, the number --in and --out take.\n"
       "Exit status: 0 (an empty list is no failure).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
