@@ -142,6 +142,13 @@ std::string ErrorText(const std::exception& e) { return e.what(); }
 
 int WorseStatus(int a, int b) { return Rank(b) > Rank(a) ? b : a; }
 
+bool ForeignMessage(const banks::SysexMessage& m) { return !m.wavestation && m.terminated; }
+
+std::vector<std::string> FaultsOf(const banks::SysexMessage& m) {
+  if (ForeignMessage(m)) return {};
+  return m.Faults();
+}
+
 std::string Printable(std::string_view cp437) {
   std::string out;
   for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));

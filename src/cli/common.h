@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "banks/formats.h"
+#include "banks/sysex.h"
 #include "cli/cli.h"
 #include "platform/files.h"
 
@@ -41,6 +42,13 @@ std::string ErrorText(const std::exception& e);
 
 // Keeps the most serious status: failure, then damaged, then not recognised, then ok.
 int WorseStatus(int a, int b);
+
+// A message framed F0 to F7 that is not a Wavestation one (another device's, a universal
+// message): listed and sent as it stands, never counted as a fault.
+bool ForeignMessage(const banks::SysexMessage& m);
+// The faults of a message that count: none for a well-framed foreign message.
+std::vector<std::string> FaultsOf(const banks::SysexMessage& m);
+inline bool Faulty(const banks::SysexMessage& m) { return !m.Sound() && !ForeignMessage(m); }
 
 // Files of the context, or one owned here.
 class FilesRef {

@@ -46,7 +46,7 @@ int StatusOf(const banks::SysexWalk& walk) {
   bool allSound = true;
   for (const SysexMessage& m : walk.messages) {
     any = any || (m.wavestation && m.info != nullptr);
-    allSound = allSound && m.Sound();
+    allSound = allSound && !Faulty(m);
   }
   if (!any) return kExitNotRecognised;
   return allSound ? kExitOk : kExitDamaged;
@@ -85,8 +85,10 @@ void PrintMessage(std::ostream& out, const SysexMessage& m, size_t index, bool n
   if (m.storedChecksum) {
     out << "checksum stored " << Hex(*m.storedChecksum) << " computed " << Hex(*m.computedChecksum) << "  ";
   }
-  std::vector<std::string> faults = m.Faults();
-  if (faults.empty()) {
+  std::vector<std::string> faults = FaultsOf(m);
+  if (ForeignMessage(m)) {
+    out << "not a Wavestation message\n";
+  } else if (faults.empty()) {
     out << "ok\n";
   } else {
     out << "FAULTS: ";
@@ -121,8 +123,9 @@ std::string JsonOf(const SysexMessage& m, size_t index, bool names) {
   o.AddRaw("checksum", sum.Text());
   o.Add("badNibbles", static_cast<uint64_t>(m.badNibbles));
   o.Add("sound", m.Sound());
+  o.Add("foreign", ForeignMessage(m));
   JsonArray faults;
-  for (const std::string& f : m.Faults()) faults.Add(f);
+  for (const std::string& f : FaultsOf(m)) faults.Add(f);
   o.AddRaw("faults", faults.Text());
   if (m.nameKind == banks::NameKind::None) {
     o.AddNull("nameKind");
@@ -174,15 +177,24 @@ void PrintHuman(std::ostream& out, const Inspection& in, bool names) {
     PrintMessage(out, msgs[i], i + 1, names);
   }
   size_t faulty = 0;
-  for (const SysexMessage& m : msgs) faulty += m.Sound() ? 0 : 1;
+  size_t foreign = 0;
+  for (const SysexMessage& m : msgs) {
+    faulty += Faulty(m) ? 1 : 0;
+    foreign += ForeignMessage(m) ? 1 : 0;
+  }
+  const size_t own = msgs.size() - foreign;
   out << "\nResult            : ";
   if (in.status == kExitNotRecognised) {
     out << "no Wavestation messages: not a recognised bank\n";
-  } else if (faulty == 0) {
-    out << msgs.size() << (msgs.size() == 1 ? " message, sound\n" : " messages, all sound\n");
-  } else {
-    out << faulty << " of " << msgs.size() << " messages with faults\n";
+    return;
   }
+  if (faulty == 0) {
+    out << own << (own == 1 ? " message, sound" : " messages, all sound");
+  } else {
+    out << faulty << " of " << own << " messages with faults";
+  }
+  if (foreign > 0) out << "; " << foreign << (foreign == 1 ? " other message" : " other messages") << " not Wavestation";
+  out << "\n";
 }
 
 std::string JsonOf(const Inspection& in, bool names, const std::vector<Fix>* fixes, const std::string& output) {
@@ -302,7 +314,8 @@ Registered AddInspect(CLI::App& app, Context& context) {
   sub->footer(
       "Exit status: 0 every message sound, 1 a file could not be read or written, 2 usage error,\n"
       "3 no Wavestation message in a file, 4 a message with a bad checksum or broken framing\n"
-      "(with --fix-checksums: what is still wrong in the copy).");
+      "(with --fix-checksums: what is still wrong in the copy). Well-framed messages of other\n"
+      "devices are listed as such and are no fault.");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

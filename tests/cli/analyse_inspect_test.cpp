@@ -117,5 +117,39 @@ TEST_F(BankTreeTest, BackupOfNineMessages) {
   EXPECT_NE(r.out.find("\"index\":9,\"offset\":117027,\"length\":75"), std::string::npos);
 }
 
+// Another device's message, framed F0 to F7, in front of a bank is listed but is no fault; one cut
+// short still is, and a file of foreign messages alone is no bank. send refuses the same files.
+TEST(CliForeign, WellFramedForeignMessagesAreNoFault) {
+  WorkDir work;
+  const fixtures::Bytes gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  const fixtures::Bytes cutShort = {0xF0, 0x43, 0x10, 0x4C};
+  fixtures::WriteBytes(work / "gm-patch.syx", JoinParts({gmOn, fixtures::SyxFile(BankType::Patch)}));
+  fixtures::WriteBytes(work / "gm-badsum.syx", JoinParts({gmOn, BadChecksumPatch()}));
+  fixtures::WriteBytes(work / "gm.syx", gmOn);
+  fixtures::WriteBytes(work / "cut-patch.syx", JoinParts({cutShort, fixtures::SyxFile(BankType::Patch)}));
+  struct Case {
+    const char* file;
+    int inspect;
+    int sendRefusal;  // 0: send goes on to look for a MIDI port
+  };
+  for (const Case& c : {Case{"gm-patch.syx", cli::kExitOk, 0}, Case{"gm-badsum.syx", cli::kExitDamaged, cli::kExitDamaged},
+                        Case{"gm.syx", cli::kExitNotRecognised, cli::kExitNotRecognised},
+                        Case{"cut-patch.syx", cli::kExitDamaged, cli::kExitDamaged}}) {
+    EXPECT_EQ(RunCli({"inspect", c.file}).status, c.inspect) << c.file;
+    if (c.sendRefusal != 0) {
+      EXPECT_EQ(RunCli({"send", c.file}).status, c.sendRefusal) << c.file;
+    }
+  }
+
+  CliResult human = RunCli({"inspect", "--no-names", "gm-patch.syx"});
+  EXPECT_NE(human.out.find("#1  offset 0  length 6\n    not a Wavestation message\n"), std::string::npos) << human.out;
+  EXPECT_EQ(human.out.find("FAULTS"), std::string::npos) << human.out;
+  EXPECT_NE(human.out.find("Result            : 1 message, sound; 1 other message not Wavestation\n"), std::string::npos)
+      << human.out;
+  CliResult json = RunCli({"inspect", "--json", "--no-names", "gm-patch.syx"});
+  EXPECT_NE(json.out.find("\"sound\":false,\"foreign\":true,\"faults\":[]"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"sound\":true,\"status\":0}"), std::string::npos) << json.out;
+}
+
 }  // namespace
 }  // namespace bw::test
