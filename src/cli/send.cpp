@@ -9,6 +9,7 @@
 #include "cli/interrupt.h"
 #include "cli/json.h"
 #include "cli/midi.h"
+#include "cli/paced_send.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -17,8 +18,7 @@ namespace {
 
 using banks::ContainerFormat;
 
-constexpr int kWireRate = 3125;   // bytes per second at 31250 baud
-constexpr size_t kMaxPiece = 256;  // bytes handed on between two looks at the clock
+constexpr int kWireRate = 3125;  // bytes per second at 31250 baud
 
 struct SendOptions {
   std::string file;
@@ -55,16 +55,49 @@ struct Progress {
   }
 };
 
-// The messages to send: everything the walker framed, in order.
-platform::Bytes SysexBytes(const platform::Bytes& file, const banks::SysexWalk& walk, std::vector<size_t>& ends) {
-  platform::Bytes out;
-  for (const banks::SysexMessage& m : walk.messages) {
-    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(m.offset),
-               file.begin() + static_cast<std::ptrdiff_t>(m.offset + m.length));
-    ends.push_back(out.size());
+// What one run found and did; every way out gives the same JSON object.
+struct SendReport {
+  std::string file;
+  std::optional<std::string> port;
+  std::optional<std::string> api;
+  std::optional<size_t> messages;
+  std::optional<size_t> faulty;
+  std::optional<size_t> foreign;
+  std::optional<size_t> bytes;
+  size_t addedF7 = 0;
+  PacedResult paced;
+  bool interrupted = false;
+  std::optional<double> seconds;
+  bool confirm = false;
+  std::optional<uint8_t> reply;
+  size_t replyBytes = 0;
+  std::optional<std::string> error;
+
+  std::string Json(int status) const {
+    auto count = [](std::optional<size_t> n) { return n ? std::optional<uint64_t>(*n) : std::nullopt; };
+    JsonObject o;
+    o.Add("file", file).AddOptional("port", port).AddOptional("api", api);
+    o.AddOptional("messages", count(messages)).AddOptional("bytes", count(bytes));
+    o.Add("sent", static_cast<uint64_t>(paced.sent)).Add("interrupted", interrupted).Add("closedWithF7", paced.closedWithF7);
+    if (seconds) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", *seconds);
+      o.AddRaw("seconds", text);
+    } else {
+      o.AddNull("seconds");
+    }
+    if (!confirm) {
+      o.AddNull("reply");
+      o.AddNull("replyBytes");
+    } else {
+      o.Add("reply", reply == 0x23 ? "completed" : reply == 0x24 ? "error" : "none");
+      o.Add("replyBytes", static_cast<uint64_t>(replyBytes));
+    }
+    o.AddOptional("faulty", count(faulty)).AddOptional("foreign", count(foreign));
+    o.Add("addedF7", static_cast<uint64_t>(addedF7));
+    return o.Add("status", status).AddOptional("error", error).Text();
   }
-  return out;
-}
+};
 
 // What the synth answered after the dump, if anything: 0x23 data load completed, 0x24 error.
 std::optional<uint8_t> AwaitReply(MidiIn& in, double seconds) {
@@ -79,149 +112,112 @@ std::optional<uint8_t> AwaitReply(MidiIn& in, double seconds) {
   return std::nullopt;
 }
 
-int Run(const SendOptions& opt, Context& context) {
-  FilesRef files(context);
-  if ((opt.block > 0) != (opt.delay > 0)) {
-    context.err << "bankwright send: --block and --delay go together\n";
-    return kExitUsage;
+int Refuse(Context& context, SendReport& report, int status, const std::string& text) {
+  context.err << "bankwright send: " << text << "\n";
+  report.error = text;
+  return status;
+}
+
+void PrintResult(std::ostream& out, const SendReport& r) {
+  if (r.interrupted) {
+    out << "Interrupted after " << r.paced.sent << " of " << *r.bytes << " bytes"
+        << (r.paced.closedWithF7 ? "; the open message was closed with F7" : "") << "\n";
+    return;
   }
+  char line[160];
+  std::snprintf(line, sizeof line, "Sent %zu bytes (%zu message%s) to %s in %.1f s\n", *r.bytes, *r.messages,
+                *r.messages == 1 ? "" : "s", r.port->c_str(), *r.seconds);
+  out << line;
+  if (r.addedF7 > 0) out << r.addedF7 << " message(s) without an F7 of their own were closed with one\n";
+  if (!r.confirm) return;
+  if (r.reply) {
+    out << "The synthesizer answered: " << (r.reply == 0x23 ? "data load completed\n" : "data load error\n");
+  } else if (r.replyBytes > 0) {
+    out << "No data-load answer from the synthesizer; " << r.replyBytes << " other SysEx bytes came back\n";
+  } else {
+    out << "No answer from the synthesizer\n";
+  }
+}
+
+int Send(const SendOptions& opt, Context& context, SendReport& report) {
+  FilesRef files(context);
+  if ((opt.block > 0) != (opt.delay > 0)) return Refuse(context, report, kExitUsage, "--block and --delay go together");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   platform::Bytes file;
   try {
     file = files->ReadAll(opt.file);
   } catch (const std::exception& e) {
     context.err << "bankwright: send: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
     return kExitFailure;
   }
-  banks::SysexWalk walk = banks::WalkSysex(file, format ? banks::SysexStart(*format) : 0);
+  const size_t sysexStart = format ? banks::SysexStart(*format) : 0;
+  banks::SysexWalk walk = banks::WalkSysex(file, sysexStart);
   bool any = false;
-  size_t faulty = 0;
+  report.messages = walk.messages.size();
+  report.faulty = 0;
+  report.foreign = 0;
   for (const banks::SysexMessage& m : walk.messages) {
     any = any || (m.wavestation && m.info);
-    faulty += m.Sound() ? 0 : 1;
+    *report.faulty += Faulty(m) ? 1 : 0;
+    *report.foreign += ForeignMessage(m) ? 1 : 0;
   }
-  if (!any) {
-    context.err << "bankwright send: " << opt.file << ": no Wavestation message in it; nothing sent\n";
-    return kExitNotRecognised;
+  SendData data = CollectSysex(file, sysexStart);
+  report.bytes = data.bytes.size();
+  if (!any) return Refuse(context, report, kExitNotRecognised, opt.file + ": no Wavestation message in it; nothing sent");
+  if (*report.faulty > 0 && !opt.force) {
+    return Refuse(context, report, kExitDamaged,
+                  opt.file + ": " + std::to_string(*report.faulty) +
+                      " message(s) with faults (see bankwright inspect); nothing sent (--force sends anyway)");
   }
-  if (faulty > 0 && !opt.force) {
-    context.err << "bankwright send: " << opt.file << ": " << faulty
-                << " message(s) with faults (see bankwright inspect); nothing sent (--force sends anyway)\n";
-    return kExitDamaged;
-  }
-  std::vector<size_t> ends;
-  platform::Bytes data = SysexBytes(file, walk, ends);
+  report.addedF7 = data.addedF7;
 
   std::string error;
   std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
-  if (!port) {
-    context.err << "bankwright send: " << error << "\n";
-    return kExitFailure;
-  }
+  if (!port) return Refuse(context, report, kExitFailure, error);
+  report.port = port->name;
+  report.api = ApiWord(port->api);
   std::unique_ptr<transmit::MidiOutput> out;
   std::unique_ptr<MidiIn> in;
   try {
     if (opt.confirm) {
       std::optional<MidiPort> inPort = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
-      if (!inPort) {
-        context.err << "bankwright send: --confirm: " << error << "\n";
-        return kExitFailure;
-      }
+      if (!inPort) return Refuse(context, report, kExitFailure, "--confirm: " + error);
       in = std::make_unique<MidiIn>(*inPort);
     }
     out = OpenMidiOutput(*port);
   } catch (const std::exception& e) {
-    context.err << "bankwright send: cannot open " << port->name << ": " << e.what() << "\n";
-    return kExitFailure;
+    return Refuse(context, report, kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
   InterruptGuard guard;
-  Progress progress{context, data.size()};
+  Progress progress{context, data.bytes.size()};
   const int64_t start = SteadyMs();
-  size_t sent = 0;
-  bool closed = false;
   try {
-    int64_t pausedMs = 0;
-    size_t message = 0;
-    while (sent < data.size() && !InterruptGuard::Interrupted()) {
-      int64_t elapsed = SteadyMs() - start - pausedMs;
-      auto due = static_cast<size_t>(static_cast<int64_t>(opt.rate) * elapsed / 1000);
-      while (ends[message] <= sent) ++message;
-      size_t piece = std::min({due > sent ? due - sent : 0, kMaxPiece, ends[message] - sent});
-      if (opt.block > 0) piece = std::min(piece, static_cast<size_t>(opt.block) - sent % static_cast<size_t>(opt.block));
-      if (piece == 0) {
-        PauseMs(2);
-        continue;
-      }
-      for (size_t i = sent; i < sent + piece; ++i) out->Send(data[i]);
-      sent += piece;
-      if (opt.block > 0 && sent % static_cast<size_t>(opt.block) == 0 && sent < data.size()) {
-        PauseMs(opt.delay);
-        pausedMs += opt.delay;
-      }
-      size_t blocksLeft = opt.block > 0 ? (data.size() - sent) / static_cast<size_t>(opt.block) : 0;
-      progress.Draw(sent,
-                    static_cast<double>(data.size() - sent) / opt.rate + static_cast<double>(blocksLeft) * opt.delay / 1000.0,
-                    false);
-    }
-    if (sent < data.size() && sent > 0 && data[sent - 1] != banks::kSysexEnd) {
-      // Leave the receiver outside any SysEx: the open message is ended here.
-      out->Send(banks::kSysexEnd);
-      closed = true;
-    }
-    out->Flush();
+    SendPaced(*out, data, Pacing{opt.rate, opt.block, opt.delay},
+              [&](size_t sent, double left) { progress.Draw(sent, left, false); }, report.paced);
   } catch (const std::exception& e) {
-    progress.Draw(sent, 0, true);
-    context.err << "bankwright send: " << e.what() << " after " << sent << " bytes\n";
-    return kExitFailure;
+    progress.Draw(report.paced.sent, 0, true);
+    return Refuse(context, report, kExitFailure, std::string(e.what()) + " after " + std::to_string(report.paced.sent) + " bytes");
   }
-  bool interrupted = sent < data.size();
-  progress.Draw(sent, 0, true);
-  double seconds = static_cast<double>(SteadyMs() - start) / 1000.0;
-  std::optional<uint8_t> reply;
-  if (!interrupted && in) reply = AwaitReply(*in, opt.confirmTimeout);
-  interrupted = interrupted || InterruptGuard::Interrupted();
+  report.interrupted = report.paced.sent < data.bytes.size();
+  progress.Draw(report.paced.sent, 0, true);
+  report.seconds = static_cast<double>(SteadyMs() - start) / 1000.0;
+  report.confirm = opt.confirm;
+  if (!report.interrupted && in) report.reply = AwaitReply(*in, opt.confirmTimeout);
+  if (in) report.replyBytes = in->Count();
+  report.interrupted = report.interrupted || InterruptGuard::Interrupted();
 
-  int status = kExitOk;
-  if (interrupted) {
-    status = kExitInterrupted;
-  } else if (opt.confirm && reply != 0x23) {
-    status = kExitFailure;
-  }
-  if (opt.json) {
-    JsonObject o;
-    o.Add("file", opt.file).Add("port", port->name).Add("api", ApiWord(port->api));
-    o.Add("messages", static_cast<uint64_t>(walk.messages.size())).Add("bytes", static_cast<uint64_t>(data.size()));
-    o.Add("sent", static_cast<uint64_t>(sent)).Add("interrupted", interrupted).Add("closedWithF7", closed);
-    char secondsText[32];
-    std::snprintf(secondsText, sizeof secondsText, "%.2f", seconds);
-    o.AddRaw("seconds", secondsText);
-    if (!opt.confirm) {
-      o.AddNull("reply");
-      o.AddNull("replyBytes");
-    } else {
-      o.Add("reply", reply == 0x23 ? "completed" : reply == 0x24 ? "error" : "none");
-      o.Add("replyBytes", static_cast<uint64_t>(in->Count()));
-    }
-    context.out << o.Add("status", status).Text() << "\n";
-  } else if (interrupted) {
-    context.out << "Interrupted after " << sent << " of " << data.size() << " bytes"
-                << (closed ? "; the open message was closed with F7" : "") << "\n";
-  } else {
-    char line[160];
-    std::snprintf(line, sizeof line, "Sent %zu bytes (%zu message%s) to %s in %.1f s\n", data.size(),
-                  walk.messages.size(), walk.messages.size() == 1 ? "" : "s", port->name.c_str(), seconds);
-    context.out << line;
-    if (opt.confirm) {
-      if (reply) {
-        context.out << "The synthesizer answered: " << (reply == 0x23 ? "data load completed\n" : "data load error\n");
-      } else if (size_t other = in->Count(); other > 0) {
-        context.out << "No data-load answer from the synthesizer; " << other << " other SysEx bytes came back\n";
-      } else {
-        context.out << "No answer from the synthesizer\n";
-      }
-    }
-  }
+  if (!opt.json) PrintResult(context.out, report);
+  if (report.interrupted) return kExitInterrupted;
+  return opt.confirm && report.reply != 0x23 ? kExitFailure : kExitOk;
+}
+
+int Run(const SendOptions& opt, Context& context) {
+  SendReport report;
+  report.file = opt.file;
+  int status = Send(opt, context, report);
+  if (opt.json) context.out << report.Json(status) << "\n";
   return status;
 }
 
@@ -248,7 +244,8 @@ Registered AddSend(CLI::App& app, Context& context) {
       "A progress bar is drawn on standard error when it is a terminal. Ctrl-C stops the sending; an\n"
       "unfinished message is closed with F7. Exit status: 0 sent (and, with --confirm, data load\n"
       "completed), 1 failure or no or an error answer, 2 usage error, 3 no Wavestation message,\n"
-      "4 faulty messages (nothing sent), 130 stopped by Ctrl-C.");
+      "4 faulty messages (nothing sent), 130 stopped by Ctrl-C. Messages of other devices are sent\n"
+      "as they stand; with --force a message without its F7 is closed with one.");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 
