@@ -1,8 +1,11 @@
 // bankwright receive: SysEx recorded from a MIDI input until it goes quiet, checked and written.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <sstream>
 
 #include "banks/formats.h"
 #include "banks/sysex.h"
@@ -39,6 +42,13 @@ std::string HexBytes(const platform::Bytes& bytes) {
   return out;
 }
 
+// 0.3 as "0.3", 10 as "10", as the option was most likely typed.
+std::string FormatSeconds(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
 // "patch:ram2" -> the request's bytes; false with error set when the text is not one.
 bool ParseRequest(const std::string& text, int channel, platform::Bytes& request, std::string& error) {
   auto colon = text.find(':');
@@ -62,100 +72,21 @@ bool ParseRequest(const std::string& text, int channel, platform::Bytes& request
   return true;
 }
 
-int Run(const ReceiveOptions& opt, Context& context) {
-  FilesRef files(context);
+// What one run did; every way out gives the same JSON object.
+struct ReceiveReport {
+  std::string output;
   platform::Bytes request;
-  std::string error;
-  if (!opt.request.empty() && !ParseRequest(opt.request, opt.channel, request, error)) {
-    context.err << "bankwright receive: --request: " << error << "\n";
-    return kExitUsage;
-  }
-  if (!opt.portName.empty() && !opt.in.empty()) {
-    context.err << "bankwright receive: --in and --port exclude each other\n";
-    return kExitUsage;
-  }
-  std::unique_ptr<MidiIn> in;
-  std::unique_ptr<transmit::MidiOutput> out;
-  try {
-    if (!opt.portName.empty()) {
-      in = std::make_unique<MidiIn>(opt.portName, opt.api);
-    } else {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
-      if (!port) {
-        context.err << "bankwright receive: " << error << "\n";
-        return kExitFailure;
-      }
-      in = std::make_unique<MidiIn>(*port);
-    }
-    if (!request.empty()) {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
-      if (!port) {
-        context.err << "bankwright receive: --request: " << error << "\n";
-        return kExitFailure;
-      }
-      out = OpenMidiOutput(*port);
-    }
-  } catch (const std::exception& e) {
-    context.err << "bankwright receive: " << e.what() << "\n";
-    return kExitFailure;
-  }
+  platform::Bytes bytes;
+  banks::SysexWalk walk;
+  bool written = false;
+  bool interrupted = false;
+  std::optional<std::string> error;
 
-  InterruptGuard guard;
-  if (out) {
-    try {
-      out->SendMessage(request);
-    } catch (const std::exception& e) {
-      context.err << "bankwright receive: --request: " << e.what() << "\n";
-      return kExitFailure;
-    }
-    if (!opt.json) context.out << "Sent request " << HexBytes(request) << "\n";
-  }
-  const int64_t start = SteadyMs();
-  while (!InterruptGuard::Interrupted()) {
-    int64_t now = SteadyMs();
-    int64_t last = in->LastArrivalMs();
-    if (last == 0 ? now - start > static_cast<int64_t>(opt.wait * 1000) : now - last > static_cast<int64_t>(opt.timeout * 1000)) break;
-    if (context.errIsTerminal && last != 0) context.err << "\rReceived " << in->Count() << " bytes" << std::flush;
-    PauseMs(10);
-  }
-  platform::Bytes bytes = in->Bytes();
-  if (context.errIsTerminal && !bytes.empty()) context.err << "\rReceived " << bytes.size() << " bytes\n";
-  in.reset();
-  if (InterruptGuard::Interrupted()) {
-    context.err << "bankwright receive: interrupted; nothing written\n";
-    return kExitInterrupted;
-  }
-  if (bytes.empty()) {
-    context.err << "bankwright receive: nothing arrived in " << opt.wait << " s; nothing written\n";
-    if (opt.json) {
-      JsonObject o;
-      o.Add("output", opt.output).Add("bytes", uint64_t{0});
-      if (request.empty()) {
-        o.AddNull("request");
-      } else {
-        o.Add("request", HexBytes(request));
-      }
-      context.out << o.AddRaw("messages", "[]").AddNull("written").Add("status", kExitFailure).Text() << "\n";
-    }
-    return kExitFailure;
-  }
-  banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
-  size_t faulty = 0;
-  for (const banks::SysexMessage& m : walk.messages) faulty += m.Sound() ? 0 : 1;
-  try {
-    platform::Files::AtomicFile file(*files, opt.output);
-    file.Append(bytes);
-    file.Commit();
-  } catch (const std::exception& e) {
-    context.err << "bankwright: receive: " << ErrorText(e) << "\n";
-    return kExitFailure;
-  }
-  int status = faulty > 0 ? kExitDamaged : kExitOk;
-  if (opt.json) {
+  std::string Json(int status) const {
     JsonArray list;
     for (const banks::SysexMessage& m : walk.messages) {
       JsonArray faults;
-      for (const std::string& f : m.Faults()) faults.Add(f);
+      for (const std::string& f : FaultsOf(m)) faults.Add(f);
       char type[4];
       std::snprintf(type, sizeof type, "%02X", m.type.value_or(0));
       list.AddRaw(JsonObject()
@@ -165,32 +96,140 @@ int Run(const ReceiveOptions& opt, Context& context) {
                       .AddOptional("typeName", m.info ? std::optional<std::string>(std::string(m.info->name)) : std::nullopt)
                       .Add("checksum", banks::ChecksumVerdictText(m.checksum))
                       .Add("sound", m.Sound())
+                      .Add("foreign", ForeignMessage(m))
                       .AddRaw("faults", faults.Text())
                       .Text());
     }
     JsonObject o;
-    o.Add("output", opt.output).Add("bytes", static_cast<uint64_t>(bytes.size()));
-    if (request.empty()) {
-      o.AddNull("request");
-    } else {
-      o.Add("request", HexBytes(request));
-    }
-    o.AddRaw("messages", list.Text()).Add("written", opt.output).Add("status", status);
-    context.out << o.Text() << "\n";
-  } else {
-    context.out << "Received " << bytes.size() << " bytes, " << walk.messages.size()
-                << (walk.messages.size() == 1 ? " message" : " messages") << ":\n";
-    for (const banks::SysexMessage& m : walk.messages) {
-      char line[160];
-      std::snprintf(line, sizeof line, "  offset %zu  length %zu  %s  ", m.offset, m.length,
-                    m.info ? std::string(m.info->name).c_str() : "unknown message");
-      context.out << line;
-      std::vector<std::string> faults = m.Faults();
-      if (faults.empty()) context.out << "ok\n";
-      for (size_t i = 0; i < faults.size(); ++i) context.out << (i ? "; " : "FAULTS: ") << faults[i] << (i + 1 == faults.size() ? "\n" : "");
-    }
-    context.out << "Wrote " << opt.output << "\n";
+    o.Add("output", output).Add("bytes", static_cast<uint64_t>(bytes.size()));
+    o.AddOptional("request", request.empty() ? std::nullopt : std::optional<std::string>(HexBytes(request)));
+    o.AddRaw("messages", list.Text());
+    o.AddOptional("written", written ? std::optional<std::string>(output) : std::nullopt);
+    o.Add("interrupted", interrupted);
+    return o.Add("status", status).AddOptional("error", error).Text();
   }
+};
+
+int Refuse(Context& context, ReceiveReport& report, int status, const std::string& text) {
+  context.err << "bankwright receive: " << text << "\n";
+  report.error = text;
+  return status;
+}
+
+void PrintReceived(std::ostream& out, const ReceiveReport& r) {
+  const auto& msgs = r.walk.messages;
+  out << "Received " << r.bytes.size() << " bytes, " << msgs.size() << (msgs.size() == 1 ? " message" : " messages")
+      << ":\n";
+  for (const banks::SysexMessage& m : msgs) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  offset %zu  length %zu  %s  ", m.offset, m.length,
+                  m.info ? std::string(m.info->name).c_str() : "unknown message");
+    out << line;
+    std::vector<std::string> faults = FaultsOf(m);
+    if (ForeignMessage(m)) {
+      out << "not a Wavestation message\n";
+    } else if (faults.empty()) {
+      out << "ok\n";
+    }
+    for (size_t i = 0; i < faults.size(); ++i) out << (i ? "; " : "FAULTS: ") << faults[i] << (i + 1 == faults.size() ? "\n" : "");
+  }
+  out << "Wrote " << r.output << "\n";
+}
+
+int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) {
+  FilesRef files(context);
+  std::string error;
+  if (!opt.request.empty() && !ParseRequest(opt.request, opt.channel, report.request, error)) {
+    return Refuse(context, report, kExitUsage, "--request: " + error);
+  }
+  if (!opt.portName.empty() && !opt.in.empty()) return Refuse(context, report, kExitUsage, "--in and --port exclude each other");
+
+  InterruptGuard guard;
+  // The output is made first: a path that cannot be written fails before anything is requested.
+  std::unique_ptr<platform::Files::AtomicFile> file;
+  try {
+    if (files->Exists(opt.output) && !files->IsRegularFile(opt.output)) {
+      platform::ThrowErrno("create", opt.output, std::filesystem::is_directory(opt.output) ? EISDIR : EINVAL);
+    }
+    file = std::make_unique<platform::Files::AtomicFile>(*files, opt.output);
+  } catch (const std::exception& e) {
+    context.err << "bankwright: receive: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
+    return kExitFailure;
+  }
+  std::unique_ptr<MidiIn> in;
+  std::unique_ptr<transmit::MidiOutput> out;
+  try {
+    if (!opt.portName.empty()) {
+      in = std::make_unique<MidiIn>(opt.portName, opt.api);
+    } else {
+      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
+      if (!port) return Refuse(context, report, kExitFailure, error);
+      in = std::make_unique<MidiIn>(*port);
+    }
+    if (!report.request.empty()) {
+      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
+      if (!port) return Refuse(context, report, kExitFailure, "--request: " + error);
+      out = OpenMidiOutput(*port);
+    }
+  } catch (const std::exception& e) {
+    return Refuse(context, report, kExitFailure, e.what());
+  }
+
+  if (out) {
+    try {
+      out->SendMessage(report.request);
+    } catch (const std::exception& e) {
+      return Refuse(context, report, kExitFailure, std::string("--request: ") + e.what());
+    }
+    if (!opt.json) context.out << "Sent request " << HexBytes(report.request) << "\n";
+  }
+  const int64_t start = SteadyMs();
+  while (!InterruptGuard::Interrupted()) {
+    int64_t now = SteadyMs();
+    int64_t last = in->LastArrivalMs();
+    if (last == 0 ? now - start > static_cast<int64_t>(opt.wait * 1000) : now - last > static_cast<int64_t>(opt.timeout * 1000)) break;
+    if (context.errIsTerminal && last != 0) context.err << "\rReceived " << in->Count() << " bytes" << std::flush;
+    PauseMs(10);
+  }
+  report.bytes = in->Bytes();
+  if (context.errIsTerminal && !report.bytes.empty()) context.err << "\rReceived " << report.bytes.size() << " bytes\n";
+  in.reset();
+  report.interrupted = InterruptGuard::Interrupted();
+  if (report.bytes.empty()) {
+    if (report.interrupted) {
+      context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";
+      return kExitInterrupted;
+    }
+    return Refuse(context, report, kExitFailure,
+                  "nothing arrived in " + FormatSeconds(opt.wait) + " s; nothing written");
+  }
+  report.walk = banks::WalkSysex(report.bytes, 0);
+  size_t faulty = 0;
+  for (const banks::SysexMessage& m : report.walk.messages) faulty += Faulty(m) ? 1 : 0;
+  try {
+    file->Append(report.bytes);
+    file->Commit();
+    report.written = true;
+  } catch (const std::exception& e) {
+    context.err << "bankwright: receive: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
+    return kExitFailure;
+  }
+  if (!opt.json) PrintReceived(context.out, report);
+  if (report.interrupted) {
+    context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << opt.output
+                << "\n";
+    return kExitInterrupted;
+  }
+  return faulty > 0 ? kExitDamaged : kExitOk;
+}
+
+int Run(const ReceiveOptions& opt, Context& context) {
+  ReceiveReport report;
+  report.output = opt.output;
+  int status = Receive(opt, context, report);
+  if (opt.json) context.out << report.Json(status) << "\n";
   return status;
 }
 
@@ -213,9 +252,11 @@ Registered AddReceive(CLI::App& app, Context& context) {
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "The file is written only when SysEx arrived, through a temporary file renamed when complete.\n"
-      "Exit status: 0 received and every message sound, 1 nothing arrived or failure, 2 usage error,\n"
-      "4 received with a bad checksum or broken framing (still written), 130 stopped by Ctrl-C.");
+      "The file is written only when SysEx arrived, through a temporary file renamed when complete;\n"
+      "a path that cannot be written fails before anything is requested. Ctrl-C stops the recording\n"
+      "and writes what came. Exit status: 0 received and every Wavestation message sound, 1 nothing\n"
+      "arrived or failure, 2 usage error, 4 received with a bad checksum or broken framing (still\n"
+      "written), 130 stopped by Ctrl-C (what came is written).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

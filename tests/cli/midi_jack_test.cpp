@@ -124,30 +124,43 @@ TEST_F(MidiEndToEnd, RequestSendsTheExactBytesAndRecordsTheAnswer) {
 
 TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {
   FakeSynth synth;
-  CliResult got = RunCli({"receive", "--api", "jack", "--in", "speak", "-o", "none.syx", "--wait", "0.3"});
+  CliResult got = RunCli({"receive", "--api", "jack", "--in", "speak", "-o", "none.syx", "--wait", "0.3", "--json"});
   EXPECT_EQ(got.status, cli::kExitFailure);
   EXPECT_NE(got.err.find("nothing arrived in 0.3 s; nothing written"), std::string::npos) << got.err;
+  EXPECT_NE(got.out.find("\"written\":null,\"interrupted\":false,\"status\":1,\"error\":\"nothing arrived"),
+            std::string::npos) << got.out;
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 void IgnoreSignal(int) {}
+
+// Ctrl-C outside the subcommand's own handling is ignored while this lives.
+class SigintIgnored {
+ public:
+  SigintIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = IgnoreSignal;
+    ::sigaction(SIGINT, &ignore, &old_);
+  }
+  ~SigintIgnored() { ::sigaction(SIGINT, &old_, nullptr); }
+
+ private:
+  struct sigaction old_ {};
+};
 
 TEST_F(MidiEndToEnd, CtrlCDuringSendClosesTheMessageWithF7) {
   FakeSynth synth;
   Bytes bank = fixtures::SyxFile(BankType::Patch);
   fixtures::WriteBytes(work / "patches.syx", bank);
   // The JACK input hands over a SysEx only when it is complete, so the signal comes by the
-  // clock, 1.5 s into a 9.5 s send; outside the send's own handling it is ignored here.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = IgnoreSignal;
-  ::sigaction(SIGINT, &ignore, &old);
+  // clock, 1.5 s into a 9.5 s send.
+  SigintIgnored ignored;
   std::thread interrupter([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ::kill(::getpid(), SIGINT);
   });
   CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "patches.syx"});
   interrupter.join();
-  ::sigaction(SIGINT, &old, nullptr);
   EXPECT_EQ(sent.status, cli::kExitInterrupted);
   EXPECT_NE(sent.out.find("the open message was closed with F7"), std::string::npos) << sent.out;
   ASSERT_TRUE(synth.WaitFor(1000, 3));
@@ -157,6 +170,64 @@ TEST_F(MidiEndToEnd, CtrlCDuringSendClosesTheMessageWithF7) {
   EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
   EXPECT_NE(sent.out.find("Interrupted after " + std::to_string(got.size() - 1) + " of 29828 bytes"), std::string::npos)
       << sent.out;
+}
+
+TEST_F(MidiEndToEnd, CtrlCWhileRecordingWritesWhatCame) {
+  FakeSynth synth;
+  Bytes patches = fixtures::SyxFile(BankType::Patch);
+  SigintIgnored ignored;
+  auto receiving = std::async(std::launch::async, [] {
+    return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
+                   "got.syx", "--timeout", "60", "--wait", "60"});
+  });
+  ASSERT_TRUE(synth.WaitFor(6, 10));
+  synth.Say(patches);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(::getpid(), SIGINT);
+  CliResult got = receiving.get();
+  EXPECT_EQ(got.status, cli::kExitInterrupted);
+  EXPECT_NE(got.err.find("interrupted; 29828 bytes written to got.syx"), std::string::npos) << got.err;
+  EXPECT_TRUE(SameBytes(fixtures::ReadBytes(work / "got.syx"), patches));
+}
+
+TEST_F(MidiEndToEnd, AnOutputThatCannotBeWrittenFailsBeforeTheRequest) {
+  FakeSynth synth;
+  CliResult got = RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
+                          "no/dir/got.syx", "--json"});
+  EXPECT_EQ(got.status, cli::kExitFailure);
+  EXPECT_NE(got.err.find("no/dir/got.syx"), std::string::npos) << got.err;
+  EXPECT_FALSE(synth.WaitFor(1, 0.5)) << "the request went out";
+}
+
+// Another device's message goes out as it stands; with --force a message cut short is closed
+// with an F7 before the next begins.
+TEST_F(MidiEndToEnd, SendPassesForeignMessagesAndClosesCutOnes) {
+  FakeSynth synth;
+  const Bytes gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  Bytes global = fixtures::SyxFile(BankType::GlobalData);
+  Bytes withGm = gmOn;
+  withGm.insert(withGm.end(), global.begin(), global.end());
+  fixtures::WriteBytes(work / "gm.syx", withGm);
+  Bytes cut(global.begin(), global.begin() + 40);
+  Bytes second(global.begin() + 75, global.end());
+  Bytes cutFile = cut;
+  cutFile.insert(cutFile.end(), second.begin(), second.end());
+  fixtures::WriteBytes(work / "cut.syx", cutFile);
+
+  CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "--rate", "20000", "gm.syx"});
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  synth.WaitFor(withGm.size(), 5);
+  EXPECT_TRUE(SameBytes(synth.Got(), withGm));
+
+  EXPECT_EQ(RunCli({"send", "--api", "jack", "--out", "listen", "cut.syx"}).status, cli::kExitDamaged);
+  CliResult forced = RunCli({"send", "--api", "jack", "--out", "listen", "--rate", "20000", "--force", "cut.syx"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  Bytes want = withGm;
+  want.insert(want.end(), cut.begin(), cut.end());
+  want.push_back(0xF7);
+  want.insert(want.end(), second.begin(), second.end());
+  synth.WaitFor(want.size(), 5);
+  EXPECT_TRUE(SameBytes(synth.Got(), want));
 }
 
 TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
