@@ -1,6 +1,8 @@
 // bankwright channel: the MIDI channel byte of a raw bank rewritten, by the screen's entry rule.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdlib>
 #include <ostream>
 
 #include "banks/channel_entry.h"
@@ -25,58 +27,89 @@ struct ChannelOptions {
   bool json = false;
 };
 
-int Run(const ChannelOptions& opt, Context& context) {
+// What one run found and did; every way out gives the same JSON object.
+struct ChannelReport {
+  std::string file;
+  std::optional<BankType> kind;
+  std::optional<uint8_t> oldByte;
+  std::optional<int> newChannel;
+  std::optional<std::string> rewritten;
+  std::optional<std::string> error;
+
+  std::string Json(int status) const {
+    std::optional<std::string> oldChannel = oldByte ? banks::ChannelText(*oldByte) : std::nullopt;
+    JsonObject o;
+    o.Add("file", file).AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
+    o.AddOptional("oldChannel", oldChannel ? std::optional<int>(std::stoi(*oldChannel)) : std::nullopt);
+    o.AddOptional("oldChannelByte", oldByte ? std::optional<int>(*oldByte) : std::nullopt);
+    o.AddOptional("newChannel", newChannel).AddOptional("rewritten", rewritten);
+    return o.Add("status", status).AddOptional("error", error).Text();
+  }
+};
+
+int Refuse(Context& context, ChannelReport& report, int status, const std::string& text) {
+  context.err << "bankwright channel: " << text << "\n";
+  report.error = text;
+  return status;
+}
+
+// The file a path names in the end, links followed; fails as the file layer does when a link
+// leads nowhere or round in a circle.
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) platform::ThrowErrno("resolve", path, errno);
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+int Change(const ChannelOptions& opt, Context& context, ChannelReport& report) {
   FilesRef files(context);
   std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
-  if (!channel) {
-    context.err << "bankwright channel: " << opt.channel << ": the channel is a whole number from 1 to 16\n";
-    return kExitUsage;
-  }
+  if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   if (format != ContainerFormat::SYX) {
-    context.err << "bankwright channel: " << opt.file << ": only raw SYX banks carry a channel to change"
-                << (format ? "" : " (name the format with --format syx)") << "\n";
-    return kExitUsage;
+    return Refuse(context, report, kExitUsage,
+                  opt.file + ": only raw SYX banks carry a channel to change" +
+                      (format ? "" : " (name the format with --format syx)"));
   }
   try {
-    BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, files->Length(opt.file));
+    // A link is followed: the bank it leads to is rewritten and the link stays.
+    const std::string real = RealPath(opt.file);
+    BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, files->Length(real));
+    report.kind = type;
     if (type == BankType::Combined || type == BankType::NotRecognised) {
-      context.err << "bankwright channel: " << opt.file << ": not a recognised single bank; left as it was\n";
-      if (opt.json) {
-        context.out << JsonObject().Add("file", opt.file).Add("kind", KindWord(type)).Add("status", kExitNotRecognised).Text() << "\n";
-      }
-      return kExitNotRecognised;
+      return Refuse(context, report, kExitNotRecognised, opt.file + ": not a recognised single bank; left as it was");
     }
-    platform::Bytes bytes = files->ReadAll(opt.file);
-    uint8_t oldByte = bytes.at(kChannelOffset);
+    platform::Bytes bytes = files->ReadAll(real);
+    const uint8_t oldByte = bytes.at(kChannelOffset);
     bytes[kChannelOffset] = banks::ChannelByteFor(*channel);
     // The whole file is rewritten beside itself and renamed over it only when complete.
-    platform::Files::AtomicFile out(*files, opt.file);
+    platform::Files::AtomicFile out(*files, real);
     out.Append(bytes);
     out.Commit();
-    std::string oldText = banks::ChannelText(oldByte).value_or("N/A");
-    std::string newText = *banks::ChannelText(bytes[kChannelOffset]);
-    if (opt.json) {
-      JsonObject o;
-      o.Add("file", opt.file).Add("kind", KindWord(type));
-      std::optional<std::string> oldChannel = banks::ChannelText(oldByte);
-      if (oldChannel) {
-        o.Add("oldChannel", std::stoi(*oldChannel));
-      } else {
-        o.AddNull("oldChannel");
-      }
-      o.Add("oldChannelByte", static_cast<int>(oldByte)).Add("newChannel", *channel).Add("status", kExitOk);
-      context.out << o.Text() << "\n";
-    } else {
+    report.oldByte = oldByte;
+    report.newChannel = *channel;
+    report.rewritten = real;
+    if (!opt.json) {
       context.out << "File type : " << banks::ShortName(type) << "\n";
-      context.out << "Current MIDI Channel: " << oldText << "\n";
-      context.out << "New MIDI Channel    : " << newText << "\n";
+      context.out << "Current MIDI Channel: " << banks::ChannelText(oldByte).value_or("N/A") << "\n";
+      context.out << "New MIDI Channel    : " << *banks::ChannelText(bytes[kChannelOffset]) << "\n";
     }
     return kExitOk;
   } catch (const std::exception& e) {
     context.err << "bankwright: channel: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
     return kExitFailure;
   }
+}
+
+int Run(const ChannelOptions& opt, Context& context) {
+  ChannelReport report;
+  report.file = opt.file;
+  int status = Change(opt, context, report);
+  if (opt.json) context.out << report.Json(status) << "\n";
+  return status;
 }
 
 }  // namespace
@@ -90,8 +123,9 @@ Registered AddChannel(CLI::App& app, Context& context) {
       ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "Only the channel byte (offset 2) changes. Exit status: 0 changed, 1 failure, 2 usage error,\n"
-      "3 not a recognised single bank (left as it was).");
+      "Only the channel byte (offset 2) changes; a link is followed and the file it leads to is\n"
+      "rewritten. Exit status: 0 changed, 1 failure, 2 usage error, 3 not a recognised single bank\n"
+      "(left as it was).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

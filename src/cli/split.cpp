@@ -41,28 +41,47 @@ bool PartSound(const platform::Bytes& bytes, SplitPart part) {
          walk.messages[0].type == TypeOf(part);
 }
 
-int Run(const SplitOptions& opt, Context& context) {
+// What one run found and did; every way out gives the same JSON object.
+struct SplitReport {
+  std::string file;
+  std::optional<int> order;
+  JsonArray parts;
+  std::optional<std::string> error;
+
+  std::string Json(int status) const {
+    JsonObject o;
+    o.Add("file", file).AddOptional("order", order);
+    o.AddOptional("fileType", order ? std::optional<std::string>(banks::FileTypeText(*order)) : std::nullopt);
+    o.AddRaw("parts", parts.Text());
+    return o.Add("status", status).AddOptional("error", error).Text();
+  }
+};
+
+int Refuse(Context& context, SplitReport& report, int status, const std::string& text) {
+  context.err << "bankwright split: " << text << "\n";
+  report.error = text;
+  return status;
+}
+
+int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
   FilesRef files(context);
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   if (format != ContainerFormat::SYX) {
-    context.err << "bankwright split: " << opt.file << ": only raw SYX combined banks can be split"
-                << (format ? "" : " (name the format with --format syx)") << "\n";
-    return kExitUsage;
+    return Refuse(context, report, kExitUsage,
+                  opt.file + ": only raw SYX combined banks can be split" +
+                      (format ? "" : " (name the format with --format syx)"));
   }
   try {
     if (files->Length(opt.file) != banks::kCombinedLength) {
-      context.err << "bankwright split: " << opt.file << ": not a combined bank (" << banks::kCombinedLength
-                  << " bytes); nothing written\n";
-      if (opt.json) {
-        context.out << JsonObject().Add("file", opt.file).Add("kind", "NotRecognised").Add("status", kExitNotRecognised).Text() << "\n";
-      }
-      return kExitNotRecognised;
+      return Refuse(context, report, kExitNotRecognised,
+                    opt.file + ": not a combined bank (" + std::to_string(banks::kCombinedLength) +
+                        " bytes); nothing written");
     }
     const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
     const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
+    report.order = order;
     std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
     int status = kExitOk;
-    JsonArray written;
     if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
     for (SplitPart part : banks::PartsInOrder(order)) {
       const banks::SplitPartInfo& info = banks::Describe(part);
@@ -74,33 +93,32 @@ int Run(const SplitOptions& opt, Context& context) {
       out.Commit();
       bool sound = PartSound(bytes, part);
       if (!sound) status = kExitDamaged;
-      written.AddRaw(JsonObject()
-                         .Add("part", info.name)
-                         .Add("file", path)
-                         .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, part)))
-                         .Add("length", static_cast<uint64_t>(info.length))
-                         .Add("sound", sound)
-                         .Text());
+      report.parts.AddRaw(JsonObject()
+                              .Add("part", info.name)
+                              .Add("file", path)
+                              .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, part)))
+                              .Add("length", static_cast<uint64_t>(info.length))
+                              .Add("sound", sound)
+                              .Text());
       if (!opt.json) {
         context.out << "Generated file: " << path << "\n";
         if (!sound) context.err << "bankwright split: warning: " << path << " is not one sound Wavestation bank\n";
       }
     }
-    if (opt.json) {
-      context.out << JsonObject()
-                         .Add("file", opt.file)
-                         .Add("order", order)
-                         .Add("fileType", banks::FileTypeText(order))
-                         .AddRaw("parts", written.Text())
-                         .Add("status", status)
-                         .Text()
-                  << "\n";
-    }
     return status;
   } catch (const std::exception& e) {
     context.err << "bankwright: split: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
     return kExitFailure;
   }
+}
+
+int Run(const SplitOptions& opt, Context& context) {
+  SplitReport report;
+  report.file = opt.file;
+  int status = Split(opt, context, report);
+  if (opt.json) context.out << report.Json(status) << "\n";
+  return status;
 }
 
 }  // namespace

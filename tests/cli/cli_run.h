@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,17 +23,55 @@ struct CliResult {
   std::string err;
 };
 
-inline CliResult RunCli(std::vector<std::string> args) {
+// withTemplates: the SX header templates of the source tree, as an installed program finds its own.
+inline CliResult RunCli(std::vector<std::string> args, bool withTemplates = true) {
   std::ostringstream out;
   std::ostringstream err;
   cli::Context context(out, err);
-  context.templateDir = BANKWRIGHT_SOURCE_DIR "/data";
+  if (withTemplates) context.templateDir = BANKWRIGHT_SOURCE_DIR "/data";
   args.insert(args.begin(), "bankwright");
   CliResult r;
   r.status = cli::RunCommandLine(args, context);
   r.out = out.str();
   r.err = err.str();
   return r;
+}
+
+// The members of one JSON object, as key and raw value text ("null", "3", "\"x\"", "[...]"), in
+// order; empty when text is not a single object.
+inline std::vector<std::pair<std::string, std::string>> JsonMembers(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> members;
+  size_t i = 0;
+  auto skipString = [&] {  // i at the opening quote; after it, i is past the closing one
+    for (++i; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\') ++i;
+    }
+    ++i;
+  };
+  if (text.empty() || text[0] != '{') return {};
+  ++i;
+  while (i < text.size() && text[i] == '"') {
+    size_t keyStart = i;
+    skipString();
+    std::string key = text.substr(keyStart + 1, i - keyStart - 2);
+    if (i >= text.size() || text[i] != ':') return {};
+    size_t valueStart = ++i;
+    int depth = 0;
+    while (i < text.size() && (depth > 0 || (text[i] != ',' && text[i] != '}'))) {
+      if (text[i] == '"') {
+        skipString();
+        continue;
+      }
+      if (text[i] == '{' || text[i] == '[') ++depth;
+      if (text[i] == '}' || text[i] == ']') --depth;
+      ++i;
+    }
+    members.emplace_back(key, text.substr(valueStart, i - valueStart));
+    if (i < text.size() && text[i] == ',') ++i;
+  }
+  bool closed = i + 1 == text.size() || (i + 2 == text.size() && text[i + 1] == '\n');
+  if (i >= text.size() || text[i] != '}' || !closed) return {};
+  return members;
 }
 
 // A temporary directory that is the current directory while the value lives.

@@ -1,7 +1,9 @@
 // convert, channel and split give the same files as the screens' commands on the same inputs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "banks/bank_sim.h"
 #include "banks/commands.h"
@@ -60,7 +62,7 @@ TEST(CliRewrite, ConvertRefusesWhatTheScreenRefusesAndWritesNothing) {
   Place(sim, "BANK.WPT", fixtures::XorFile(BankType::Patch));
   EXPECT_EQ(RunCli({"convert", "SCALES.SYX", "-o", "a"}).status, cli::kExitNotRecognised);
   EXPECT_EQ(RunCli({"convert", "COMBINED.SYX", "-o", "b"}).status, cli::kExitNotRecognised);
-  EXPECT_EQ(RunCli({"convert", "BANK.WPT", "-o", "c"}).status, cli::kExitFailure);
+  EXPECT_EQ(RunCli({"convert", "BANK.WPT", "-o", "c"}).status, cli::kExitUsage);  // no such conversion
   EXPECT_EQ(RunCli({"convert", "SCALES.SYX", "--to", "syx", "-o", "d"}).status, cli::kExitUsage);
   EXPECT_EQ(Listing(sim.Work()), (std::vector<std::string>{"BANK.WPT", "COMBINED.SYX", "SCALES.SYX"}));
 }
@@ -90,6 +92,56 @@ TEST(CliRewrite, ChannelRefusalsLeaveTheFileAlone) {
   EXPECT_EQ(RunCli({"channel", "p.sx", "5"}).status, cli::kExitUsage);
   EXPECT_EQ(fixtures::ReadBytes(work / "c.syx"), combined);
   EXPECT_EQ(RunCli({"channel", "missing.syx", "5"}).status, cli::kExitFailure);
+}
+
+TEST(CliRewrite, ChannelRewritesTheBankALinkLeadsTo) {
+  WorkDir work;
+  namespace fs = std::filesystem;
+  Bytes original = fixtures::SyxFile(BankType::Patch);
+  fs::create_directory(work / "real");
+  fixtures::WriteBytes(work / "real/bank.syx", original);
+  fs::create_symlink("real/bank.syx", work / "link.syx");
+  CliResult r = RunCli({"channel", "link.syx", "16"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(work / "link.syx"));
+  Bytes changed = fixtures::ReadBytes(work / "real/bank.syx");
+  EXPECT_EQ(changed[2], 0x3F);
+  changed[2] = original[2];
+  EXPECT_EQ(changed, original);
+  EXPECT_EQ(Listing(work / "real"), (std::vector<std::string>{"bank.syx"}));
+
+  fs::create_symlink("nowhere.syx", work / "dangling.syx");
+  fs::create_symlink("loop-b.syx", work / "loop-a.syx");
+  fs::create_symlink("loop-a.syx", work / "loop-b.syx");
+  for (const char* name : {"dangling.syx", "loop-a.syx"}) {
+    CliResult bad = RunCli({"channel", name, "5"});
+    EXPECT_EQ(bad.status, cli::kExitFailure) << name;
+    EXPECT_NE(bad.err.find(name), std::string::npos) << bad.err;
+    EXPECT_TRUE(fs::is_symlink(work / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(work / "nowhere.syx"));
+}
+
+// config.cfg alone names where the templates are; the other configuration files are missing.
+TEST(CliRewrite, ConvertFindsTemplatesInTheDefaultPathOfAnIncompleteConfiguration) {
+  WorkDir work;
+  TempDir userConfig;
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("XDG_CONFIG_HOME", userConfig.Path().c_str(), 1);
+  std::filesystem::create_directory(work / "templates");
+  std::filesystem::copy_file(BANKWRIGHT_SOURCE_DIR "/data/PTC.C", work / "templates/PTC.C");
+  std::ofstream(work / "config.cfg") << "\"" << (work / "templates") << "\"\n";
+  fixtures::WriteBytes(work / "patch.syx", fixtures::SyxFile(BankType::Patch));
+  CliResult r = RunCli({"convert", "patch.syx", "-o", "patch.sx"}, false);
+  if (oldXdg) {
+    setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("SX header from " + (work / "templates")), std::string::npos) << r.out;
+  EXPECT_EQ(std::filesystem::file_size(work / "patch.sx"), 30446u);
 }
 
 TEST(CliRewrite, SplitEqualsTheScreenInEveryOrder) {
