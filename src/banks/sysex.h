@@ -107,7 +107,8 @@ const RequestKindInfo* FindRequestKind(std::string_view word);
 // channel 1..16; bank 0..4, used only by the bank requests.
 std::vector<uint8_t> BuildDumpRequest(RequestKind kind, int channel, uint8_t bank);
 
-// "RAM1" "ram 1" "1" ... -> 0..4: the memory bank words accepted after KIND:.
+// "RAM1" "ram 1" "Ram-3" ... -> 0..4: the memory bank words (ram1, ram2, rom, card, ram3; case,
+// blanks, "-" and "_" ignored) accepted after KIND:.
 std::optional<uint8_t> ParseMemoryBank(std::string_view text);
 
 }  // namespace bw::banks
