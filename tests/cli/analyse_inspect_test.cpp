@@ -8,13 +8,13 @@
 namespace bw::test {
 namespace {
 
-class BankTreeTest : public testing::Test {
+class CliBankTree : public testing::Test {
  protected:
   void SetUp() override { WriteBankTree(work / "banks"); }
   WorkDir work;
 };
 
-TEST_F(BankTreeTest, AnalyseGolden) {
+TEST_F(CliBankTree, AnalyseGolden) {
   CliResult human = RunCli({"analyse", "-r", "banks"});
   ExpectGolden("analyse.txt", human.out);
   EXPECT_EQ(human.status, cli::kExitNotRecognised);  // the foreign files and the backup
@@ -23,7 +23,7 @@ TEST_F(BankTreeTest, AnalyseGolden) {
   EXPECT_EQ(json.status, cli::kExitNotRecognised);
 }
 
-TEST_F(BankTreeTest, InspectGolden) {
+TEST_F(CliBankTree, InspectGolden) {
   CliResult human = RunCli({"inspect", "-r", "banks"});
   ExpectGolden("inspect.txt", human.out);
   EXPECT_EQ(human.status, cli::kExitDamaged);  // badsum.syx and the foreign messages
@@ -32,7 +32,7 @@ TEST_F(BankTreeTest, InspectGolden) {
   EXPECT_EQ(json.status, cli::kExitDamaged);
 }
 
-TEST_F(BankTreeTest, ExitStatuses) {
+TEST_F(CliBankTree, ExitStatuses) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -79,7 +79,7 @@ TEST(CliHelp, EverySubcommandHasHelp) {
   }
 }
 
-TEST_F(BankTreeTest, FixChecksumsChangesExactlyTheChecksumBytes) {
+TEST_F(CliBankTree, FixChecksumsChangesExactlyTheChecksumBytes) {
   fixtures::Bytes a = fixtures::SyxFile(banks::BankType::MultimodeSetup);
   fixtures::Bytes damaged = a;
   damaged[2759] ^= 0x01;   // checksum of the first part
@@ -106,7 +106,7 @@ TEST_F(BankTreeTest, FixChecksumsChangesExactlyTheChecksumBytes) {
   EXPECT_NE(bad.err.find("no/such/dir/x.syx"), std::string::npos) << bad.err;
 }
 
-TEST_F(BankTreeTest, BackupOfNineMessages) {
+TEST_F(CliBankTree, BackupOfNineMessages) {
   ASSERT_EQ(Backup().size(), 117102u);
   CliResult r = RunCli({"inspect", "--json", "banks/backup.syx"});
   EXPECT_EQ(r.status, cli::kExitOk);

@@ -54,7 +54,7 @@ void ExpectOneShape(const std::vector<std::string>& keys, const std::vector<Path
   }
 }
 
-class JsonReports : public testing::Test {
+class CliJsonReports : public testing::Test {
  protected:
   void SetUp() override {
     fixtures::WriteBytes(work / "patch.syx", fixtures::SyxFile(BankType::Patch));
@@ -71,7 +71,7 @@ class JsonReports : public testing::Test {
   WorkDir work;
 };
 
-TEST_F(JsonReports, Convert) {
+TEST_F(CliJsonReports, Convert) {
   ExpectOneShape({"file", "format", "kind", "output", "outputFormat", "outputLength", "template", "status", "error"},
                  {{{"convert", "--json", "patch.syx", "-o", "a.sx"}, 0, false},
                   {{"convert", "--json", "scales.syx", "-o", "b.sx"}, 3, true},
@@ -82,7 +82,7 @@ TEST_F(JsonReports, Convert) {
                   {{"convert", "--json", "--to", "syx", "patch.syx", "-o", "g.sx"}, 2, true}});
 }
 
-TEST_F(JsonReports, Channel) {
+TEST_F(CliJsonReports, Channel) {
   ExpectOneShape({"file", "kind", "oldChannel", "oldChannelByte", "newChannel", "rewritten", "status", "error"},
                  {{{"channel", "--json", "patch.syx", "16"}, 0, false},
                   {{"channel", "--json", "combined.syx", "2"}, 3, true},
@@ -91,7 +91,7 @@ TEST_F(JsonReports, Channel) {
                   {{"channel", "--json", "patch.blk", "2"}, 2, true}});
 }
 
-TEST_F(JsonReports, Split) {
+TEST_F(CliJsonReports, Split) {
   ExpectOneShape({"file", "order", "fileType", "parts", "status", "error"},
                  {{{"split", "--json", "combined.syx"}, 0, false},
                   {{"split", "--json", "patch.syx"}, 3, true},
@@ -101,7 +101,7 @@ TEST_F(JsonReports, Split) {
 }
 
 // The ways out before any MIDI port is looked at.
-TEST_F(JsonReports, SendRefusals) {
+TEST_F(CliJsonReports, SendRefusals) {
   ExpectOneShape({"file", "port", "api", "messages", "bytes", "sent", "interrupted", "closedWithF7", "seconds", "reply",
                   "replyBytes", "faulty", "foreign", "addedF7", "status", "error"},
                  {{{"send", "--json", "bad.syx"}, 4, true},
@@ -113,7 +113,7 @@ TEST_F(JsonReports, SendRefusals) {
   EXPECT_EQ(Value(refused, "sent"), "0");
 }
 
-TEST_F(JsonReports, ReceiveRefusals) {
+TEST_F(CliJsonReports, ReceiveRefusals) {
   ExpectOneShape({"output", "bytes", "request", "messages", "written", "interrupted", "status", "error"},
                  {{{"receive", "--json", "-o", "no/dir/x.syx"}, 1, true},
                   {{"receive", "--json", "-o", ".", "--request", "system"}, 1, true},

@@ -214,6 +214,7 @@ TEST_F(MidiEndToEnd, SendPassesForeignMessagesAndClosesCutOnes) {
   cutFile.insert(cutFile.end(), second.begin(), second.end());
   fixtures::WriteBytes(work / "cut.syx", cutFile);
 
+  ASSERT_TRUE(OutputListed("listen"));
   CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "--rate", "20000", "gm.syx"});
   EXPECT_EQ(sent.status, 0) << sent.err;
   synth.WaitFor(withGm.size(), 5);
