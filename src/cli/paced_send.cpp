@@ -52,8 +52,8 @@ void SendPaced(transmit::MidiSink& out, const SendData& data, const Pacing& paci
     for (size_t i = sent; i < sent + piece; ++i) out.Send(bytes[i]);
     sent += piece;
     if (block > 0 && sent % block == 0 && sent < bytes.size()) {
-      // The output holds back an unfinished SysEx; the block must be on the wire before the pause.
-      out.Flush();
+      // The output's SysEx pieces stay whole here: RtMidi's ALSA output passes on a partial SysEx
+      // only when it fills the encoder's buffer, so a shorter piece in mid-message would fail.
       PauseMs(pacing.delay);
       pausedMs += pacing.delay;
     }

@@ -31,8 +31,9 @@ struct PacedResult {
   bool closedWithF7 = false;  // stopped inside a message, which was ended with an F7
 };
 
-// Sends data at the pace until it is all out or Ctrl-C stops it; every block is handed on
-// before its pause. progress(sent, secondsLeft) after each piece. Failures of the output throw;
+// Sends data at the pace until it is all out or Ctrl-C stops it, pausing after every block;
+// the output's SysEx pieces are never cut short for a pause. progress(sent, secondsLeft) after
+// each piece. Failures of the output throw;
 // result.sent then tells how far it got.
 void SendPaced(transmit::MidiSink& out, const SendData& data, const Pacing& pacing,
                const std::function<void(size_t, double)>& progress, PacedResult& result);

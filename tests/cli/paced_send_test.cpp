@@ -1,4 +1,4 @@
-// send's bytes and pacing: unterminated messages closed, every block on the wire before its pause.
+// send's bytes and pacing: unterminated messages closed, block pauses leaving the pieces whole.
 #include <gtest/gtest.h>
 
 #include "cli/midi.h"
@@ -44,24 +44,21 @@ class TimedSink : public transmit::MidiSink {
   transmit::MidiFramer framer_{[this](std::span<const uint8_t> bytes) { pieces.push_back({bytes.size(), cli::SteadyMs()}); }};
 };
 
-TEST(CliPacedSend, EveryBlockLeavesBeforeItsPause) {
-  Bytes message(2000, 0x00);
+// Pauses after blocks never cut the output's pieces short: they stay whole for the MIDI library.
+TEST(CliPacedSend, BlockPausesKeepThePiecesWhole) {
+  Bytes message(10000, 0x00);
   message.front() = 0xF0;
   message.back() = 0xF7;
   cli::SendData data = cli::CollectSysex(message, 0);
   TimedSink sink;
   cli::PacedResult result;
-  constexpr int kDelay = 150;
-  cli::SendPaced(sink, data, cli::Pacing{1000000, 500, kDelay}, [](size_t, double) {}, result);
-  EXPECT_EQ(result.sent, 2000u);
+  cli::SendPaced(sink, data, cli::Pacing{1000000, 500, 1}, [](size_t, double) {}, result);
+  EXPECT_EQ(result.sent, 10000u);
   EXPECT_FALSE(result.closedWithF7);
-  ASSERT_EQ(sink.pieces.size(), 4u);
-  for (size_t i = 0; i < sink.pieces.size(); ++i) {
-    EXPECT_EQ(sink.pieces[i].length, 500u) << i;
-    if (i > 0) {
-      EXPECT_GE(sink.pieces[i].atMs - sink.pieces[i - 1].atMs, kDelay - 1) << i;
-    }
-  }
+  ASSERT_EQ(sink.pieces.size(), 3u);
+  EXPECT_EQ(sink.pieces[0].length, transmit::MidiFramer::kPieceLimit);
+  EXPECT_EQ(sink.pieces[1].length, transmit::MidiFramer::kPieceLimit);
+  EXPECT_EQ(sink.pieces[2].length, 10000u - 2 * transmit::MidiFramer::kPieceLimit);
 }
 
 }  // namespace
