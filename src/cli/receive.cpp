@@ -26,8 +26,11 @@ struct ReceiveOptions {
   std::string request;
   std::string portName;
   int channel = 1;
-  double timeout = 3.0;
-  double wait = 10.0;
+  // MIDI libraries hand a SysEx over only once it is complete, and a patch bank takes 9.5 s on
+  // the wire: the silence that ends a recording, and the wait for the first message, must be
+  // longer than that, or a dump of several banks would be cut after its first.
+  double timeout = 12.0;
+  double wait = 20.0;
   std::string api;
   bool json = false;
 };
@@ -241,9 +244,9 @@ Registered AddReceive(CLI::App& app, Context& context) {
   sub->add_option("-o,--output", opt->output, "The file to write (only when something arrived)")->required();
   sub->add_option("--in", opt->in, "MIDI input: its number in 'bankwright ports' or a part of its name (default: the first)");
   sub->add_option("--port", opt->portName, "Open a MIDI input of its own under this name, for other programs to connect to");
-  sub->add_option("--timeout", opt->timeout, "Stop when no byte has come for this many seconds after the first (default 3)")
+  sub->add_option("--timeout", opt->timeout, "Stop when nothing more has come for this many seconds after the first message (default 12; a SysEx is seen only when complete, and a patch bank takes 9.5 s on the wire)")
       ->check(CLI::Range(0.05, 3600.0));
-  sub->add_option("--wait", opt->wait, "Seconds to wait for the first byte (default 10)")->check(CLI::Range(0.05, 3600.0));
+  sub->add_option("--wait", opt->wait, "Seconds to wait for the first message to be complete (default 20)")->check(CLI::Range(0.05, 3600.0));
   sub->add_option("--request", opt->request,
                   "First send a dump request: patch, performance or wave-sequence[:ram1|ram2|rom|card|ram3], "
                   "system, multi, map, scales, all");

@@ -94,7 +94,7 @@ TEST_F(MidiEndToEnd, CombinedBankSentIsRecordedByteExact) {
   Bytes bank = fixtures::SyxFile(BankType::Combined, o);
   fixtures::WriteBytes(work / "combined.syx", bank);
   auto receiving = std::async(std::launch::async, [] {
-    return RunCli({"receive", "--api", "jack", "--port", "recorder", "-o", "got.syx", "--timeout", "1", "--wait", "20"});
+    return RunCli({"receive", "--api", "jack", "--port", "recorder", "-o", "got.syx", "--timeout", "5", "--wait", "20"});
   });
   ASSERT_TRUE(OutputListed("recorder"));
   CliResult sent = RunCli({"send", "--api", "jack", "--out", "recorder", "--rate", "40000", "combined.syx"});
