@@ -23,9 +23,7 @@ inline std::string ProgramPath() {
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bankwright").string();
 }
 
-inline bool MainScreenShown(const test::VtermScreen& s) {
-  return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos;
-}
+using test::MainScreenShown;
 
 // A home folder with the configuration files and the program started there, at its main screen.
 class ProgramAtMainScreen {

@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool MainScreenShown(const VtermScreen& s) { return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos; }
-
 TEST(ExternalTransmitterInPty, ItsOutputShowsOverTheSendDialog) {
   TempDir home;
   WriteHomeConfiguration(home.Path().string());

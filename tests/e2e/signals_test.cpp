@@ -11,8 +11,6 @@
 namespace bw::test {
 namespace {
 
-bool MainScreenShown(const VtermScreen& s) { return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos; }
-
 // The two kinds of wait a dialog does: for one key, and for a typed line (cursor shown).
 enum class Dialog { MidiConfiguration, SetDefaultPath };
 

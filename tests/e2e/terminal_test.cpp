@@ -20,8 +20,6 @@ platform::TextScreen::Page ExpectedMainScreen() {
   return sim.screen.Shown();
 }
 
-bool MainScreenShown(const VtermScreen& s) { return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos; }
-
 // Every cell and colour of the main screen, waited for: a loaded machine may write a frame in pieces.
 bool ShowsMainScreenExactly(const VtermScreen& s) {
   static const platform::TextScreen::Page expected = ExpectedMainScreen();

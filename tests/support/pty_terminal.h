@@ -17,6 +17,11 @@ namespace bw::test {
 // Writes the four configuration files of a program home folder into dir.
 void WriteHomeConfiguration(const std::string& dir);
 
+// The program's main screen is up: its title line on row 23.
+inline bool MainScreenShown(const VtermScreen& s) {
+  return s.RowText(23).find("Bankwright v.2.4 b") != std::string::npos;
+}
+
 class PtyTerminal {
  public:
   struct Options {
