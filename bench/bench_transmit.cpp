@@ -7,8 +7,8 @@
 
 #include "fixtures/wavestation.h"
 #include "support/sim_app.h"
-#include "transmit/commands.h"
-#include "transmit/mpu_device.h"
+#include "screens/commands.h"
+#include "midi/mpu_device.h"
 
 namespace {
 
@@ -47,18 +47,18 @@ Figures Run(bool pacing, bool delay) {
   fixtures::WriteBytes(sim.Work("PATCH.SYX"), bank);
 
   RealClock clock;
-  transmit::RealWireClock wire;
-  transmit::RecordingSink sink;
+  midi::RealWireClock wire;
+  midi::RecordingSink sink;
   const std::string userConfigDir = sim.app->userConfigDir;
   sim.app.reset();
-  sim.ports = std::make_unique<transmit::MpuDevice>(816, 817, sink, pacing ? &wire : nullptr);
+  sim.ports = std::make_unique<midi::MpuDevice>(816, 817, sink, pacing ? &wire : nullptr);
   sim.app = std::make_unique<App>(Platform{sim.screen, sim.input, *sim.disk, sim.files, sim.launcher, *sim.ports, clock});
   sim.app->userConfigDir = userConfigDir;
   sim.input.Key('x');
 
   const auto start = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
-  sim.RunCommand([](App& app) { transmit::InternalTransmitter(app, "PATCH.SYX"); });
+  sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "PATCH.SYX"); });
   Figures f;
   f.cpu = CpuSeconds() - cpuStart;
   f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -16,10 +16,10 @@
 #include "platform/posix/clock.h"
 #include "platform/posix/launcher.h"
 #include "platform/terminal/terminal_input.h"
-#include "shell/config.h"
-#include "shell/first_run.h"
-#include "shell/shell.h"
-#include "transmit/real_ports.h"
+#include "app/config.h"
+#include "app/first_run.h"
+#include "screens/shell.h"
+#include "midi/real_ports.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ bool TrueColour() {
 }
 
 int ListMidiOutputs() {
-  const auto outputs = transmit::ListMidiOutputs();
+  const auto outputs = midi::ListMidiOutputs();
   if (outputs.empty()) std::cout << "No MIDI outputs.\n";
   for (size_t i = 0; i < outputs.size(); ++i) std::cout << i + 1 << ": " << outputs[i] << '\n';
   return 0;
 }
 
 // The full-screen program on the real terminal, until it exits.
-int RunFullScreen(const transmit::PortOptions& portOptions) {
+int RunFullScreen(const midi::PortOptions& portOptions) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::cerr << "bankwright: standard input and output must be a terminal\n";
     return 1;
@@ -61,12 +61,12 @@ int RunFullScreen(const transmit::PortOptions& portOptions) {
   platform::posix::SpawnLauncher launcher;
   launcher.beforeChild = [&] { input.Suspend(); };
   launcher.afterChild = [&] { input.Resume(); };
-  auto ports = transmit::MakeRealPorts(portOptions, clock);
+  auto ports = midi::MakeRealPorts(portOptions, clock);
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
-  app.userConfigDir = shell::UserConfigDirectory();
+  app.userConfigDir = app::UserConfigDirectory();
   try {
-    shell::PrepareUserConfiguration(files, app.userConfigDir, BANKWRIGHT_DATA_DIR, BANKWRIGHT_SXOUT);
+    app::PrepareUserConfiguration(files, app.userConfigDir, BANKWRIGHT_DATA_DIR, BANKWRIGHT_SXOUT);
   } catch (const std::exception&) {
     // Without it the program still starts and says which configuration file is missing.
   }
@@ -74,7 +74,7 @@ int RunFullScreen(const transmit::PortOptions& portOptions) {
   ExitSignal result;
   try {
     input.Start();
-    result = shell::RunProgram(app);
+    result = screens::RunProgram(app);
   } catch (const ExitSignal& e) {
     result = e;
   } catch (const std::exception& e) {
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   CLI::App cli{"Bankwright: SysEx bank files of the Korg Wavestation A/D, full screen in the terminal.",
                "bankwright"};
   cli.set_version_flag("--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
-  transmit::PortOptions portOptions = transmit::PortOptionsFromEnvironment();
+  midi::PortOptions portOptions = midi::PortOptionsFromEnvironment();
   bool noPacing = false;
   bool listOutputs = false;
   cli.add_option("--midi-out", portOptions.midiOut, "MIDI output for the internal transmitter: its number or part of its name")

@@ -11,6 +11,7 @@
 #include "banks/formats.h"
 #include "banks/sysex.h"
 #include "cli/cli.h"
+#include "midi/ports.h"
 #include "platform/files.h"
 
 namespace bw::cli {
@@ -64,5 +65,9 @@ class FilesRef {
 
 // Text for people: code page 437 bytes (names from the banks) as UTF-8.
 std::string Printable(std::string_view cp437);
+
+// The two port lists as `ports` prints them: numbered lines, or one JSON object.
+void PrintPortLists(std::ostream& out, const std::vector<midi::MidiPort>& inputs,
+                    const std::vector<midi::MidiPort>& outputs, bool json);
 
 }  // namespace bw::cli

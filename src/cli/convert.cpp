@@ -10,7 +10,7 @@
 #include "cli/common.h"
 #include "cli/json.h"
 #include "cli/subcommand.h"
-#include "shell/config.h"
+#include "app/config.h"
 
 namespace bw::cli {
 
@@ -44,7 +44,7 @@ std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& contex
   AppConfig config;
   try {
     // Field by field: config.cfg's defaultPath stays when a later configuration file is missing.
-    shell::ReadConfiguration(files, shell::UserConfigDirectory(), config);
+    app::ReadConfiguration(files, app::UserConfigDirectory(), config);
   } catch (const std::exception& e) {
     if (config.defaultPath.empty()) configProblem = e.what();
   }

@@ -5,7 +5,7 @@
 
 #include "cli/common.h"
 #include "cli/json.h"
-#include "cli/midi.h"
+#include "midi/ports.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -17,28 +17,28 @@ struct PortsOptions {
   bool json = false;
 };
 
-std::string JsonList(const std::vector<MidiPort>& ports) {
+std::string JsonList(const std::vector<midi::MidiPort>& ports) {
   JsonArray list;
-  for (const MidiPort& p : ports) {
+  for (const midi::MidiPort& p : ports) {
     list.AddRaw(JsonObject()
                     .Add("number", static_cast<uint64_t>(p.number))
-                    .Add("api", ApiWord(p.api))
+                    .Add("api", midi::ApiWord(p.api))
                     .Add("name", p.name)
                     .Text());
   }
   return list.Text();
 }
 
-void PrintList(std::ostream& out, const char* title, const std::vector<MidiPort>& ports) {
+void PrintList(std::ostream& out, const char* title, const std::vector<midi::MidiPort>& ports) {
   out << title << (ports.empty() ? " none\n" : "\n");
-  for (const MidiPort& p : ports) {
-    out << "  " << (p.number < 10 ? " " : "") << p.number << "  " << ApiWord(p.api) << "  " << p.name << "\n";
+  for (const midi::MidiPort& p : ports) {
+    out << "  " << (p.number < 10 ? " " : "") << p.number << "  " << midi::ApiWord(p.api) << "  " << p.name << "\n";
   }
 }
 
 }  // namespace
 
-void PrintPortLists(std::ostream& out, const std::vector<MidiPort>& inputs, const std::vector<MidiPort>& outputs,
+void PrintPortLists(std::ostream& out, const std::vector<midi::MidiPort>& inputs, const std::vector<midi::MidiPort>& outputs,
                     bool json) {
   if (json) {
     out << JsonObject().AddRaw("inputs", JsonList(inputs)).AddRaw("outputs", JsonList(outputs)).Text() << "\n";
@@ -51,7 +51,7 @@ void PrintPortLists(std::ostream& out, const std::vector<MidiPort>& inputs, cons
 namespace {
 
 int Run(const PortsOptions& opt, Context& context) {
-  PrintPortLists(context.out, ListMidiPorts(true, opt.api), ListMidiPorts(false, opt.api), opt.json);
+  PrintPortLists(context.out, midi::ListMidiPorts(true, opt.api), midi::ListMidiPorts(false, opt.api), opt.json);
   return kExitOk;
 }
 

@@ -10,9 +10,9 @@
 #include "banks/formats.h"
 #include "banks/sysex.h"
 #include "cli/common.h"
-#include "cli/interrupt.h"
+#include "midi/interrupt.h"
 #include "cli/json.h"
-#include "cli/midi.h"
+#include "midi/ports.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -147,7 +147,7 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
   }
   if (!opt.portName.empty() && !opt.in.empty()) return Refuse(context, report, kExitUsage, "--in and --port exclude each other");
 
-  InterruptGuard guard;
+  midi::InterruptGuard guard;
   // The output is made first: a path that cannot be written fails before anything is requested.
   std::unique_ptr<platform::Files::AtomicFile> file;
   try {
@@ -160,20 +160,20 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     report.error = ErrorText(e);
     return kExitFailure;
   }
-  std::unique_ptr<MidiIn> in;
-  std::unique_ptr<transmit::MidiOutput> out;
+  std::unique_ptr<midi::MidiIn> in;
+  std::unique_ptr<midi::MidiOutput> out;
   try {
     if (!opt.portName.empty()) {
-      in = std::make_unique<MidiIn>(opt.portName, opt.api);
+      in = std::make_unique<midi::MidiIn>(opt.portName, opt.api);
     } else {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
+      std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
       if (!port) return Refuse(context, report, kExitFailure, error);
-      in = std::make_unique<MidiIn>(*port);
+      in = std::make_unique<midi::MidiIn>(*port);
     }
     if (!report.request.empty()) {
-      std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
+      std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
       if (!port) return Refuse(context, report, kExitFailure, "--request: " + error);
-      out = OpenMidiOutput(*port);
+      out = midi::OpenMidiOutput(*port);
     }
   } catch (const std::exception& e) {
     return Refuse(context, report, kExitFailure, e.what());
@@ -187,18 +187,18 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     }
     if (!opt.json) context.out << "Sent request " << HexBytes(report.request) << "\n";
   }
-  const int64_t start = SteadyMs();
-  while (!InterruptGuard::Interrupted()) {
-    int64_t now = SteadyMs();
+  const int64_t start = midi::SteadyMs();
+  while (!midi::InterruptGuard::Interrupted()) {
+    int64_t now = midi::SteadyMs();
     int64_t last = in->LastArrivalMs();
     if (last == 0 ? now - start > static_cast<int64_t>(opt.wait * 1000) : now - last > static_cast<int64_t>(opt.timeout * 1000)) break;
     if (context.errIsTerminal && last != 0) context.err << "\rReceived " << in->Count() << " bytes" << std::flush;
-    PauseMs(10);
+    midi::PauseMs(10);
   }
   report.bytes = in->Bytes();
   if (context.errIsTerminal && !report.bytes.empty()) context.err << "\rReceived " << report.bytes.size() << " bytes\n";
   in.reset();
-  report.interrupted = InterruptGuard::Interrupted();
+  report.interrupted = midi::InterruptGuard::Interrupted();
   if (report.bytes.empty()) {
     if (report.interrupted) {
       context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";

@@ -6,10 +6,10 @@
 
 #include "banks/sysex.h"
 #include "cli/common.h"
-#include "cli/interrupt.h"
+#include "midi/interrupt.h"
 #include "cli/json.h"
-#include "cli/midi.h"
-#include "cli/paced_send.h"
+#include "midi/ports.h"
+#include "midi/paced_send.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -41,7 +41,7 @@ struct Progress {
   int64_t lastDraw = 0;
   void Draw(size_t sent, double secondsLeft, bool final) {
     if (!context.errIsTerminal) return;
-    int64_t now = SteadyMs();
+    int64_t now = midi::SteadyMs();
     if (!final && now - lastDraw < 100) return;
     lastDraw = now;
     int percent = total ? static_cast<int>(sent * 100 / total) : 100;
@@ -65,7 +65,7 @@ struct SendReport {
   std::optional<size_t> foreign;
   std::optional<size_t> bytes;
   size_t addedF7 = 0;
-  PacedResult paced;
+  midi::PacedResult paced;
   bool interrupted = false;
   std::optional<double> seconds;
   bool confirm = false;
@@ -100,14 +100,14 @@ struct SendReport {
 };
 
 // What the synth answered after the dump, if anything: 0x23 data load completed, 0x24 error.
-std::optional<uint8_t> AwaitReply(MidiIn& in, double seconds) {
-  int64_t until = SteadyMs() + static_cast<int64_t>(seconds * 1000);
-  while (SteadyMs() < until && !InterruptGuard::Interrupted()) {
+std::optional<uint8_t> AwaitReply(midi::MidiIn& in, double seconds) {
+  int64_t until = midi::SteadyMs() + static_cast<int64_t>(seconds * 1000);
+  while (midi::SteadyMs() < until && !midi::InterruptGuard::Interrupted()) {
     platform::Bytes got = in.Bytes();
     for (const banks::SysexMessage& m : banks::WalkSysex(got, 0).messages) {
       if (m.wavestation && m.terminated && (m.type == 0x23 || m.type == 0x24)) return m.type;
     }
-    PauseMs(10);
+    midi::PauseMs(10);
   }
   return std::nullopt;
 }
@@ -162,7 +162,7 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
     *report.faulty += Faulty(m) ? 1 : 0;
     *report.foreign += ForeignMessage(m) ? 1 : 0;
   }
-  SendData data = CollectSysex(file, sysexStart);
+  midi::SendData data = midi::CollectSysex(file, sysexStart);
   report.bytes = data.bytes.size();
   if (!any) return Refuse(context, report, kExitNotRecognised, opt.file + ": no Wavestation message in it; nothing sent");
   if (*report.faulty > 0 && !opt.force) {
@@ -173,28 +173,28 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   report.addedF7 = data.addedF7;
 
   std::string error;
-  std::optional<MidiPort> port = ChooseMidiPort(ListMidiPorts(false, opt.api), opt.out, error);
+  std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
   if (!port) return Refuse(context, report, kExitFailure, error);
   report.port = port->name;
-  report.api = ApiWord(port->api);
-  std::unique_ptr<transmit::MidiOutput> out;
-  std::unique_ptr<MidiIn> in;
+  report.api = midi::ApiWord(port->api);
+  std::unique_ptr<midi::MidiOutput> out;
+  std::unique_ptr<midi::MidiIn> in;
   try {
     if (opt.confirm) {
-      std::optional<MidiPort> inPort = ChooseMidiPort(ListMidiPorts(true, opt.api), opt.in, error);
+      std::optional<midi::MidiPort> inPort = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
       if (!inPort) return Refuse(context, report, kExitFailure, "--confirm: " + error);
-      in = std::make_unique<MidiIn>(*inPort);
+      in = std::make_unique<midi::MidiIn>(*inPort);
     }
-    out = OpenMidiOutput(*port);
+    out = midi::OpenMidiOutput(*port);
   } catch (const std::exception& e) {
     return Refuse(context, report, kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
-  InterruptGuard guard;
+  midi::InterruptGuard guard;
   Progress progress{context, data.bytes.size()};
-  const int64_t start = SteadyMs();
+  const int64_t start = midi::SteadyMs();
   try {
-    SendPaced(*out, data, Pacing{opt.rate, opt.block, opt.delay},
+    midi::SendPaced(*out, data, midi::Pacing{opt.rate, opt.block, opt.delay},
               [&](size_t sent, double left) { progress.Draw(sent, left, false); }, report.paced);
   } catch (const std::exception& e) {
     progress.Draw(report.paced.sent, 0, true);
@@ -202,11 +202,11 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   }
   report.interrupted = report.paced.sent < data.bytes.size();
   progress.Draw(report.paced.sent, 0, true);
-  report.seconds = static_cast<double>(SteadyMs() - start) / 1000.0;
+  report.seconds = static_cast<double>(midi::SteadyMs() - start) / 1000.0;
   report.confirm = opt.confirm;
   if (!report.interrupted && in) report.reply = AwaitReply(*in, opt.confirmTimeout);
   if (in) report.replyBytes = in->Count();
-  report.interrupted = report.interrupted || InterruptGuard::Interrupted();
+  report.interrupted = report.interrupted || midi::InterruptGuard::Interrupted();
 
   if (!opt.json) PrintResult(context.out, report);
   if (report.interrupted) return kExitInterrupted;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ namespace bw::platform {
 // Thrown by the simulated platform when a test script has run out of input.
 // Deliberately not a std::exception, so error recovery never swallows it.
 struct ScriptExhausted {};
+
+// The terminal hung up or its input ended; the terminal has been given back. The program above
+// the platform ends with this message.
+struct TerminalLost : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct Cell {
   uint8_t ch = ' ';

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "banks/bank_sim.h"
+#include "support/bank_sim.h"
 #include "fixtures/wavestation.h"
 
 namespace bw::test {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "banks/bank_sim.h"
-#include "cli/midi.h"
+#include "support/bank_sim.h"
+#include "cli/common.h"
 #include "cli_run.h"
 #include "fixtures/wavestation.h"
 
@@ -125,8 +125,8 @@ TEST_F(CliJsonReports, ReceiveRefusals) {
 // A list kept to one MIDI system shows each port under its number in the whole list, the number
 // --in and --out take.
 TEST(CliPorts, NumbersAreThoseOfTheWholeList) {
-  std::vector<cli::MidiPort> inputs = {{RtMidi::UNIX_JACK, 0, 3, "synth:out"}, {RtMidi::UNIX_JACK, 1, 12, "b:x"}};
-  std::vector<cli::MidiPort> outputs = {{RtMidi::UNIX_JACK, 0, 4, "synth:in"}};
+  std::vector<midi::MidiPort> inputs = {{RtMidi::UNIX_JACK, 0, 3, "synth:out"}, {RtMidi::UNIX_JACK, 1, 12, "b:x"}};
+  std::vector<midi::MidiPort> outputs = {{RtMidi::UNIX_JACK, 0, 4, "synth:in"}};
   std::ostringstream human;
   cli::PrintPortLists(human, inputs, outputs, false);
   EXPECT_EQ(human.str(),

@@ -10,7 +10,7 @@
 
 #include "cli_run.h"
 #include "fixtures/wavestation.h"
-#include "cli/midi.h"
+#include "midi/ports.h"
 #include "support/jack_server.h"
 
 namespace bw::test {
@@ -80,7 +80,7 @@ class FakeSynth {
 
 bool OutputListed(const std::string& part) {
   for (int i = 0; i < 200; ++i) {
-    for (const cli::MidiPort& p : cli::ListMidiPorts(false, "jack")) {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(false, "jack")) {
       if (p.name.find(part) != std::string::npos) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "banks/bank_sim.h"
-#include "banks/commands.h"
+#include "support/bank_sim.h"
+#include "screens/commands.h"
 #include "cli_run.h"
-#include "shell/shell.h"
+#include "screens/shell.h"
 
 namespace bw::test {
 namespace {
@@ -26,7 +26,7 @@ void RunScreen(SimApp& sim, ContainerFormat format, void (*command)(App&), std::
   if (!entry.empty()) sim.input.Line(entry);
   sim.input.Key(' ');
   ASSERT_TRUE(sim.RunCommand([&](App& app) {
-    shell::SelectFormat(app, format);
+    screens::SelectFormat(app, format);
     command(app);
   }));
 }
@@ -47,7 +47,7 @@ TEST(CliRewrite, ConvertEqualsTheScreenForEveryKindAndDirection) {
       fixtures::DumpOptions o;
       o.seed = 3 + static_cast<uint32_t>(type);
       Place(sim, d.source, fixtures::BankFile(d.from, type, o));
-      RunScreen(sim, d.from, banks::ConvertBankFile, "OUT");
+      RunScreen(sim, d.from, screens::ConvertBankFile, "OUT");
       CliResult r = RunCli({"convert", d.source, "-o", "cli-out"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(fixtures::ReadBytes(sim.Work("cli-out")), fixtures::ReadBytes(sim.Work(d.screenOutput)));
@@ -72,7 +72,7 @@ TEST(CliRewrite, ChannelEqualsTheScreen) {
     SimApp sim;
     Bytes original = fixtures::SyxFile(type);
     Place(sim, "A.SYX", original);
-    RunScreen(sim, ContainerFormat::SYX, banks::ChangeChannelCommand, "16");
+    RunScreen(sim, ContainerFormat::SYX, screens::ChangeChannelCommand, "16");
     Place(sim, "b.syx", original);
     CliResult r = RunCli({"channel", "b.syx", "16"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -155,7 +155,7 @@ TEST(CliRewrite, SplitEqualsTheScreenInEveryOrder) {
     fixtures::DumpOptions o;
     o.combinedOrder = order;
     Place(sim, "ALL.SYX", fixtures::SyxFile(BankType::Combined, o));
-    RunScreen(sim, ContainerFormat::SYX, banks::SplitCombinedBank, "");
+    RunScreen(sim, ContainerFormat::SYX, screens::SplitCombinedBank, "");
     std::filesystem::create_directory(sim.Work("cli"));
     CliResult r = RunCli({"split", "ALL.SYX", "-C", "cli"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "shell/app.h"
 
 namespace bw::platform::terminal {
 namespace {
@@ -119,10 +118,9 @@ TEST_F(TerminalInputOnPty, HangupEndsTheProgramInsteadOfSpinning) {
   master_ = -1;
   try {
     for (int i = 0; i < 100; ++i) input_->ReadMouse();
-    FAIL() << "no ExitSignal";
-  } catch (const ExitSignal& e) {
-    EXPECT_EQ(e.status, 1);
-    EXPECT_NE(e.message.find("closed"), std::string::npos);
+    FAIL() << "no TerminalLost";
+  } catch (const TerminalLost& e) {
+    EXPECT_NE(std::string(e.what()).find("closed"), std::string::npos);
   }
   EXPECT_FALSE(terminal_->Entered());
 }

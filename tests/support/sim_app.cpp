@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "shell/shell.h"
+#include "screens/shell.h"
 
 namespace bw::test {
 
@@ -71,7 +71,7 @@ bool SimApp::Run() {
   // The program starts in its home directory, as `make run` starts it.
   fs::current_path(home_);
   try {
-    exit = shell::RunProgram(*app);
+    exit = screens::RunProgram(*app);
     return true;
   } catch (const platform::ScriptExhausted&) {
     return false;
@@ -82,9 +82,9 @@ void SimApp::Boot() {
   std::error_code ec;
   auto here = fs::current_path(ec);
   fs::current_path(home_);
-  shell::InitialiseState(*app);
+  screens::InitialiseState(*app);
   fs::current_path(here);
-  shell::DrawMainScreen(*app);
+  screens::DrawMainScreen(*app);
   screen.SavePage();
 }
 

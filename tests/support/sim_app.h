@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/sim/sim.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "support/screen_dump.h"
 
 namespace bw::test {

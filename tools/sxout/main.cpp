@@ -9,8 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "sender.h"
-#include "transmit/midi_out.h"
-#include "transmit/real_ports.h"
+#include "midi/midi_out.h"
+#include "midi/real_ports.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<std::string> LongFormArguments(int argc, char** argv) {
 
 int ListOutputs() {
   std::vector<std::string> why;
-  const auto outputs = bw::transmit::FindMidiOutputs(&why);
+  const auto outputs = bw::midi::FindMidiOutputs(&why);
   for (size_t i = 0; i < outputs.size(); ++i) std::printf("%zu: %s\n", i + 1, outputs[i].name.c_str());
   if (outputs.empty()) {
     std::string reasons;
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   }
   try {
     return sxout::SendFile({file, port, sysexDelay, kilobyteDelay});
-  } catch (const bw::transmit::MidiUnavailable& e) {
+  } catch (const bw::midi::MidiUnavailable& e) {
     std::fprintf(stderr, "\nsxout: %s\n", e.what());
   } catch (const std::system_error& e) {
     std::fprintf(stderr, "\nsxout: %s\n", e.what());

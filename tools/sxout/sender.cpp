@@ -10,16 +10,16 @@
 #include <cstdio>
 
 #include "platform/files.h"
-#include "transmit/midi_out.h"
-#include "transmit/mpu_device.h"
-#include "transmit/send_plan.h"
+#include "midi/midi_out.h"
+#include "midi/mpu_device.h"
+#include "midi/send_plan.h"
 
 namespace sxout {
 
 namespace {
 
 constexpr size_t kPieceSize = 1024;
-constexpr int64_t kByteUs = bw::transmit::MpuDevice::kByteUs;
+constexpr int64_t kByteUs = bw::midi::MpuDevice::kByteUs;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -34,7 +34,7 @@ void CatchStopSignals() {
 }
 
 // Sleeps until the monotonic time `until` (microseconds) or a stop request.
-void SleepUntil(bw::transmit::RealWireClock& clock, int64_t until) {
+void SleepUntil(bw::midi::RealWireClock& clock, int64_t until) {
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(until / 1000000);
   ts.tv_nsec = static_cast<long>(until % 1000000) * 1000;
@@ -66,7 +66,7 @@ class Progress {
 int SendFile(const SendOptions& options) {
   bw::platform::Files files;
   const bw::platform::Bytes bytes = files.ReadAll(options.file);
-  const bw::transmit::SendPlan plan = bw::transmit::PlanSysexSend(bytes, kPieceSize);
+  const bw::midi::SendPlan plan = bw::midi::PlanSysexSend(bytes, kPieceSize);
   if (plan.messages == 0) {
     std::fprintf(stderr, "sxout: no SysEx message in %s\n", options.file.c_str());
     return 1;
@@ -75,9 +75,9 @@ int SendFile(const SendOptions& options) {
     std::fprintf(stderr, "sxout: %zu bytes outside SysEx messages in %s are not sent\n", plan.skippedBytes,
                  options.file.c_str());
 
-  auto output = bw::transmit::MidiOutput::Open(options.port, "sxout");
+  auto output = bw::midi::MidiOutput::Open(options.port, "sxout");
   CatchStopSignals();
-  bw::transmit::RealWireClock clock;
+  bw::midi::RealWireClock clock;
   Progress progress(options.file, output->Name(), plan.bytes);
   progress.Show(0);
 

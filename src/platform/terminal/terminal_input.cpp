@@ -9,7 +9,6 @@
 #include <csignal>
 #include <string>
 
-#include "shell/app.h"
 
 namespace bw::platform::terminal {
 
@@ -232,7 +231,7 @@ void TerminalInput::Resume() {
 
 void TerminalInput::Lost(const char* what) {
   terminal_.Leave();
-  throw ExitSignal{1, std::string("bankwright: ") + what};
+  throw TerminalLost(what);
 }
 
 }  // namespace bw::platform::terminal

@@ -14,7 +14,7 @@ namespace bw::platform::terminal {
 
 // The keyboard is a buffer of DOS bytes; mouse reports are queued and ReadMouse applies at most
 // one per call. The screen is written out whenever the program is about to wait. When the
-// terminal hangs up or input ends, the terminal is given back and ExitSignal is thrown.
+// terminal hangs up or input ends, the terminal is given back and TerminalLost is thrown.
 class TerminalInput : public Input {
  public:
   static constexpr int kIdleWaitMs = 20;

@@ -1,0 +1,39 @@
+// SIGINT as a flag the transfer loops poll, and an interruptible pause.
+#include "midi/interrupt.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+namespace bw::midi {
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) { gInterrupted = 1; }
+
+}  // namespace
+
+InterruptGuard::InterruptGuard() {
+  gInterrupted = 0;
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, &old_);
+}
+
+InterruptGuard::~InterruptGuard() { ::sigaction(SIGINT, &old_, nullptr); }
+
+bool InterruptGuard::Interrupted() { return gInterrupted != 0; }
+
+void PauseMs(int ms) {
+  while (ms > 0 && !InterruptGuard::Interrupted()) {
+    int step = std::min(ms, 10);
+    timespec ts{0, static_cast<long>(step) * 1000000L};
+    ::nanosleep(&ts, nullptr);
+    ms -= step;
+  }
+}
+
+}  // namespace bw::midi

@@ -1,0 +1,45 @@
+// MIDI outputs through RtMidi: the list of outputs, choosing one, and sending to it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "midi/mpu_device.h"
+
+namespace bw::midi {
+
+struct MidiOutputEntry {
+  std::string name;  // as listed: the port's name and its API, "rx:in (JACK)"
+  std::string port;  // the port's own name
+  int api = 0;       // RtMidi::Api
+  unsigned index = 0;
+};
+
+// Every output of every compiled-in API that can be reached, numbered from 1 in this order.
+// unavailable, when given, receives why an API gave nothing ("JACK server not running").
+std::vector<MidiOutputEntry> FindMidiOutputs(std::vector<std::string>* unavailable = nullptr);
+
+// An open MIDI output. Bytes pushed one at a time are framed into messages and SysEx pieces of
+// at most 4 KiB; whole messages can be sent as they stand. Failures throw MidiUnavailable.
+class MidiOutput : public MidiSink {
+ public:
+  // selector: empty for the first output, a number for the output with that number as
+  // listed, otherwise the first output whose name contains it (letter case ignored).
+  static std::unique_ptr<MidiOutput> Open(const std::string& selector, const std::string& clientName);
+  ~MidiOutput() override;
+
+  void Send(uint8_t byte) override;
+  void Flush() override;
+  void SendMessage(std::span<const uint8_t> bytes);
+  const std::string& Name() const;
+
+  struct Impl;
+
+ private:
+  explicit MidiOutput(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bw::midi

@@ -1,0 +1,72 @@
+// The About box: a fixed box of text with a drop shadow, closed by the right button or ESC.
+#include <string>
+#include <vector>
+
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+namespace {
+
+constexpr int kWidth = 49;
+constexpr int kColumn = 15;
+
+constexpr const char* kCredit = "Free software for Wavestation owners.";
+constexpr const char* kContact = "Guide: Note on the menu bar, bankwright --help";
+
+struct AboutRow {
+  int fg;
+  std::string text;
+};
+
+// Three blanks, the text, blanks up to the width of the box.
+std::string BoxLine(const std::string& text) {
+  std::string line = "   " + text;
+  line.resize(kWidth, ' ');
+  return line;
+}
+
+std::vector<AboutRow> AboutRows() {
+  return {
+      {14, "   Bankwright v.2.4 b                            "},
+      {4, "   Korg Wavestation A/D SysEx Utility            "},
+      {1, "   System exclusive Korg Wavestation A/D banks   "},
+      {1, "   convertion and analyses utility.              "},
+      {1, "   Current version convert and analise           "},
+      {1, "   following sysex format :                      "},
+      {1, "   MRB 500 Bulk Librarian - Roland - (.BLK)      "},
+      {1, "   RAW - Cakewalk - Twelve Tone System - (.SYX)  "},
+      {1, "   Master Track - (.SX)                          "},
+      // Split so that the question marks are not read as a trigraph.
+      {1, "   X-oR Sound Creation Station - (W?" "?)           "},
+      {1, std::string(kWidth, ' ')},
+      {0, BoxLine(kCredit)},
+      {0, std::string(kWidth, ' ')},
+      {0, BoxLine(kContact)},
+  };
+}
+
+}  // namespace
+
+void AboutBox(App& app) {
+  auto& s = app.screen;
+  auto& input = app.input;
+  input.HidePointer();
+  s.SavePage();
+  int row = 5;
+  for (const AboutRow& r : AboutRows()) {
+    ui::WriteAt(s, row, kColumn, r.fg, 7, r.text);
+    if (row > 5) ui::WriteAt(s, row, kColumn + kWidth, 0, 0, " ");
+    ++row;
+  }
+  ui::WriteAt(s, row, kColumn + 1, 0, 0, std::string(kWidth, ' '));
+  for (;;) {
+    if (input.ReadMouse().buttons == 2) break;
+    if (auto key = input.PollKey(); key && key->code == platform::keys::kEsc) break;
+  }
+  s.RestorePage();
+  input.ShowPointer();
+}
+
+}  // namespace bw::screens

@@ -1,0 +1,152 @@
+// Analyse: recognises a chosen bank file and shows its name, length, date and header fields.
+#include <algorithm>
+#include <cerrno>
+
+#include "screens/commands.h"
+#include "screens/commands.h"
+#include "platform/cp437.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::banks;
+
+namespace {
+
+constexpr int kLabelColumn = 10;
+constexpr int kTextColumn = 30;
+constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
+// Only characters 2 to 30 of the text field are shown; a bounded read is enough.
+constexpr size_t kBlkFieldReadLimit = 64 * 1024;
+
+std::string_view Title(ContainerFormat format) {
+  switch (format) {
+    case ContainerFormat::SX: return "            Analyse  : Master Tracks (.SX) ";
+    case ContainerFormat::SYX: return "             Analyse  : Cakewalk (.SYX) ";
+    case ContainerFormat::BLK: return "       Analyse  : MRB 500 Bulk Librarian (.BLK) ";
+    case ContainerFormat::XOR: return "       Analyse  : X-oR Sound Creation Station (.W?\?) ";
+  }
+  return "";
+}
+
+struct Findings {
+  std::string shownName;
+  uint64_t length = 0;
+  int day = 0, month = 0, year = 0;
+  std::string typeText;
+  std::string channelText, memoryBankText;  // SYX
+  std::string bankName, bankNotes;          // BLK
+};
+
+// The last-write date through a handle. A file that cannot be opened for writing still has its
+// real date shown, read through a read-only handle.
+void ReadDate(App& app, const std::string& name, Findings& f) {
+  auto& disk = app.platform.disk;
+  int fileHandle = disk.OpenFileHandle(name);
+  if (fileHandle == -1) fileHandle = disk.OpenFileHandle(name, true);
+  disk.GetFileDate(fileHandle, f.year, f.month, f.day);
+  disk.CloseFileHandle(fileHandle);
+}
+
+Findings Gather(App& app, ContainerFormat format, const std::string& name) {
+  auto& files = app.platform.files;
+  Findings f;
+  f.shownName = platform::Utf8ToCp437(name, platform::Disk::kNameWidth);
+  BankType type = BankType::NotRecognised;
+  switch (format) {
+    case ContainerFormat::SX:
+      f.length = files.Length(name);
+      ReadDate(app, name, f);
+      type = RecogniseBank(format, name, f.length);
+      break;
+    case ContainerFormat::SYX: {
+      f.length = files.Length(name);
+      uint8_t channelByte = files.ReadAt(name, 2, 1)[0];
+      f.channelText = ChannelText(channelByte).value_or("N/A");
+      f.memoryBankText = MemoryBankText(files.ReadAt(name, 5, 1)[0]);
+      ReadDate(app, name, f);
+      type = RecogniseBank(format, name, f.length);
+      break;
+    }
+    case ContainerFormat::BLK: {
+      // Leading blanks are skipped a piece at a time, so a huge file of blanks is never held
+      // whole; of the field itself only characters 2 to 30 are ever shown.
+      uint64_t start = 0;
+      platform::Bytes piece = files.ReadUpTo(name, 0, kBlkFieldReadLimit);
+      for (;;) {
+        auto text = std::find_if(piece.begin(), piece.end(), [](uint8_t b) { return b != ' '; });
+        if (text != piece.end() || piece.size() < kBlkFieldReadLimit) {
+          start += static_cast<uint64_t>(text - piece.begin());
+          break;
+        }
+        start += piece.size();
+        piece = files.ReadUpTo(name, start, kBlkFieldReadLimit);
+      }
+      auto field = BlkTextField(files.ReadUpTo(name, start, kBlkFieldReadLimit));
+      if (!field) platform::ThrowErrno("read past end of", name, EIO);
+      f.bankName = BlkBankName(*field);
+      f.bankNotes = BlkBankNotes(*field);
+      f.length = files.Length(name);
+      type = RecogniseBank(format, name, f.length);
+      break;
+    }
+    case ContainerFormat::XOR:
+      type = RecogniseBank(format, name, 0);
+      f.length = files.Length(name);
+      ReadDate(app, name, f);
+      break;
+  }
+  f.typeText = format == ContainerFormat::XOR ? XorName(type) : LongName(type);
+  return f;
+}
+
+void Line(App& app, int row, std::string_view label, int valueColumn, std::string_view value) {
+  ui::WriteAt(app.screen, row, kLabelColumn, 15, 1, label);
+  ui::WriteAt(app.screen, row, valueColumn, 14, 1, value);
+}
+
+void ShowFindings(App& app, ContainerFormat format, const Findings& f) {
+  const std::string length = ui::NumberText(static_cast<long long>(f.length)) + "bytes";
+  if (format == ContainerFormat::BLK) {
+    Line(app, 5, "File name      : ", kTextColumn, f.shownName);
+    Line(app, 6, "File length    : ", kNumberColumn, length);
+    Line(app, 7, "Bank name      : ", kTextColumn, f.bankName);
+    Line(app, 8, "Bank notes     : ", kTextColumn, f.bankNotes);
+    Line(app, 9, "Bank type      : ", kTextColumn, f.typeText);
+    return;
+  }
+  const std::string date = ui::NumberText(f.day) + "-" + ui::NumberText(f.month) + "-" + ui::NumberText(f.year);
+  Line(app, 5, "File name         : ", kTextColumn, f.shownName);
+  Line(app, 6, "File length       : ", kNumberColumn, length);
+  Line(app, 7, "Date              : ", kNumberColumn, date);
+  Line(app, 8, "Bank type         : ", kTextColumn, f.typeText);
+  if (format == ContainerFormat::SYX) {
+    Line(app, 9, "MIDI channel      : ", kTextColumn, f.channelText);
+    Line(app, 10, "Memory bank       : ", kTextColumn, f.memoryBankText);
+  }
+}
+
+}  // namespace
+
+void AnalyseCommand(App& app) {
+  auto& s = app.screen;
+  const ContainerFormat format = app.state.selectedFormat;
+  app.state.fileFilter = std::string(FileFilterFor(format));
+  ui::WriteAt(s, 3, 10, 15, 1, Title(format));
+  ui::WriteAt(s, 5, 25, 7, 1, "Select file to analyse      ");
+  const std::string name = screens::FileSelector(app, app.state.fileFilter);
+  if (name.empty()) {
+    s.RestorePage();
+    return;
+  }
+  ui::WriteAt(s, 5, 24, 7, 1, "           Wait........       ");
+  const Findings f = Gather(app, format, name);
+  s.RestorePage();
+  ui::WriteAt(s, 3, 10, 15, 1, Title(format));
+  ShowFindings(app, format, f);
+  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
+  ui::WaitKey(app.input);
+  s.RestorePage();
+}
+
+}  // namespace bw::screens

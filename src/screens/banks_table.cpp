@@ -1,0 +1,68 @@
+// The Table panel: the fixed list of recognisable banks and the formats each one works with.
+#include <array>
+
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::banks;
+
+namespace {
+
+constexpr int kColumn = 15;
+constexpr int kWidth = 52;
+constexpr uint8_t kShadow = ' ';
+
+constexpr std::array<const char*, 8> kRows{
+    "   Patch Bank              A   C   A   C   A   A    ",
+    "   Performance Bank        A   C   A   C   A   A    ",
+    "   Wave Sequence Bank      A   C   A   C   A   A    ",
+    "   Performance Map Bank    A   C   A   C   A   A    ",
+    "   Global Data Bank        A   C   A   C   A   A    ",
+    "   Multimode Setup Bank    A   C   A   C   A   A    ",
+    "   Scales Bank             A       A       A   A    ",
+    "   Ptc + Prf + Seq                 A                ",
+};
+
+constexpr std::array<int, 7> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64};
+
+void ShadowCell(platform::TextScreen& s) {
+  s.SetColours(0, 0);
+  s.WriteChar(kShadow);
+}
+
+void Draw(platform::TextScreen& s) {
+  const std::string blank(kWidth, ' ');
+  ui::WriteAt(s, 4, kColumn, 14, 7, blank);
+  ui::WriteAt(s, 5, kColumn, 14, 7, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR   ");
+  ShadowCell(s);
+  for (size_t i = 0; i < kRows.size(); ++i) {
+    ui::WriteAt(s, 6 + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
+    ShadowCell(s);
+  }
+  ui::WriteAt(s, 14, kColumn, 1, 7, blank);
+  ShadowCell(s);
+  s.Locate(15, kColumn + 1);
+  s.WriteChar(kShadow, kWidth);
+  for (int row = 5; row <= 13; ++row)
+    for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, 4, 7, "|");
+}
+
+}  // namespace
+
+void BanksTableScreen(App& app) {
+  auto& s = app.screen;
+  app.input.HidePointer();
+  s.SavePage();
+  Draw(s);
+  for (;;) {
+    if (app.input.ReadMouse().buttons == 2) break;
+    auto key = app.input.PollKey();
+    if (key && !key->Extended() && key->code == platform::keys::kEsc) break;
+  }
+  s.RestorePage();
+  app.input.ShowPointer();
+}
+
+}  // namespace bw::screens

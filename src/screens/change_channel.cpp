@@ -1,0 +1,68 @@
+// Change MIDI channel: rewrites the channel byte at offset 2 of a raw bank file in place.
+#include "banks/channel_entry.h"
+#include "screens/commands.h"
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::banks;
+
+namespace {
+
+constexpr uint64_t kChannelOffset = 2;
+// The entry is typed inside its box, from column 51 to the box's last text column.
+constexpr int kEntryLength = 3;
+
+void Refuse(App& app, std::string_view text, int hitRow) {
+  ui::MessageBox(app.screen, text, 9, 13, 3, 14);
+  ui::MessageBox(app.screen, "Hit a key to continue", hitRow, 26, 7, 1);
+  ui::WaitKey(app.input);
+  app.screen.RestorePage();
+}
+
+}  // namespace
+
+void ChangeChannelCommand(App& app) {
+  auto& s = app.screen;
+  auto& files = app.platform.files;
+  if (app.state.selectedFormat != ContainerFormat::SYX) {
+    Refuse(app, "You can't change MIDI Channel to selected file format    ", 16);
+    return;
+  }
+  app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
+  ui::WriteAt(s, 3, 5, 15, 1, "                         Change MIDI Channel");
+  ui::WriteAt(s, 5, 25, 7, 1, "Select file to change channel:");
+  const std::string name = screens::FileSelector(app, app.state.fileFilter);
+  if (name.empty()) {
+    s.RestorePage();
+    return;
+  }
+  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, 1, 7);
+  ui::WriteAt(s, 14, 50, 14, 1, " ");
+  const std::string entry = platform::ReadLine(s, app.input, kEntryLength);
+  if (entry.empty()) {
+    s.RestorePage();
+    return;
+  }
+  const std::optional<int> channel = ParseChannelEntry(entry);
+  if (!channel) {
+    Refuse(app, "You must insert a 1 to 16 MIDI Channel number", 14);
+    return;
+  }
+  ui::WriteAt(s, 5, 24, 7, 1, std::string(32, ' '));
+  const BankType type = RecogniseBank(ContainerFormat::SYX, name, files.Length(name));
+  if (type == BankType::Combined || type == BankType::NotRecognised) {
+    ReportNotRecognised(app);
+    return;
+  }
+  ui::WriteAt(s, 4, 26, 7, 1, "File type : " + std::string(ShortName(type)));
+  const uint8_t oldByte = files.ReadAt(name, kChannelOffset, 1)[0];
+  files.WriteAt(name, kChannelOffset, {ChannelByteFor(*channel)});
+  const std::string tail(10, ' ');
+  ui::WriteAt(s, 5, 26, 14, 1, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
+  ui::WriteAt(s, 6, 26, 14, 1, "New MIDI Channel    : " + entry + tail);
+  ReportDone(app);
+}
+
+}  // namespace bw::screens

@@ -1,0 +1,45 @@
+// The commands and screens of the full-screen program, each a free function on App.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/app.h"
+
+namespace bw::screens {
+
+// File menu: bank commands.
+void AnalyseCommand(App& app);
+void ChangeChannelCommand(App& app);
+void ConvertBankFile(App& app);
+void SplitCombinedBank(App& app);
+void BanksTableScreen(App& app);
+
+// "Not recognizabled file!" / "Done !" box, bell, "Hit a key to continue", key, main screen back.
+void ReportNotRecognised(App& app);
+void ReportDone(App& app);
+
+// The file selector and the file-management commands.
+// The full name of the chosen file of the current directory, or empty when the user left.
+std::string FileSelector(App& app, const std::string& fileFilter);
+void ChangeDriveCommand(App& app);
+void ChangeDirectoryCommand(App& app);
+// One opening of the directory picker: keepPicking stays 1 after a move into another
+// directory and becomes 0 when the user closes the picker. leftStillHeld: the left button is
+// down from the click that made the last move, and counts again only once it has been let go.
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false);
+void DeleteCommand(App& app);
+void RenameCommand(App& app);
+
+// Configuration dialogs and information screens.
+void SetDefaultPath(App& app);
+void ShowMidiConfiguration(App& app);
+[[noreturn]] void NotesViewer(App& app);
+void AboutBox(App& app);
+
+// Sending a bank to the synthesizer.
+void SendBankFile(App& app);
+// Sends the file through the MPU-401 on app.platform.ports; ends back in the menu loop.
+[[noreturn]] void InternalTransmitter(App& app, const std::string& fileName);
+
+}  // namespace bw::screens

@@ -1,0 +1,61 @@
+// The Configure menu's dialogs: setting the default path and showing the MIDI settings.
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+namespace {
+
+constexpr int kEntryWidth = 53;
+constexpr int kEntryRow = 14;
+constexpr int kEntryColumn = 12;
+constexpr int kValueColumn = 26;
+
+// A value of a configuration file in screen codes, cut so that it ends at column 80.
+std::string ValueText(const std::string& label, const std::string& value) {
+  const size_t room = static_cast<size_t>(platform::TextScreen::kColumns - kValueColumn + 1) - label.size();
+  return label + platform::Utf8ToCp437(value, room);
+}
+
+}  // namespace
+
+void SetDefaultPath(App& app) {
+  auto& s = app.screen;
+  ui::MessageBox(s, "Insert Default Path             ", 8, 20, 3, 14);
+  ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, 7, 14);
+  // The old path is only shown; the entry starts empty and holds what is typed.
+  ui::WriteAt(s, kEntryRow, kEntryColumn, 0, 7, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
+  s.Locate(kEntryRow, kEntryColumn);
+  const std::string typed = platform::ReadLine(s, app.input, kEntryWidth);
+  if (!typed.empty()) {
+    const std::string path = platform::Cp437ToUtf8(typed);
+    const std::string line = path + "\r\n";
+    // Written beside the old file and renamed over it, so a failed write never leaves it cut short.
+    platform::Files::AtomicFile out(app.platform.files, path + "/config.cfg");
+    out.Append(platform::Bytes(line.begin(), line.end()));
+    out.Commit();
+    app.state.config.defaultPath = path;
+  }
+  s.RestorePage();
+}
+
+void ShowMidiConfiguration(App& app) {
+  auto& s = app.screen;
+  const AppConfig& c = app.state.config;
+  ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, 3, 14);
+  ui::WriteAt(s, 9, kValueColumn, 15, 1, "External SysEX Trasmitter:");
+  ui::WriteAt(s, 10, kValueColumn, 7, 1, ValueText("Sysex delay     : ", c.sysexDelay));
+  ui::WriteAt(s, 11, kValueColumn, 7, 1, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
+  ui::WriteAt(s, 12, kValueColumn, 7, 1, ValueText("MIDI port number: ", c.midiPortNumber));
+  ui::WriteAt(s, 13, kValueColumn, 15, 1, "Internal SysEX Trasmitter:");
+  ui::WriteAt(s, 14, kValueColumn, 7, 1, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
+  ui::WriteAt(s, 15, kValueColumn, 7, 1, "Delay           : " + c.sendDelayText);
+  ui::WriteAt(s, 16, kValueColumn, 7, 1, "Dataport        :" + ui::NumberText(c.dataPort));
+  ui::WriteAt(s, 17, kValueColumn, 7, 1, "Comport         :" + ui::NumberText(c.commandPort));
+  ui::MessageBox(s, "Hit a key to continue", 19, 26, 3, 1);
+  ui::WaitKey(app.input);
+  s.RestorePage();
+}
+
+}  // namespace bw::screens

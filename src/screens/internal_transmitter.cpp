@@ -1,0 +1,111 @@
+// The internal transmitter: a SYX file sent in blocks through an MPU-401 in UART mode.
+#include <stdexcept>
+#include <string>
+
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "midi/mpu_io.h"
+#include "midi/real_ports.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::midi;
+
+namespace {
+
+constexpr int64_t kResetBoundMs = 500;
+constexpr int kLongestBoxText = 72;
+
+// Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
+void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
+  ui::WriteAt(s, 10, 34, 15, 1, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
+}
+
+void ShowTrouble(platform::TextScreen& s, std::string text) {
+  if (text.size() > kLongestBoxText) text.resize(kLongestBoxText);
+  const int width = static_cast<int>(text.size()) + 5;
+  // Rows 13 to 16 with its shadow, clear of the "Hit a key to continue" box on row 17.
+  ui::MessageBox(s, text, 13, (80 - width) / 2 + 1, 4, 14);
+  s.Bell();
+}
+
+[[noreturn]] void Finish(App& app) {
+  ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, 3, 1);
+  ui::WaitKey(app.input);
+  app.screen.RestorePage();
+  app.input.ShowPointer();
+  throw BackToMenu{};
+}
+
+// Steps 5 to 11: the file in blocks, the final reset and the count sent.
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName) {
+  auto& s = app.screen;
+  auto& files = app.platform.files;
+  const AppConfig& config = app.state.config;
+
+  const uint64_t fileLength = files.Length(fileName);
+  // A block size below 1 cannot cut the file into blocks: it fails like a division by zero.
+  if (config.blockSize < 1)
+    throw std::domain_error("block size " + std::to_string(config.blockSize) + " for " + fileName);
+  const uint64_t blockSize = static_cast<uint64_t>(config.blockSize);
+  const uint64_t fullBlocks = fileLength / blockSize;
+  const uint64_t remainder = fileLength % blockSize;
+  const uint64_t hasPartial = remainder != 0 ? 1 : 0;
+
+  ui::WriteAt(s, 6, 22, 7, 1, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
+  ui::WriteAt(s, 7, 22, 7, 1, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
+  ui::WriteAt(s, 8, 22, 7, 1, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
+  ui::WriteAt(s, 10, 22, 15, 1, "Wait.......");
+  ShowProgress(s, 0, fileLength);
+
+  uint64_t blockIndex = 1;
+  if (fullBlocks != 0) {
+    for (blockIndex = 1; blockIndex <= fullBlocks; ++blockIndex) {
+      MpuWriteBytes(mpu, files.ReadAt(fileName, (blockIndex - 1) * blockSize, blockSize));
+      ShowProgress(s, blockIndex * blockSize, fileLength);
+      if (!config.delayTone.empty()) app.platform.clock.Pause(200);
+    }
+    if (hasPartial == 1) MpuWriteBytes(mpu, files.ReadAt(fileName, fullBlocks * blockSize, remainder));
+  } else {
+    if (remainder == 0) throw std::runtime_error("read of 0 bytes from " + fileName);
+    MpuWriteBytes(mpu, files.ReadAt(fileName, 0, remainder));
+  }
+  ShowProgress(s, fileLength, fileLength);
+
+  MpuWriteCommand(mpu, app.state.mpuResetCommand);
+  ui::WriteAt(s, 12, 22, 7, 1, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
+}
+
+}  // namespace
+
+void InternalTransmitter(App& app, const std::string& fileName) {
+  auto& s = app.screen;
+  const AppState& st = app.state;
+  app.input.HidePointer();
+  s.RestorePage();
+  ui::WriteAt(s, 4, 22, 15, 1, "Using internal SysEx trasmitter");
+
+  MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
+               static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};
+  try {
+    MpuWriteCommand(mpu, st.mpuResetCommand);
+    MpuWriteCommand(mpu, st.mpuUartCommand);
+    SendFile(app, mpu, fileName);
+  } catch (const MidiUnavailable& e) {
+    // Nothing reached the interface, or the MIDI output broke down: there is nothing to reset.
+    ShowTrouble(s, e.what());
+  } catch (const MpuNotResponding&) {
+    ShowTrouble(s, "The MPU-401 interface does not respond !");
+    MpuPorts resetOnly = mpu;
+    resetOnly.boundMs = kResetBoundMs;
+    try {
+      MpuWriteCommand(resetOnly, st.mpuResetCommand);
+    } catch (const std::runtime_error&) {
+      // Already reported: the interface is not there to be reset.
+    }
+  }
+  Finish(app);
+}
+
+}  // namespace bw::screens

@@ -1,0 +1,87 @@
+// The Send SYSEX command: choose a SYX file, confirm it with the mouse, hand it to a transmitter.
+#include <string>
+#include <vector>
+
+#include "screens/commands.h"
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+
+
+namespace {
+
+bool OnOk(const platform::MouseState& m) { return m.row == 20 && m.column >= 27 && m.column <= 32 && m.buttons == 1; }
+bool OnAbort(const platform::MouseState& m) { return m.row == 20 && m.column >= 44 && m.column <= 52 && m.buttons == 1; }
+
+// True when the user confirmed with " OK "; Enter and every other key are ignored.
+bool Confirm(App& app) {
+  auto& input = app.input;
+  input.ShowPointer();
+  for (;;) {
+    const auto key = input.PollKey();
+    const platform::MouseState m = input.ReadMouse();
+    app.state.mouse = m;
+    if (OnOk(m)) return true;
+    if (OnAbort(m) || m.buttons == 2) return false;
+    if (key && !key->Extended() && key->code == platform::keys::kEsc) return false;
+  }
+}
+
+// The external transmitter, with the terminal handed to it while it runs. A transmitter that
+// cannot be started or ends in failure is reported, so a bank that did not go out never looks sent.
+void RunExternalTransmitter(App& app, const std::string& fileName) {
+  const AppConfig& c = app.state.config;
+  const std::string program = c.defaultPath + "/sxout";
+  // A file named like an option is passed as a path, so that it is taken as the file to send.
+  const std::string fileArgument = fileName.starts_with('-') ? "./" + fileName : fileName;
+  const std::vector<std::string> args{
+      "-s", "-sd", c.sysexDelay, "-kd", c.kilobyteDelay, "-p", c.midiPortNumber, fileArgument};
+  const int status = app.platform.launcher.Run(program, args);
+  if (status == 0) return;
+  auto& s = app.screen;
+  const std::string text = status < 0 ? "The external transmitter sxout cannot be started"
+                                      : "The external transmitter failed (exit status " + std::to_string(status) + ")";
+  ui::MessageBox(s, text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 4, 14);
+  s.Bell();
+  ui::MessageBox(s, "Hit a key to continue ", 19, 26, 7, 1);
+  ui::WaitKey(app.input);
+}
+
+}  // namespace
+
+void SendBankFile(App& app) {
+  auto& s = app.screen;
+  if (app.state.selectedFormat != banks::ContainerFormat::SYX) {
+    ui::MessageBox(s, "You can't send  to selected file format ", 9, 17, 3, 14);
+    ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
+    ui::WaitKey(app.input);
+    s.RestorePage();
+    return;
+  }
+  app.state.fileFilter = ".syx";
+
+  ui::WriteAt(s, 4, 25, 7, 1, "    Select file to send             ");
+  const std::string chosen = screens::FileSelector(app, app.state.fileFilter);
+  if (chosen.empty()) {
+    s.RestorePage();
+    return;
+  }
+
+  ui::MessageBox(s, "File to send:                     ", 11, 20, 1, 7);
+  ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosen, 12));
+  ui::MessageBox(s, " OK ", 19, 26, 6, 7);
+  ui::MessageBox(s, "Abort", 19, 43, 6, 7);
+
+  if (Confirm(app)) {
+    // The internal transmitter shows its own result and goes back to the menu loop itself.
+    if (app.state.config.useInternalTransmitter == 1) InternalTransmitter(app, chosen);
+    RunExternalTransmitter(app, chosen);
+  }
+  app.input.HidePointer();
+  s.RestorePage();
+}
+
+}  // namespace bw::screens

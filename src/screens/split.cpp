@@ -1,0 +1,55 @@
+// Split: writes the Patch, Performance and Wave Sequence parts of a combined raw bank to files.
+#include "screens/commands.h"
+#include "banks/split_plan.h"
+#include "screens/commands.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::banks;
+
+void SplitCombinedBank(App& app) {
+  auto& s = app.screen;
+  auto& files = app.platform.files;
+  if (app.state.selectedFormat != ContainerFormat::SYX) {
+    ui::MessageBox(s, "You can't split selected file format ", 9, 18, 3, 14);
+    ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
+    ui::WaitKey(app.input);
+    s.RestorePage();
+    return;
+  }
+  app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
+  ui::WriteAt(s, 5, 25, 7, 1, "      Select file to split        ");
+  const std::string name = screens::FileSelector(app, app.state.fileFilter);
+  if (name.empty()) {
+    s.RestorePage();
+    return;
+  }
+  if (files.Length(name) != kCombinedLength) {
+    s.RestorePage();
+    ui::MessageBox(s, "You can't split selected file", 9, 22, 3, 14);
+    ui::MessageBox(s, "Hit a key to continue", 16, 26, 7, 1);
+    ui::WaitKey(app.input);
+    s.RestorePage();
+    return;
+  }
+  // One read of the whole bank; a file that shrank since its length was taken fails here,
+  // before any output exists.
+  const platform::Bytes bank = files.ReadAt(name, 0, kCombinedLength);
+  const int order = PartOrder([&](uint32_t offset) { return bank[offset]; });
+  s.RestorePage();
+  ui::WriteAt(s, 4, 25, 15, 1, FileTypeText(order));
+  for (SplitPart part : PartsInOrder(order)) {
+    const SplitPartInfo& info = Describe(part);
+    const auto first = bank.begin() + PartOffset(order, part);
+    platform::Files::AtomicFile out(files, std::string(info.outputFile));
+    out.Append(platform::Bytes(first, first + info.length));
+    out.Commit();
+    ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
+  }
+  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
+  ui::WaitKey(app.input);
+  s.RestorePage();
+}
+
+}  // namespace bw::screens

@@ -1,0 +1,111 @@
+// Start-up, restart, error recovery and exit.
+#include <iostream>
+
+#include "app/config.h"
+#include "screens/shell.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+using namespace bw::app;
+
+ExitSignal RunProgram(App& app) {
+  std::exception_ptr failure;
+  for (;;) {
+    try {
+      if (failure) {
+        auto f = failure;
+        failure = nullptr;
+        RecoverFromError(app, f);
+      }
+      StartUp(app);
+    } catch (const RestartSignal&) {
+    } catch (const ExitSignal& e) {
+      return e;
+    } catch (const platform::TerminalLost& e) {
+      return ExitSignal{1, std::string("bankwright: ") + e.what()};
+    } catch (const platform::ScriptExhausted&) {
+      throw;
+    } catch (const BackToMenu&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+}
+
+void StartUp(App& app) {
+  // A terminal has no function-key label line on row 25 to switch off at the first start.
+  InitialiseState(app);
+  DrawMainScreen(app);
+  MenuLoop(app);
+}
+
+void InitialiseState(App& app) {
+  app.state = AppState{};
+  AppState& st = app.state;
+  // Read into the state itself, so that recovery from a failing later file returns to the
+  // default path already read.
+  ReadConfiguration(app.platform.files, app.userConfigDir, st.config);
+  st.mpuBusyMask = 64;
+  st.mpuUartCommand = 63;
+  st.mpuResetCommand = 255;
+  st.notesCapacity = 160;
+  st.noteLines.assign(static_cast<size_t>(st.notesCapacity) + 1, std::string());
+  SelectFormat(app, banks::ContainerFormat::SYX);
+}
+
+void SelectFormat(App& app, banks::ContainerFormat format) {
+  app.state.selectedFormat = format;
+  app.state.fileFilter = std::string(banks::FileFilterFor(format));
+}
+
+void DrawMainScreen(App& app) {
+  auto& s = app.screen;
+  ui::DrawFramedScreen(s, kMenuBarText, 0, 7, 7, 1);
+  ui::WriteAt(s, 23, 3, 14, 1, " Bankwright v.2.4 b");
+  ui::WriteAt(s, 23, 46, 7, 1, " Korg Wavestation A/D Utility ");
+}
+
+void ReturnToDefaultPath(App& app) {
+  const std::string& path = app.state.config.defaultPath;
+  // A failing change is not detected: the current directory simply stays as it was.
+  if (!path.empty()) app.platform.disk.ChangeToPath(path);
+}
+
+void Restart(App& app) {
+  app.screen.RestorePage();
+  ReturnToDefaultPath(app);
+  app.state = AppState{};
+  throw RestartSignal{};
+}
+
+void RecoverFromError(App& app, std::exception_ptr failure) {
+  ReturnToDefaultPath(app);
+  app.state = AppState{};
+  auto& s = app.screen;
+  ui::MessageBox(s, "Not Expected Error  !", 11, 28, 4, 14);
+  s.Bell();
+  ui::MessageBox(s, "Hit a key continue", 19, 26, 3, 14);
+  uint8_t key = app.input.WaitChar();
+  app.state = AppState{};
+  // With a configuration file missing, ESC is the way out instead of trying again.
+  if (key == platform::keys::kEsc) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const ConfigError& e) {
+      app.screen.SetColours(7, 0);
+      app.screen.Clear();
+      throw ExitSignal{1, std::string("bankwright: ") + e.what()};
+    } catch (...) {
+    }
+  }
+}
+
+void ExitProgram(App& app) {
+  app.screen.SetColours(7, 0);
+  ReturnToDefaultPath(app);
+  app.screen.Clear();
+  throw ExitSignal{0, {}};
+}
+
+}  // namespace bw::screens

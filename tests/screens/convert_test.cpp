@@ -1,0 +1,249 @@
+// Convert: byte-exact outputs of every kind and direction, refusals, and failures that leave no trace.
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+#include "support/bank_sim.h"
+#include "screens/commands.h"
+#include "banks/conversion.h"
+#include "screens/shell.h"
+
+namespace bw {
+namespace {
+
+using banks::BankType;
+using banks::ContainerFormat;
+using fixtures::Bytes;
+using test::RowColours;
+using test::RowText;
+using test::SimApp;
+
+const BankType kConverted[] = {BankType::Patch,      BankType::Performance, BankType::WaveSequence,
+                               BankType::PerformanceMap, BankType::GlobalData,  BankType::MultimodeSetup};
+
+// Converts the only file of the work directory, typing the output name; true when the command returned.
+bool Convert(SimApp& sim, ContainerFormat format, std::string_view typed, bool pressFinalKey = true) {
+  test::ChooseFirstFile(sim);
+  sim.input.Line(typed);
+  if (pressFinalKey) sim.input.Key(' ');
+  return sim.RunCommand([&](App& app) {
+    screens::SelectFormat(app, format);
+    screens::ConvertBankFile(app);
+  });
+}
+
+Bytes Template(BankType type) {
+  Bytes t = fixtures::ReadBytes(std::string(BANKWRIGHT_SOURCE_DIR "/data/") + std::string(banks::SxTemplateName(type)));
+  t.resize(618);
+  return t;
+}
+
+TEST(Convert, EveryKindInEveryDirectionByteForByte) {
+  struct Direction {
+    ContainerFormat from;
+    const char* sourceName;
+    const char* outputName;
+  };
+  for (const Direction& d : {Direction{ContainerFormat::SX, "BANK.SX", "OUT.syx"},
+                             Direction{ContainerFormat::SYX, "BANK.SYX", "OUT.sx"},
+                             Direction{ContainerFormat::BLK, "BANK.BLK", "OUT.syx"}}) {
+    for (BankType type : kConverted) {
+      SCOPED_TRACE(testing::Message() << d.sourceName << " kind " << static_cast<int>(type));
+      SimApp sim;
+      test::CopyTemplates(sim);
+      fixtures::DumpOptions o;
+      o.seed = 7 + static_cast<uint32_t>(type);
+      test::Place(sim, d.sourceName, fixtures::BankFile(d.from, type, o));
+      ASSERT_TRUE(Convert(sim, d.from, "OUT"));
+      Bytes expected = fixtures::SyxFile(type, o);
+      if (d.from == ContainerFormat::SYX) {
+        Bytes header = Template(type);
+        expected.insert(expected.begin(), header.begin(), header.end());
+      }
+      Bytes got = fixtures::ReadBytes(sim.Work(d.outputName));
+      EXPECT_EQ(got.size(), *banks::BankLength(type, d.from == ContainerFormat::SYX ? ContainerFormat::SX : ContainerFormat::SYX));
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{d.sourceName, d.outputName}));
+      EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
+    }
+  }
+}
+
+TEST(Convert, BlkSeparatorIsNotCopied) {
+  SimApp sim;
+  fixtures::BlkOptions blk;
+  blk.separator = 0x5A;
+  Bytes source = fixtures::BlkFile(BankType::PerformanceMap, {}, blk);
+  test::Place(sim, "MAP.BLK", source);
+  ASSERT_TRUE(Convert(sim, ContainerFormat::BLK, "MAP"));
+  Bytes expected(source.begin() + 256, source.begin() + 777);
+  expected.insert(expected.end(), source.begin() + 778, source.begin() + 1299);
+  EXPECT_EQ(source[777], 0x5A);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("MAP.syx")), expected);
+}
+
+TEST(Convert, DoneScreenAndTheTypedNameKeepsItsExtension) {
+  SimApp sim;
+  test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
+  EXPECT_FALSE(Convert(sim, ContainerFormat::SX, "A.SYX", false));
+  const auto& s = sim.screen;
+  EXPECT_EQ(RowText(s, 3, 5, 70), "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]");
+  EXPECT_EQ(RowText(s, 4, 26, 47), "File type : Patch Bank");
+  EXPECT_EQ(RowText(s, 5, 24, 60), "  Generated file: A.SYX.syx          ");
+  EXPECT_EQ(RowColours(s, 5, 26, 60), test::Repeat("E1", 35));
+  EXPECT_EQ(RowColours(s, 4, 26, 26), "71");
+  test::ExpectBox(s, "Done !                ", 11, 27);
+  test::ExpectBox(s, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(s.BellCount(), 1);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("A.SYX.syx")).size(), 29828u);
+}
+
+TEST(Convert, OutputNamePromptEchoesTheTypedName) {
+  SimApp sim;
+  test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
+  test::ChooseFirstFile(sim);
+  sim.input.Type("A.SYX");
+  EXPECT_FALSE(sim.RunCommand([](App& app) {
+    screens::SelectFormat(app, ContainerFormat::SX);
+    screens::ConvertBankFile(app);
+  }));
+  const auto& s = sim.screen;
+  EXPECT_EQ(RowText(s, 5, 25, 52), "Select file to convert      ");
+  EXPECT_EQ(RowText(s, 14, 5, 74), "│ Insert file name to generate          : A.SYX                     │█");
+  EXPECT_EQ(RowText(s, 16, 6, 74), test::Repeat("█", 69));
+  EXPECT_EQ(RowColours(s, 14, 47, 51), test::Repeat("E1", 5));
+  EXPECT_EQ(RowText(s, 10, 4, 15), "PATCHES.SX__");
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"PATCHES.SX"}));
+}
+
+TEST(Convert, TheTypedNameStaysInsideItsBox) {
+  SimApp sim;
+  test::Place(sim, "P.SX", fixtures::SxFile(BankType::Patch));
+  test::ChooseFirstFile(sim);
+  sim.input.Type(std::string(40, 'N'));
+  EXPECT_FALSE(sim.RunCommand([](App& app) {
+    screens::SelectFormat(app, ContainerFormat::SX);
+    screens::ConvertBankFile(app);
+  }));
+  EXPECT_EQ(RowText(sim.screen, 14, 45, 74), ": " + std::string(25, 'N') + " │█");
+}
+
+TEST(Convert, TypedCodePageCharactersMakeAUtf8Name) {
+  SimApp sim;
+  test::Place(sim, "G.SYX", fixtures::SyxFile(BankType::GlobalData));
+  test::CopyTemplates(sim);
+  ASSERT_TRUE(Convert(sim, ContainerFormat::SYX, "Gr\x81n"));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("Grün.sx")).size(), 740u);
+}
+
+TEST(Convert, RefusedSourcesCreateNothingAndKeepAnExistingTarget) {
+  struct Case {
+    ContainerFormat format;
+    const char* name;
+    Bytes bytes;
+    const char* target;
+  };
+  Bytes odd = fixtures::SyxFile(BankType::Patch);
+  odd.push_back(0);
+  const Case cases[] = {
+      {ContainerFormat::SYX, "SCALES.SYX", fixtures::SyxFile(BankType::Scales), "OUT.sx"},
+      {ContainerFormat::SX, "SCALES.SX", fixtures::SxFile(BankType::Scales), "OUT.syx"},
+      {ContainerFormat::BLK, "SCALES.BLK", fixtures::BlkFile(BankType::Scales), "OUT.syx"},
+      {ContainerFormat::SYX, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined), "OUT.sx"},
+      {ContainerFormat::SYX, "ODD.SYX", odd, "OUT.sx"},
+      {ContainerFormat::BLK, "SHORT.BLK", Bytes(30084, 1), "OUT.syx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool existing : {false, true}) {
+      SimApp sim;
+      test::CopyTemplates(sim);
+      test::Place(sim, c.name, c.bytes);
+      if (existing) test::WriteFile(sim.Work(c.target), "what the user had");
+      EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+      test::ExpectBox(sim.screen, "Not recognizabled file!", 11, 27);
+      test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+      std::vector<std::string> names{c.name};
+      if (existing) names.push_back(c.target);
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(test::Listing(sim.Work()), names);
+      if (existing) {
+        EXPECT_EQ(test::ReadFileText(sim.Work(c.target)), "what the user had");
+      }
+    }
+  }
+}
+
+TEST(Convert, MissingTemplateFailsAndLeavesNoPartialOutput) {
+  SimApp sim;
+  test::CopyTemplates(sim);
+  std::filesystem::remove(sim.Home("MMS.C"));
+  test::Place(sim, "MULTI.SYX", fixtures::SyxFile(BankType::MultimodeSetup));
+  test::WriteFile(sim.Work("OUT.sx"), "older bank");
+  EXPECT_THROW(Convert(sim, ContainerFormat::SYX, "OUT"), std::system_error);
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"MULTI.SYX", "OUT.sx"}));
+  EXPECT_EQ(test::ReadFileText(sim.Work("OUT.sx")), "older bank");
+}
+
+TEST(Convert, ShortTemplateFails) {
+  SimApp sim;
+  test::CopyTemplates(sim);
+  test::WriteFile(sim.Home("PTC.C"), std::string(617, 'x'));
+  test::Place(sim, "P.SYX", fixtures::SyxFile(BankType::Patch));
+  EXPECT_THROW(Convert(sim, ContainerFormat::SYX, "OUT"), std::system_error);
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SYX"}));
+}
+
+TEST(Convert, FailureWhileCopyingLeavesNoPartialOutput) {
+  using Op = platform::Files::Op;
+  for (auto [op, path] : {std::pair{Op::Append, "OUT.syx"}, std::pair{Op::Rename, "OUT.syx"},
+                          std::pair{Op::Read, "PATCHES.SX"}}) {
+    SCOPED_TRACE(path);
+    SimApp sim;
+    test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
+    test::WriteFile(sim.Work("OUT.syx"), "older bank");
+    sim.files.failHook = [op = op, path = std::string(path)](Op o, const std::string& p) {
+      return o == op && p == path;
+    };
+    EXPECT_THROW(Convert(sim, ContainerFormat::SX, "OUT"), std::system_error);
+    EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"OUT.syx", "PATCHES.SX"}));
+    EXPECT_EQ(test::ReadFileText(sim.Work("OUT.syx")), "older bank");
+  }
+}
+
+TEST(Convert, XorIsRefusedBeforeAnyFileIsChosen) {
+  SimApp sim;
+  test::Place(sim, "BANK.WPT", fixtures::SyxFile(BankType::Patch));
+  EXPECT_FALSE(sim.RunCommand([](App& app) {
+    screens::SelectFormat(app, ContainerFormat::XOR);
+    screens::ConvertBankFile(app);
+  }));
+  test::ExpectBox(sim.screen, "You can't convert selected file format            ", 9, 13);
+  test::ExpectBox(sim.screen, "Hit a key to continue", 16, 26);
+  EXPECT_EQ(RowText(sim.screen, 7, 3, 12), std::string(10, ' '));
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"BANK.WPT"}));
+}
+
+TEST(Convert, LeavingTheSelectorOrAnEmptyNameCreatesNothing) {
+  {
+    SimApp sim;
+    test::Place(sim, "P.SX", fixtures::SxFile(BankType::Patch));
+    sim.input.RightPress(10, 4);
+    EXPECT_TRUE(sim.RunCommand([](App& app) {
+      screens::SelectFormat(app, ContainerFormat::SX);
+      screens::ConvertBankFile(app);
+    }));
+    EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SX"}));
+    EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
+  }
+  {
+    SimApp sim;
+    test::Place(sim, "P.SX", fixtures::SxFile(BankType::Patch));
+    EXPECT_TRUE(Convert(sim, ContainerFormat::SX, "", false));
+    EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SX"}));
+    EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
+  }
+}
+
+}  // namespace
+}  // namespace bw

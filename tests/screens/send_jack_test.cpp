@@ -1,0 +1,102 @@
+// Real MIDI out on a JACK server: both transmitters deliver banks byte-exact to a MIDI input.
+#include <gtest/gtest.h>
+
+#include "fixtures/wavestation.h"
+#include "support/jack_server.h"
+#include "screens/commands.h"
+#include "midi/midi_out.h"
+#include "midi/real_ports.h"
+#include "support/transmit_support.h"
+
+namespace bw {
+namespace {
+
+using fixtures::BankType;
+using namespace std::chrono_literals;
+
+#define START_JACK(server)                                 \
+  test::JackServer server;                                 \
+  if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why()
+
+// The number sxout -p takes for the receiver's port, as sxout -l lists it.
+std::string OutputNumberOf(const std::string& port) {
+  const auto outputs = midi::FindMidiOutputs();
+  for (size_t i = 0; i < outputs.size(); ++i)
+    if (outputs[i].port == port) return std::to_string(i + 1);
+  return "missing";
+}
+
+TEST(JackMidi, InternalTransmitterThroughTheModel) {
+  START_JACK(server);
+  test::MidiReceiver receiver("bwrx");
+  test::ConfigValues config;
+  config.sendex = "816\r\n817\r\n1000\r\n1\r\n";
+  test::SimApp sim(config);
+
+  // A Patch bank at the wire rate, then a Combined bank as fast as the output takes it.
+  const auto patch = fixtures::SyxFile(BankType::Patch);
+  const auto combined = fixtures::SyxFile(BankType::Combined, {.channel = 5, .seed = 7});
+  fixtures::WriteBytes(sim.Work("PATCH.SYX"), patch);
+  fixtures::WriteBytes(sim.Work("COMBINED.SYX"), combined);
+
+  test::InstallPorts(sim, midi::MakeRealPorts({"bwrx", false, true}, sim.clock));
+  sim.input.Key('x');
+  ASSERT_TRUE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "PATCH.SYX"); }));
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(patch.size(), 5s), patch));
+
+  test::InstallPorts(sim, midi::MakeRealPorts({"bwrx", false, false}, sim.clock));
+  sim.input.Key('x');
+  ASSERT_TRUE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "COMBINED.SYX"); }));
+  auto all = patch;
+  all.insert(all.end(), combined.begin(), combined.end());
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(all.size(), 5s), all));
+}
+
+class SxoutBank : public testing::TestWithParam<BankType> {};
+
+TEST_P(SxoutBank, ArrivesByteExact) {
+  START_JACK(server);
+  test::MidiReceiver receiver("bwrx");
+  test::TempDir dir;
+  const auto bank = fixtures::SyxFile(GetParam());
+  fixtures::WriteBytes(dir / "BANK.SYX", bank);
+
+  test::Child sxout(SXOUT_BINARY, {"-s", "-sd", "10", "-kd", "20", "-p", OutputNumberOf("bwrx:in"), dir / "BANK.SYX"});
+  const auto result = sxout.Wait(90s);
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("sent " + std::to_string(bank.size()) + " bytes"), std::string::npos) << result.out;
+  EXPECT_TRUE(test::SameBytes(receiver.WaitFor(bank.size(), 5s), bank)) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(JackMidi, SxoutBank, testing::Values(BankType::Patch, BankType::Combined),
+                         [](const testing::TestParamInfo<BankType>& p) {
+                           return p.param == BankType::Patch ? std::string("Patch") : std::string("Combined");
+                         });
+
+// Ctrl-C stops sxout between pieces: what went out is the file's beginning, closed with F7.
+TEST(JackMidi, SxoutStoppedByCtrlCClosesTheOpenMessage) {
+  START_JACK(server);
+  test::MidiReceiver receiver("bwrx");
+  test::TempDir dir;
+  const auto bank = fixtures::SyxFile(BankType::Patch);
+  fixtures::WriteBytes(dir / "BANK.SYX", bank);
+
+  test::Child sxout(SXOUT_BINARY, {"-s", "-p", "bwrx", dir / "BANK.SYX"});
+  std::this_thread::sleep_for(1500ms);  // a few pieces out, far from the 9.5 s of the whole bank
+  sxout.Signal(SIGINT);
+  const auto result = sxout.Wait(10s);
+  ASSERT_TRUE(result.exited) << result.err;
+  EXPECT_EQ(result.status, 130);
+  EXPECT_NE(result.err.find("closed with F7"), std::string::npos) << result.err;
+
+  const auto got = receiver.WaitFor(1, 5s);
+  ASSERT_GE(got.size(), 1025u);
+  ASSERT_LT(got.size(), bank.size());
+  EXPECT_EQ((got.size() - 1) % 1024, 0u);
+  EXPECT_EQ(got.back(), 0xF7);
+  EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
+}
+
+}  // namespace
+}  // namespace bw

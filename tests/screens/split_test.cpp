@@ -1,0 +1,140 @@
+// Split: the three files of each order, the screen lines, refused lengths and formats, overwriting.
+#include <gtest/gtest.h>
+
+#include <system_error>
+
+#include "support/bank_sim.h"
+#include "screens/commands.h"
+#include "screens/shell.h"
+
+namespace bw {
+namespace {
+
+using banks::BankType;
+using banks::ContainerFormat;
+using fixtures::Bytes;
+using test::RowColours;
+using test::RowText;
+using test::SimApp;
+
+bool Split(SimApp& sim, bool pressFinalKey = false, const std::string& name = "") {
+  if (name.empty()) {
+    test::ChooseFirstFile(sim);
+  } else {
+    test::ChooseFile(sim, name, ".syx");
+  }
+  if (pressFinalKey) sim.input.Key(' ');
+  return sim.RunCommand([&](App& app) {
+    screens::SplitCombinedBank(app);
+  });
+}
+
+Bytes Slice(const Bytes& b, size_t offset, size_t length) { return Bytes(b.begin() + offset, b.begin() + offset + length); }
+
+TEST(Split, EveryOrderGivesTheThreeBanksAndItsFiletypeLine) {
+  using T = BankType;
+  struct Case {
+    std::array<T, 3> order;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{T::Patch, T::Performance, T::WaveSequence}, "Filetype: Patch + Perf + Seq"},
+      {{T::Patch, T::WaveSequence, T::Performance}, "Filetype: Patch + Seq + Perf"},
+      {{T::Performance, T::Patch, T::WaveSequence}, "Filetype: Perf + Patch + Seq"},
+      {{T::Performance, T::WaveSequence, T::Patch}, "Filetype: Perf + Seq + Patch"},
+      {{T::WaveSequence, T::Patch, T::Performance}, "Filetype: Seq + Patch + Perf"},
+      {{T::WaveSequence, T::Performance, T::Patch}, "Filetype: Seq + Perf + Patch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SimApp sim;
+    fixtures::DumpOptions o;
+    o.combinedOrder = c.order;
+    test::Place(sim, "COMBINED.SYX", fixtures::SyxFile(T::Combined, o));
+    EXPECT_FALSE(Split(sim));
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), fixtures::SyxFile(T::Patch, o));
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("%perf%.syx")), fixtures::SyxFile(T::Performance, o));
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("%seq%.syx")), fixtures::SyxFile(T::WaveSequence, o));
+    EXPECT_EQ(test::Listing(sim.Work()),
+              (std::vector<std::string>{"%patch%.syx", "%perf%.syx", "%seq%.syx", "COMBINED.SYX"}));
+    const auto& s = sim.screen;
+    EXPECT_EQ(RowText(s, 4), test::MainRow({{25, c.line}}));
+    EXPECT_EQ(RowColours(s, 4, 25, 25), "F1");
+    EXPECT_EQ(RowText(s, 5), test::MainRow());
+    EXPECT_EQ(RowText(s, 6), test::MainRow({{25, "Generated file: %patch%.syx          "}}));
+    EXPECT_EQ(RowText(s, 7), test::MainRow({{25, "Generated file: %perf%.syx          "}}));
+    EXPECT_EQ(RowText(s, 8), test::MainRow({{25, "Generated file: %seq%.syx          "}}));
+    EXPECT_EQ(RowColours(s, 6, 25, 25), "71");
+    test::ExpectBox(s, "Hit a key to continue", 17, 26);
+    EXPECT_EQ(s.BellCount(), 0);
+  }
+}
+
+TEST(Split, NoEndByteAtTheTestedOffsetsFallsThroughToOrderSix) {
+  SimApp sim;
+  Bytes bank(65512);
+  for (size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<uint8_t>(i * 7);
+  for (size_t at : {29827u, 18107u, 47403u, 47935u}) bank[at] = 0x12;
+  test::Place(sim, "JUNK.SYX", bank);
+  EXPECT_FALSE(Split(sim));
+  EXPECT_EQ(RowText(sim.screen, 4, 25, 52), "Filetype: Seq + Perf + Patch");
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%seq%.syx")), Slice(bank, 0, 17576));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%perf%.syx")), Slice(bank, 17576, 18108));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), Slice(bank, 35684, 29828));
+}
+
+TEST(Split, WrongLengthsAreRefusedAndCreateNothing) {
+  for (size_t length : {65511u, 65513u, 29828u}) {
+    SimApp sim;
+    test::Place(sim, "C.SYX", Bytes(length, 0xF7));
+    EXPECT_FALSE(Split(sim));
+    test::ExpectBox(sim.screen, "You can't split selected file", 9, 22);
+    test::ExpectBox(sim.screen, "Hit a key to continue", 16, 26);
+    EXPECT_EQ(RowText(sim.screen, 10, 4, 8), std::string(5, ' '));  // the selector was removed first
+    EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"C.SYX"}));
+  }
+}
+
+TEST(Split, OtherFormatsAreRefused) {
+  for (ContainerFormat format : {ContainerFormat::SX, ContainerFormat::BLK, ContainerFormat::XOR}) {
+    SimApp sim;
+    EXPECT_FALSE(sim.RunCommand([&](App& app) {
+      screens::SelectFormat(app, format);
+      screens::SplitCombinedBank(app);
+    }));
+    test::ExpectBox(sim.screen, "You can't split selected file format ", 9, 18);
+    test::ExpectBox(sim.screen, "Hit a key to continue ", 16, 26);
+    EXPECT_EQ(sim.input.MouseReads(), 0);
+  }
+}
+
+TEST(Split, ASecondSplitOverwritesTheThreeFiles) {
+  SimApp sim;
+  fixtures::DumpOptions first, second;
+  second.seed = 99;
+  second.combinedOrder = {BankType::WaveSequence, BankType::Performance, BankType::Patch};
+  test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined, first));
+  EXPECT_TRUE(Split(sim, true));
+  test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined, second));
+  EXPECT_TRUE(Split(sim, true, "C.SYX"));
+  EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), fixtures::SyxFile(BankType::Patch, second));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%perf%.syx")), fixtures::SyxFile(BankType::Performance, second));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%seq%.syx")), fixtures::SyxFile(BankType::WaveSequence, second));
+}
+
+TEST(Split, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  SimApp sim;
+  test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined));
+  test::WriteFile(sim.Work("%perf%.syx"), "older");
+  sim.files.failHook = [](platform::Files::Op op, const std::string& path) {
+    return op == platform::Files::Op::Append && path == "%perf%.syx";
+  };
+  EXPECT_THROW(Split(sim, false, "C.SYX"), std::system_error);
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"%patch%.syx", "%perf%.syx", "C.SYX"}));
+  EXPECT_EQ(test::ReadFileText(sim.Work("%perf%.syx")), "older");
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), fixtures::SyxFile(BankType::Patch));
+}
+
+}  // namespace
+}  // namespace bw
