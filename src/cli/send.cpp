@@ -145,6 +145,8 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   platform::Bytes file;
   try {
+    const uint64_t length = files->Length(opt.file);
+    if (length > midi::kMaxSendFileBytes) return Refuse(context, report, kExitFailure, midi::TooLargeText(opt.file, length));
     file = files->ReadAll(opt.file);
   } catch (const std::exception& e) {
     context.err << "bankwright: send: " << ErrorText(e) << "\n";
@@ -196,6 +198,10 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   try {
     midi::SendPaced(*out, data, midi::Pacing{opt.rate, opt.block, opt.delay},
               [&](size_t sent, double left) { progress.Draw(sent, left, false); }, report.paced);
+  } catch (const midi::MidiStalled& e) {
+    progress.Draw(report.paced.sent, 0, true);
+    report.paced.sent = e.taken;
+    return Refuse(context, report, kExitFailure, midi::StalledText(e.taken, data.bytes.size()));
   } catch (const std::exception& e) {
     progress.Draw(report.paced.sent, 0, true);
     return Refuse(context, report, kExitFailure, std::string(e.what()) + " after " + std::to_string(report.paced.sent) + " bytes");

@@ -249,6 +249,25 @@ TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
   EXPECT_NE(silent.out.find("\"reply\":\"none\""), std::string::npos) << silent.out;
 }
 
+// The server killed in mid-send: send stops within the stall bound and says how far it got.
+// The program runs as its own process, on a server of its own, as a user would meet this.
+TEST(MidiStall, SendStopsWhenTheServerDies) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  MidiReceiver receiver("bwrx");
+  TempDir dir;
+  fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
+  Child send(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "bwrx", dir / "patches.syx"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  server.Kill();
+  const auto result = send.Wait(std::chrono::seconds(5));
+  ASSERT_FALSE(result.timedOut) << "send still running 5 s after the server died";
+  EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
+  EXPECT_NE(result.err.find("bankwright send: the MIDI output stopped taking data after "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" of 29828 bytes"), std::string::npos) << result.err;
+}
+
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {
   FakeSynth synth;
   CliResult r = RunCli({"ports", "--api", "jack", "--json"});
