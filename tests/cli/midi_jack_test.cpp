@@ -231,17 +231,20 @@ TEST_F(MidiEndToEnd, SendPassesForeignMessagesAndClosesCutOnes) {
   EXPECT_TRUE(SameBytes(synth.Got(), want));
 }
 
+// A fake synth answers the bank with 23 once all of it has come; a silent one gets reported too.
 TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
   FakeSynth synth;
+  const Bytes bank = fixtures::SyxFile(BankType::Patch);
+  fixtures::WriteBytes(work / "patches.syx", bank);
   fixtures::WriteBytes(work / "global.syx", fixtures::SyxFile(BankType::GlobalData));
   auto answering = std::async(std::launch::async, [&] {
-    if (synth.WaitFor(122, 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
+    if (synth.WaitFor(bank.size(), 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
   });
   CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
-                         "--rate", "20000", "global.syx"});
+                         "--rate", "40000", "patches.syx"});
   answering.get();
   EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_NE(ok.out.find("The synthesizer answered: data load completed"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("The synth reports: data loaded\n"), std::string::npos) << ok.out;
 
   CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
                              "--confirm-timeout", "0.3", "--json", "global.syx"});
