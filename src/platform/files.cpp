@@ -417,8 +417,9 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     } else if (::fchmod(f.fd, 0666 & ~mask) != 0) {
       ThrowErrno("create", s.target, errno);
     }
-    // Flushed before the rename, so a crash never leaves the user with neither file.
-    if (::fsync(f.fd) != 0) ThrowErrno("write", s.target, errno);
+    // A replacement is flushed before the rename, so a crash never leaves the user with neither
+    // the old file nor the new one; a new file can only be lost in favour of nothing.
+    if (s.existed && ::fsync(f.fd) != 0) ThrowErrno("write", s.target, errno);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) ThrowErrno("write", s.target, errno);

@@ -57,9 +57,10 @@ class Files {
   };
   // Writes every file or none. Each target is checked first (links followed; a directory, a
   // special file, a read-only file or two targets naming one file are refused), each file is
-  // written to a temporary file beside its target and flushed, and only when all are complete
-  // are they renamed over their targets. A replaced file keeps its mode and, where allowed, its
-  // owner. On any failure every target is as it was and no temporary file is left.
+  // written to a temporary file beside its target (flushed to disk when it replaces one), and
+  // only when all are complete are they renamed over their targets. A replaced file keeps its
+  // mode and, where allowed, its owner. On any failure every target is as it was and no
+  // temporary file is left.
   void WriteAllOrNothing(const std::vector<PendingFile>& files);
 
   // Output written to a temporary file beside the target and renamed over it only on Commit;
