@@ -14,9 +14,6 @@ namespace {
 
 using banks::ContainerFormat;
 
-constexpr ContainerFormat kSelectOrder[] = {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK,
-                                            ContainerFormat::XOR};
-
 ui::PullDownSpec FileMenu() {
   ui::PullDownSpec m;
   m.items = {"Change Drive    ", "Change Directory", "Convert         ", "Analyse         ", "Change MIDI CH  ",
@@ -32,8 +29,9 @@ ui::PullDownSpec FileMenu() {
 
 ui::PullDownSpec SelectMenu(ContainerFormat selected) {
   ui::PullDownSpec m;
-  for (ContainerFormat f : kSelectOrder)
-    m.items.push_back(std::string(1, static_cast<char>(f == selected ? 251 : 32)) + std::string(banks::SelectLabel(f)));
+  // One row per container of the format table, ticked at the selected one.
+  for (const banks::FormatInfo& f : banks::Formats())
+    m.items.push_back(std::string(1, static_cast<char>(f.format == selected ? 251 : 32)) + std::string(f.selectLabel));
   m.width = 29;
   m.leftColumn = 13;
   m.titleFirst = 13;
@@ -98,7 +96,7 @@ void MenuLoop(App& app) {
         }
         if (mouse.column >= 13 && mouse.column <= 19) {
           if (auto item = ui::PullDownMenu(app.screen, input, mouse, SelectMenu(app.state.selectedFormat)))
-            SelectFormat(app, kSelectOrder[*item - 1]);
+            SelectFormat(app, banks::Formats()[*item - 1].format);
           break;
         }
         if (mouse.column >= 25 && mouse.column <= 32) {
