@@ -41,6 +41,7 @@ Library ReadLibrary(std::span<const uint8_t> bytes, size_t start) {
 }
 
 void WriteBack(std::vector<uint8_t>& bytes, const SoundBank& bank) {
+  if (!bank.changed) return;
   const std::vector<uint8_t> raw = EncodeMessage(bank.message);
   std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(bank.offset));
 }

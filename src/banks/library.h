@@ -19,6 +19,7 @@ struct SoundBank {
   uint8_t bank = 0;   // memory bank byte of the message
   size_t offset = 0;  // of the message's F0 in the file
   DecodedMessage message;
+  bool changed = false;  // set by whoever edits the data, so only edited messages are re-encoded
   std::span<const uint8_t> Data() const { return message.data; }
   std::span<uint8_t> Data() { return message.data; }
 };
@@ -35,6 +36,7 @@ struct Library {
 // The sound bank messages of bytes[start..], each a whole dump of its kind's length.
 Library ReadLibrary(std::span<const uint8_t> bytes, size_t start);
 // Replaces the message's bytes in the file with it encoded again (same length, new checksum).
+// Messages not marked changed are left as they are, bad checksum and all.
 void WriteBack(std::vector<uint8_t>& bytes, const SoundBank& bank);
 
 // A slot as typed: [BANK:]KIND:N, KIND patch, perf or seq, N as the synth numbers them.
