@@ -71,6 +71,7 @@ TEST_P(FirstRunFromEmptyHome, InstalledWithCmake) {
 TEST_P(FirstRunFromEmptyHome, DebianPackage) {
   const char* root = std::getenv("BANKWRIGHT_PACKAGE_ROOT");
   if (root == nullptr || *root == '\0') GTEST_SKIP() << "BANKWRIGHT_PACKAGE_ROOT names no unpacked package";
+  ASSERT_TRUE(fs::is_regular_file(fs::path(root) / "usr" / "bin" / "bankwright")) << root;
   ExpectFirstRun(fs::path(root) / "usr" / "bin");
 }
 
