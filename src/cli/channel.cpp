@@ -121,7 +121,7 @@ Registered AddChannel(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
   sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"
