@@ -168,6 +168,12 @@ std::string MemoryBankText(uint8_t memoryBankByte) {
   return memoryBankByte < 5 ? kNames[memoryBankByte] : "N/A";
 }
 
+std::string MemoryBankText(BankType type, uint8_t memoryBankByte) {
+  const bool noBank = type == BankType::Scales || type == BankType::GlobalData || type == BankType::PerformanceMap ||
+                      type == BankType::MultimodeSetup;
+  return noBank ? "N/A" : MemoryBankText(memoryBankByte);
+}
+
 std::optional<std::string> BlkTextField(const std::vector<uint8_t>& bytes) {
   size_t i = 0;
   while (i < bytes.size() && bytes[i] == ' ') ++i;

@@ -89,6 +89,9 @@ std::optional<std::string> ChannelText(uint8_t channelByte);
 uint8_t ChannelByteFor(int channel);
 // "RAM 1", "RAM 2", "ROM", "CARD", "RAM 3", else "N/A".
 std::string MemoryBankText(uint8_t memoryBankByte);
+// As above for the byte at offset 5 of a raw bank of this kind; "N/A" for the kinds whose
+// offset 5 is data, not a memory bank (Scales, Global Data, Performance Map, Multimode Setup).
+std::string MemoryBankText(BankType type, uint8_t memoryBankByte);
 
 // The first text field of a BLK file's bytes; nothing when there is nothing to read.
 std::optional<std::string> BlkTextField(const std::vector<uint8_t>& bytes);

@@ -267,4 +267,14 @@ std::optional<uint8_t> ParseMemoryBank(std::string_view text) {
   return std::nullopt;
 }
 
+bool MixedChannels(const SysexWalk& walk) {
+  std::optional<uint8_t> first;
+  for (const SysexMessage& m : walk.messages) {
+    if (!m.wavestation || !m.channelByte) continue;
+    if (first && *first != *m.channelByte) return true;
+    first = m.channelByte;
+  }
+  return false;
+}
+
 }  // namespace bw::banks

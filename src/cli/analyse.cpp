@@ -77,7 +77,7 @@ std::string ChannelShown(const Analysis& a) {
 }
 
 std::string MemoryBankShown(const Analysis& a) {
-  return a.memoryBankByte ? banks::MemoryBankText(*a.memoryBankByte) : "N/A";
+  return a.memoryBankByte ? banks::MemoryBankText(a.kind, *a.memoryBankByte) : "N/A";
 }
 
 void PrintHuman(std::ostream& out, const Analysis& a) {
