@@ -1,6 +1,7 @@
 // Delete and Rename: one file of the current directory, chosen with the file selector.
 #include "screens/commands.h"
 #include "platform/cp437.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -63,7 +64,7 @@ void RenameCommand(App& app) {
   if (!chosenName.empty()) {
     ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, 1, 7);
     ui::WriteAt(s, 14, kEntryColumn - 1, 14, 1, " ");
-    const std::string newName = platform::ReadLine(s, app.input, kEntryWidth);
+    const std::string newName = ui::LineEntry(s, app.input, kEntryWidth);
     // The typed line is screen codes; the file system name is its UTF-8 form. An existing file
     // of that name is refused, never replaced.
     if (!newName.empty()) app.platform.files.RenameNoReplace(chosenName, platform::Cp437ToUtf8(newName));
