@@ -220,7 +220,7 @@ TEST(FileSelector, PathLineIsConvertedAndCutToItsField) {
 TEST(FileSelector, ListingFailureEndsInErrorRecovery) {
   SimApp sim;
   sim.disk->failHook = [](std::string_view op) { return op == "list"; };
-  test::ChooseFileItem(sim.input, 9);  // Delete
+  test::ChooseFileItem(sim.input, "Delete");
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 12, 30, 50), "Not Expected Error  !");
   EXPECT_EQ(test::RowText(sim.screen, 10, 4, 15), "            ");  // nothing of the grid was drawn
