@@ -18,8 +18,6 @@ constexpr uint8_t kAltC = 46;
 constexpr uint8_t kAltT = 20;
 constexpr uint8_t kAltN = 49;
 
-constexpr ContainerFormat kSelectOrder[] = {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK,
-                                            ContainerFormat::XOR};
 
 struct Command {
   const char* text;
@@ -54,9 +52,11 @@ std::vector<ui::MenuItem> Items(App& app, const Command (&commands)[N]) {
 
 std::vector<ui::MenuItem> SelectItems(App& app) {
   std::vector<ui::MenuItem> items;
-  for (ContainerFormat f : kSelectOrder) {
+  // One row per container of the format table, ticked at the selected one.
+  for (const banks::FormatInfo& info : banks::Formats()) {
+    const ContainerFormat f = info.format;
     const char mark = static_cast<char>(f == app.state.selectedFormat ? 251 : 32);
-    items.push_back({std::string(1, mark) + std::string(banks::SelectLabel(f)), [&app, f] { SelectFormat(app, f); }});
+    items.push_back({std::string(1, mark) + std::string(info.selectLabel), [&app, f] { SelectFormat(app, f); }});
   }
   return items;
 }
@@ -105,8 +105,11 @@ std::optional<int> MenuItemRow(std::string_view menuTitle, std::string_view item
   if (menuTitle == "File") return find(kFileCommands);
   if (menuTitle == "Configure") return find(kConfigureCommands);
   if (menuTitle == "Select") {
-    for (size_t i = 0; i < std::size(kSelectOrder); ++i)
-      if (banks::SelectLabel(kSelectOrder[i]).find(itemText) != std::string_view::npos) return 3 + static_cast<int>(i);
+    int row = 3;
+    for (const banks::FormatInfo& info : banks::Formats()) {
+      if (info.selectLabel.find(itemText) != std::string_view::npos) return row;
+      ++row;
+    }
   }
   return std::nullopt;
 }
