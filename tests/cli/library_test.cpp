@@ -326,3 +326,24 @@ TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtract) {
+  WorkDir dir;
+  const Bytes bank = fixtures::LibraryCombined();
+  fixtures::WriteBytes("real.syx", bank);
+  std::filesystem::permissions("real.syx", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.syx", "link.syx");
+  ASSERT_EQ(RunCli({"rename", "link.syx", "patch:0", "Linked"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.syx"));
+  EXPECT_EQ(std::filesystem::status("real.syx").permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+  EXPECT_EQ(banks::SoundName(Read("real.syx").banks[0].Data(), SoundKind::Patch, 0), "Linked");
+  const Bytes renamed = fixtures::ReadBytes("real.syx");
+  EXPECT_EQ(RunCli({"extract", "link.syx", "patch:0", "-o", "real.syx"}).status, 2);
+  EXPECT_EQ(fixtures::ReadBytes("real.syx"), renamed);
+}
+
+}  // namespace
+}  // namespace bw::test
