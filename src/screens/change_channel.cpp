@@ -25,7 +25,7 @@ void Refuse(App& app, std::string_view text, int hitRow) {
 void ChangeChannelCommand(App& app) {
   auto& s = app.screen;
   auto& files = app.platform.files;
-  if (app.state.selectedFormat != ContainerFormat::SYX) {
+  if (!Format(app.state.selectedFormat).channel) {
     Refuse(app, "You can't change MIDI Channel to selected file format    ", 16);
     return;
   }

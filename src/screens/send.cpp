@@ -54,7 +54,7 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
 
 void SendBankFile(App& app) {
   auto& s = app.screen;
-  if (app.state.selectedFormat != banks::ContainerFormat::SYX) {
+  if (!banks::Format(app.state.selectedFormat).send) {
     ui::MessageBox(s, "You can't send  to selected file format ", 9, 17, 3, 14);
     ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
     ui::WaitKey(app.input);
