@@ -89,6 +89,11 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
     return names;
   };
+  app.openMidiInput = [](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(true))
+      if (p.name == name) return midi::OpenMidiInput(p);
+    throw midi::MidiUnavailable("No MIDI input named \"" + name + "\"");
+  };
   app.userConfigDir = userConfigDir;
 
   ExitSignal result;
