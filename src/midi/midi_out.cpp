@@ -74,6 +74,7 @@ void MidiOutput::Flush() { impl_->framer.Flush(); }
 void MidiOutput::SendMessage(std::span<const uint8_t> bytes) { impl_->Write(bytes); }
 const std::string& MidiOutput::Name() const { return impl_->name; }
 size_t MidiOutput::Taken() const { return impl_->taken; }
+void MidiOutput::SetPieceLimit(size_t bytes) { impl_->framer.SetPieceLimit(bytes); }
 void MidiOutput::SetStop(std::function<bool()> stop) { impl_->stop = std::move(stop); }
 
 }  // namespace bw::midi

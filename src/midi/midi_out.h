@@ -33,6 +33,8 @@ class MidiOutput : public MidiSink {
   const std::string& Name() const;
   // Bytes handed to the MIDI system so far.
   size_t Taken() const;
+  // SysEx pieces of at most this many bytes (4096 unless set).
+  void SetPieceLimit(size_t bytes);
   // Ends a wait for room early (the rest of that message is dropped); Ctrl-C by default.
   void SetStop(std::function<bool()> stop);
 

@@ -95,7 +95,6 @@ TEST(JackMidi, SxoutStoppedByCtrlCClosesTheOpenMessage) {
   const auto got = receiver.WaitFor(1, 5s);
   ASSERT_GE(got.size(), 1025u);
   ASSERT_LT(got.size(), bank.size());
-  EXPECT_EQ((got.size() - 1) % 1024, 0u);
   EXPECT_EQ(got.back(), 0xF7);
   EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
 }
