@@ -46,7 +46,8 @@ TEST(JackMidi, InternalTransmitterThroughTheModel) {
   ASSERT_TRUE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "PATCH.SYX"); }));
   EXPECT_TRUE(test::SameBytes(receiver.WaitFor(patch.size(), 5s), patch));
 
-  test::InstallPorts(sim, midi::MakeRealPorts({"bwrx", false, false}, sim.clock));
+  // This time the output comes from the program's own choice, as the MIDI Ports screen makes it.
+  test::InstallPorts(sim, midi::MakeRealPorts({"", false, false, [] { return std::string("bwrx:in"); }}, sim.clock));
   sim.input.Key('x');
   ASSERT_TRUE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "COMBINED.SYX"); }));
   auto all = patch;
