@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace bw::banks {
 
 namespace {
@@ -79,8 +81,7 @@ std::optional<uint32_t> BankLength(BankType type, ContainerFormat format) {
 BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64_t fileLength) {
   if (format == ContainerFormat::XOR) {
     std::string_view tail = fileName.size() < 3 ? fileName : fileName.substr(fileName.size() - 3);
-    std::string lower;
-    for (char c : tail) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = platform::AsciiLower(tail);
     for (BankType t : kXorOrder)
       if (lower == Row(t).xorExtension) return t;
     return BankType::NotRecognised;

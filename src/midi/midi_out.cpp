@@ -13,6 +13,7 @@
 #include "midi/midi_framer.h"
 #include "midi/midi_quiet.h"
 #include "midi/real_ports.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -40,11 +41,6 @@ std::string ApiLabel(RtMidi::Api api) {
   }
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Errors of an RtMidi object, kept until looked at (with a callback set, RtMidi never throws
 // after construction and never prints).
 struct ErrorRecord {
@@ -58,7 +54,7 @@ struct ErrorRecord {
 };
 
 std::string WhyNothing(RtMidi::Api api, const std::string& built, const ErrorRecord& errors) {
-  const std::string said = Lower(built + " " + errors.text + " " + TakeLibraryMessage());
+  const std::string said = platform::AsciiLower(built + " " + errors.text + " " + TakeLibraryMessage());
   if (api == RtMidi::UNIX_JACK && said.find("not running") != std::string::npos) return "JACK server not running";
   return ApiLabel(api) + ": no MIDI outputs";
 }
@@ -139,7 +135,7 @@ std::unique_ptr<MidiOutput> MidiOutput::Open(const std::string& selector, const 
     chosen = &entries[number - 1];
   } else if (!selector.empty()) {
     auto found = std::find_if(entries.begin(), entries.end(), [&](const MidiOutputEntry& e) {
-      return Lower(e.name).find(Lower(selector)) != std::string::npos;
+      return platform::AsciiLower(e.name).find(platform::AsciiLower(selector)) != std::string::npos;
     });
     if (found == entries.end()) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
     chosen = &*found;

@@ -9,17 +9,13 @@
 #include <type_traits>
 
 #include "midi/midi_quiet.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
 namespace {
 
 constexpr const char* kClientName = "bankwright";
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // RtMidi reports warnings through this instead of printing them; errors still throw.
 void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
@@ -66,10 +62,7 @@ std::vector<RtMidi::Api> Apis(const std::string& only) {
 
 }  // namespace
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+int64_t SteadyMs() { return platform::NowMs(); }
 
 std::string ApiWord(RtMidi::Api api) { return RtMidi::getApiName(api); }
 
@@ -103,9 +96,9 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
     error = "there is no port " + selector + " (see bankwright ports)";
     return std::nullopt;
   }
-  std::string want = Lower(selector);
+  std::string want = platform::AsciiLower(selector);
   for (const MidiPort& p : ports) {
-    if (Lower(p.name).find(want) != std::string::npos) return p;
+    if (platform::AsciiLower(p.name).find(want) != std::string::npos) return p;
   }
   error = "no port's name holds \"" + selector + "\" (see bankwright ports)";
   return std::nullopt;
