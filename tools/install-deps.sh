@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build and the tests need, when any is missing.
 # As root it runs apt-get; otherwise it says what to install and fails.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev librtmidi-dev libcli11-dev
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev librtmidi-dev libcli11-dev nlohmann-json3-dev
           libvterm-dev jackd2 libjack-jackd2-dev clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

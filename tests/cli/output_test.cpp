@@ -1,0 +1,170 @@
+// What the command line prints: names escaped for terminals, strict JSON on every line, every
+// error prefixed with its subcommand, entries it cannot use reported, checksums mended safely.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "bank_tree.h"
+#include "cli/common.h"
+#include "cli/json.h"
+#include "cli_run.h"
+#include "platform/text.h"
+
+namespace bw::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Each line is one JSON object in strict UTF-8, with no byte a terminal acts on.
+void ExpectStrictJsonLines(const std::string& text) {
+  ASSERT_FALSE(text.empty());
+  for (const std::string& line : Lines(text)) {
+    EXPECT_TRUE(platform::IsValidUtf8(line)) << line;
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+    for (size_t i = 0; i < line.size(); ++i) {
+      const auto b = static_cast<uint8_t>(line[i]);
+      EXPECT_FALSE(b < 0x20 || b == 0x7F) << "byte " << int(b) << " in " << line;
+      if (b == 0xC2 && i + 1 < line.size()) {
+        EXPECT_GT(static_cast<uint8_t>(line[i + 1]), 0x9F) << line;
+      }
+    }
+  }
+}
+
+void ExpectNoControlBytes(const std::string& text) {
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7F) << "byte " << int(b) << " in " << text;
+  }
+}
+
+TEST(CliEscaped, AsLsB) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain name.syx", "plain name.syx"},
+      {"e\x1b]2;PWNED\x07\x1b[31mx.syx", "e\\x1b]2;PWNED\\a\\x1b[31mx.syx"},
+      {"two\nlines\tand\r", "two\\nlines\\tand\\r"},
+      {"back\\slash", "back\\\\slash"},
+      {"caf\xC3\xA9 \xE2\x94\x80", "caf\xC3\xA9 \xE2\x94\x80"},  // printable UTF-8 stays
+      {"csi\xC2\x9B" "31m", "csi\\xc2\\x9b31m"},                // C1 control
+      {"bad\xFF\xC0\xAF", "bad\\xff\\xc0\\xaf"},                 // not UTF-8, overlong
+      {std::string("nul\0del\x7F", 8), "nul\\x00del\\x7f"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(cli::Escaped(name), shown);
+}
+
+TEST(CliJson, StrictUtf8AndReopenableNames) {
+  cli::Json o = cli::Json::object();
+  const std::string hostile = "x\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xC2\x85\x7F\x1b.syx";
+  cli::AddName(o, "file", hostile);
+  cli::AddName(o, "output", "caf\xC3\xA9.syx");
+  const std::string line = cli::JsonLine(o);
+  ExpectStrictJsonLines(line);
+  nlohmann::json back = nlohmann::json::parse(line);
+  EXPECT_NE(line.find("\\u0085\\u007f\\u001b"), std::string::npos) << line;
+  EXPECT_EQ(back["fileBytes"], "78c0afeda080f4908080c2857f1b2e737978");
+  EXPECT_EQ(back["output"], "caf\xC3\xA9.syx");
+  EXPECT_FALSE(back.contains("outputBytes"));
+}
+
+// Hostile names on both streams, in text and JSON, for analyse and inspect, and in errors.
+TEST(CliNames, NeverReachTheTerminalRaw) {
+  WorkDir work;
+  const std::string name = "e\x1b]2;PWNED\x07\x1b[31m\nx\xFF.syx";
+  fixtures::WriteBytes(work / name, fixtures::SyxFile(BankType::Patch));
+  for (const char* sub : {"analyse", "inspect"}) {
+    SCOPED_TRACE(sub);
+    CliResult text = RunCli({sub, name, "missing\x1b[2J.syx"});
+    EXPECT_EQ(text.status, cli::kExitFailure);
+    ExpectNoControlBytes(text.out);
+    ExpectNoControlBytes(text.err);
+    EXPECT_NE(text.out.find("File name         : e\\x1b]2;PWNED\\a\\x1b[31m\\nx\\xff.syx\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.err.rfind(std::string("bankwright ") + sub + ": ", 0), 0u) << text.err;
+    EXPECT_NE(text.err.find(" missing\\x1b[2J.syx: No such file"), std::string::npos) << text.err;
+    CliResult json = RunCli({sub, "--json", name, "missing\x1b[2J.syx"});
+    ExpectStrictJsonLines(json.out);
+    ExpectNoControlBytes(json.err);
+    auto first = nlohmann::json::parse(Lines(json.out).at(0));
+    EXPECT_EQ(first["fileBytes"], "651b5d323b50574e4544071b5b33316d0a78ff2e737978");
+  }
+}
+
+// Every error line begins "bankwright SUBCOMMAND:", the parser's too, and with --json a usage
+// error is an object like any other way out.
+TEST(CliErrors, PrefixedWithTheSubcommand) {
+  WorkDir work;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"inspect", "--bogus", "x.syx"}, {"analyse"}, {"inspect", "--format", "mid", "x.syx"}, {"ports", "--api", "x"}}) {
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, cli::kExitUsage);
+    EXPECT_EQ(r.err.rfind("bankwright " + args[0] + ": ", 0), 0u) << r.err;
+  }
+  CliResult json = RunCli({"inspect", "--json", "--fix-checksums", "x.syx"});
+  EXPECT_EQ(json.status, cli::kExitUsage);
+  ExpectStrictJsonLines(json.out);
+  auto o = nlohmann::json::parse(json.out);
+  EXPECT_EQ(o["status"], cli::kExitUsage);
+  EXPECT_EQ(o["error"], "--fix-checksums takes exactly one FILE and -o OUT");
+  CliResult parse = RunCli({"analyse", "--json", "--bogus"});
+  ExpectStrictJsonLines(parse.out);
+  EXPECT_EQ(nlohmann::json::parse(parse.out)["status"], cli::kExitUsage);
+}
+
+// A FIFO is never opened (nothing would ever write to it), named or met in a walk; each skipped
+// entry is said and makes the status a failure, in walk order among the files.
+TEST(CliWalk, ReportsWhatItSkips) {
+  WorkDir work;
+  std::filesystem::create_directories(work / "tree/sub");
+  fixtures::WriteBytes(work / "tree/a.syx", fixtures::SyxFile(BankType::Patch));
+  fixtures::WriteBytes(work / "tree/sub/c.syx", fixtures::SyxFile(BankType::Scales));
+  ASSERT_EQ(::mkfifo((work / "tree/b.syx").c_str(), 0600), 0);
+  std::filesystem::create_directory_symlink(work / "tree", work / "tree/sub/up");
+  for (const char* sub : {"analyse", "inspect"}) {
+    SCOPED_TRACE(sub);
+    CliResult named = RunCli({sub, "tree/b.syx"});
+    EXPECT_EQ(named.status, cli::kExitFailure);
+    EXPECT_EQ(named.err, std::string("bankwright ") + sub + ": tree/b.syx: not a regular file\n");
+    CliResult walked = RunCli({sub, "--json", "-r", "tree"});
+    EXPECT_EQ(walked.status, cli::kExitFailure);
+    EXPECT_NE(walked.err.find("tree/b.syx: skipped: not a regular file"), std::string::npos) << walked.err;
+    EXPECT_NE(walked.err.find("tree/sub/up: skipped: a link to a directory, not followed"), std::string::npos);
+    ExpectStrictJsonLines(walked.out);
+    std::vector<std::string> files;
+    for (const std::string& line : Lines(walked.out)) files.push_back(nlohmann::json::parse(line)["file"]);
+    EXPECT_EQ(files, (std::vector<std::string>{"tree/a.syx", "tree/b.syx", "tree/sub/c.syx", "tree/sub/up"}));
+  }
+}
+
+// Damage other than the checksum is never "mended": the message stays as it is, and the run
+// says which and why, and ends with status 4.
+TEST(CliFixChecksums, LeavesOtherDamageAlone) {
+  WorkDir work;
+  Bytes bank = fixtures::SyxFile(BankType::Combined);
+  bank[19036] = 0xF7;  // inside the performance bank that follows the patch bank
+  fixtures::WriteBytes(work / "cut.syx", bank);
+  CliResult r = RunCli({"inspect", "--no-names", "--fix-checksums", "-o", "out.syx", "cut.syx"});
+  EXPECT_EQ(r.status, cli::kExitDamaged) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(work / "out.syx"), bank);
+  EXPECT_NE(r.out.find("    not mended: length"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Not mended        : "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Fixed checksum"), std::string::npos) << r.out;
+  CliResult json = RunCli({"inspect", "--json", "--no-names", "--fix-checksums", "-o", "out2.syx", "cut.syx"});
+  ExpectStrictJsonLines(json.out);
+  auto o = nlohmann::json::parse(json.out);
+  EXPECT_EQ(o["fixed"], nlohmann::json::array());
+  EXPECT_GE(o["notMended"].get<int>(), 1);
+  bool said = false;
+  for (const auto& m : o["messages"]) said = said || m.contains("notMendedBecause");
+  EXPECT_TRUE(said) << json.out;
+}
+
+}  // namespace
+}  // namespace bw::test
