@@ -13,10 +13,12 @@
 #include "cli/cli.h"
 #include "platform/disk.h"
 #include "platform/files.h"
+#include "platform/help_format.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/launcher.h"
 #include "platform/terminal/terminal_input.h"
 #include "app/config.h"
+#include "app/data_dir.h"
 #include "app/first_run.h"
 #include "screens/shell.h"
 #include "midi/real_ports.h"
@@ -42,6 +44,21 @@ int ListMidiOutputs() {
   return 0;
 }
 
+// On a first run (no configuration here nor in the user's folder) makes the user's folder from
+// the installed data and says so on standard error, before the screen is taken. A failure is
+// told too: the program then starts and names the configuration file it misses.
+void PrepareFirstRun(platform::Files& files, const std::string& userConfigDir) {
+  if (userConfigDir.empty()) return;
+  const std::string dataDir = app::FindDataDirectory(files);
+  try {
+    if (app::PrepareUserConfiguration(files, userConfigDir, dataDir, app::FindTransmitter(files)))
+      std::cerr << "bankwright: first run: made " << userConfigDir << " from " << dataDir
+                << " (configuration, templates, notes)\n";
+  } catch (const std::exception& e) {
+    std::cerr << "bankwright: could not make " << userConfigDir << ": " << e.what() << '\n';
+  }
+}
+
 // The full-screen program on the real terminal, until it exits.
 int RunFullScreen(const midi::PortOptions& portOptions) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -53,6 +70,8 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
   const char* drives = std::getenv("BANKWRIGHT_DRIVES");
   platform::Disk disk(platform::ParseDriveMap(drives ? drives : ""));
   platform::Files files;
+  const std::string userConfigDir = app::UserConfigDirectory();
+  PrepareFirstRun(files, userConfigDir);
   platform::TextScreen screen;
   platform::terminal::Terminal terminal(STDIN_FILENO, STDOUT_FILENO);
   platform::terminal::TerminalInput input(terminal, screen, screenOptions);
@@ -64,12 +83,7 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
   auto ports = midi::MakeRealPorts(portOptions, clock);
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
-  app.userConfigDir = app::UserConfigDirectory();
-  try {
-    app::PrepareUserConfiguration(files, app.userConfigDir, BANKWRIGHT_DATA_DIR, BANKWRIGHT_SXOUT);
-  } catch (const std::exception&) {
-    // Without it the program still starts and says which configuration file is missing.
-  }
+  app.userConfigDir = userConfigDir;
 
   ExitSignal result;
   try {
@@ -90,7 +104,8 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
 int main(int argc, char** argv) {
   CLI::App cli{"Bankwright: SysEx bank files of the Korg Wavestation A/D, full screen in the terminal.",
                "bankwright"};
-  cli.set_version_flag("--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
+  cli.formatter(std::make_shared<platform::HelpFormatter>());  // the subcommands take it over
+  cli.set_version_flag("-V,--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
   midi::PortOptions portOptions = midi::PortOptionsFromEnvironment();
   bool noPacing = false;
   bool listOutputs = false;

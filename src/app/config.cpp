@@ -63,7 +63,8 @@ int16_t ItemReader::ReadInteger() {
 }
 
 std::string UserConfigDirectory() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/bankwright";
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/bankwright";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/bankwright";
   return {};
 }

@@ -20,9 +20,8 @@ bool PrepareUserConfiguration(platform::Files& files, const std::string& userDir
   if (userDir.empty() || dataDir.empty()) return false;
   if (files.Exists("config.cfg") || files.Exists(userDir + "/config.cfg")) return false;
   if (!files.IsRegularFile(dataDir + "/midi.cfg")) return false;
-  std::error_code ec;
-  fs::create_directories(userDir, ec);
-  if (ec) return false;
+  // A folder that cannot be made is an error for the caller to report, not a silent no.
+  fs::create_directories(userDir);
   for (const char* name : kDataFiles) {
     const std::string target = userDir + "/" + name;
     const std::string source = dataDir + "/" + name;
@@ -32,6 +31,7 @@ bool PrepareUserConfiguration(platform::Files& files, const std::string& userDir
     out.Commit();
   }
   const std::string sxout = userDir + "/sxout";
+  std::error_code ec;  // without the link only the external transmitter is missing
   if (!sxoutPath.empty() && !files.Exists(sxout)) fs::create_symlink(sxoutPath, sxout, ec);
   std::string line = userDir + "\r\n";
   platform::Files::AtomicFile config(files, userDir + "/config.cfg");

@@ -1,6 +1,8 @@
 // Channel entry parsing: digits only after leading blanks, value 1 to 16.
 #include "banks/channel_entry.h"
 
+#include "banks/sysex.h"
+
 namespace bw::banks {
 
 std::optional<int> ParseChannelEntry(std::string_view entry) {
@@ -16,6 +18,21 @@ std::optional<int> ParseChannelEntry(std::string_view entry) {
   }
   if (value < 1) return std::nullopt;
   return value;
+}
+
+std::vector<uint64_t> ChannelByteOffsets(BankType type, std::span<const uint8_t> bank) {
+  constexpr uint64_t kChannelOffset = 2;
+  std::vector<uint64_t> offsets{kChannelOffset};
+  // The BLK layout splits a two-message bank at the end of its first message.
+  const std::vector<CopySegment> parts = BankDataSegments(type, ContainerFormat::BLK);
+  if (parts.size() == 2) {
+    const size_t second = parts[0].length;
+    if (second + 3 < bank.size() && bank[second] == kSysexStart && bank[second + 1] == kKorgId &&
+        (bank[second + 2] & 0xF0) == 0x30 && bank[second + 3] == kWavestationId) {
+      offsets.push_back(second + kChannelOffset);
+    }
+  }
+  return offsets;
 }
 
 }  // namespace bw::banks

@@ -1,8 +1,13 @@
 // The rule by which a typed MIDI channel entry is accepted.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include "banks/formats.h"
 
 namespace bw::banks {
 
@@ -10,5 +15,11 @@ namespace bw::banks {
 // its value; anything else (a sign, a decimal point, characters after the number, no number)
 // gives nothing.
 std::optional<int> ParseChannelEntry(std::string_view entry);
+
+// Where a raw bank of this kind carries a channel byte: offset 2 of the file, and in a
+// two-message bank (Global Data, Performance Map, Multimode Setup) offset 2 of its second
+// message too, which the synth checks as well. The second is given only where a Wavestation
+// message really begins, so a foreign file of the same length keeps every byte but offset 2.
+std::vector<uint64_t> ChannelByteOffsets(BankType type, std::span<const uint8_t> bank);
 
 }  // namespace bw::banks

@@ -191,15 +191,7 @@ std::vector<std::string> SysexMessage::Faults() const {
   return out;
 }
 
-size_t SysexStart(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return kSxHeaderLength;
-    case ContainerFormat::BLK: return kBlkHeaderLength;
-    case ContainerFormat::SYX:
-    case ContainerFormat::XOR: break;
-  }
-  return 0;
-}
+size_t SysexStart(ContainerFormat format) { return Format(format).sysexStart; }
 
 SysexScanner::SysexScanner(OnMessage onMessage, size_t origin) : onMessage_(std::move(onMessage)), position_(origin) {}
 
@@ -357,6 +349,16 @@ std::optional<uint8_t> ParseMemoryBank(std::string_view text) {
     if (w == kWords[i]) return i;
   }
   return std::nullopt;
+}
+
+bool MixedChannels(const SysexWalk& walk) {
+  std::optional<uint8_t> first;
+  for (const SysexMessage& m : walk.messages) {
+    if (!m.wavestation || !m.channelByte) continue;
+    if (first && *first != *m.channelByte) return true;
+    first = m.channelByte;
+  }
+  return false;
 }
 
 }  // namespace bw::banks

@@ -72,6 +72,10 @@ struct SysexWalk {
   size_t skippedBytes = 0;  // bytes from start on outside every message (separator, padding)
 };
 
+// Whether the Wavestation messages of a walk carry more than one channel byte: the synth
+// takes a dump on its own channel only, so such a bank loads in part.
+bool MixedChannels(const SysexWalk& walk);
+
 // Where the SysEx bytes of a container begin: 618 for SX, 256 for BLK, 0 otherwise.
 size_t SysexStart(ContainerFormat format);
 

@@ -83,8 +83,7 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
 }
 
 std::string_view TypeText(const Analysis& a) {
-  if (a.format == ContainerFormat::XOR) return banks::XorName(a.kind);
-  return banks::LongName(a.kind);
+  return banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind);
 }
 
 std::string ChannelShown(const Analysis& a) {
@@ -93,7 +92,7 @@ std::string ChannelShown(const Analysis& a) {
 }
 
 std::string MemoryBankShown(const Analysis& a) {
-  return a.memoryBankByte ? banks::MemoryBankText(*a.memoryBankByte) : "N/A";
+  return a.memoryBankByte ? banks::MemoryBankText(a.kind, *a.memoryBankByte) : "N/A";
 }
 
 void PrintHuman(std::ostream& out, const Analysis& a) {
@@ -197,7 +196,7 @@ Registered AddAnalyse(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("analyse", "Show the kind, length, date, channel, memory bank, BLK name and notes of bank files");
   sub->add_option("FILE", opt->files, "Bank files (directories with -r)")->required();
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
-      ->check(CLI::IsMember(FormatWords()));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and analyse every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->footer(

@@ -76,25 +76,26 @@ int Change(const ChannelOptions& opt, Context& context, ChannelReport& report) {
   try {
     // A link is followed: the bank it leads to is rewritten and the link stays.
     const std::string real = RealPath(opt.file);
-    BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, files->Length(real));
+    const uint64_t length = files->Length(real);
+    BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, length);
     report.kind = type;
     if (type == BankType::Combined || type == BankType::NotRecognised) {
       return Refuse(context, report, kExitNotRecognised, opt.file + ": not a recognised single bank; left as it was");
     }
-    platform::Bytes bytes = files->ReadAll(real);
+    const platform::Bytes bytes = files->ReadAt(real, 0, length);
     const uint8_t oldByte = bytes.at(kChannelOffset);
-    bytes[kChannelOffset] = banks::ChannelByteFor(*channel);
-    // The whole file is rewritten beside itself and renamed over it only when complete.
-    platform::Files::AtomicFile out(*files, real);
-    out.Append(bytes);
-    out.Commit();
+    // The channel bytes are written into the file itself, so its owner, mode, hard links and
+    // every other byte stay as they were.
+    std::vector<std::pair<uint64_t, uint8_t>> patch;
+    for (uint64_t offset : banks::ChannelByteOffsets(type, bytes)) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
+    files->PatchInPlace(real, patch);
     report.oldByte = oldByte;
     report.newChannel = *channel;
     report.rewritten = real;
     if (!opt.json) {
       context.out << "File type : " << banks::ShortName(type) << "\n";
       context.out << "Current MIDI Channel: " << banks::ChannelText(oldByte).value_or("N/A") << "\n";
-      context.out << "New MIDI Channel    : " << *banks::ChannelText(bytes[kChannelOffset]) << "\n";
+      context.out << "New MIDI Channel    : " << *banks::ChannelText(banks::ChannelByteFor(*channel)) << "\n";
     }
     return kExitOk;
   } catch (const std::exception& e) {
@@ -120,12 +121,13 @@ Registered AddChannel(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
   sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "Only the channel byte (offset 2) changes; a link is followed and the file it leads to is\n"
-      "rewritten. Exit status: 0 changed, 1 failure, 2 usage error, 3 not a recognised single bank\n"
-      "(left as it was).");
+      "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"
+      "Map or Multimode Setup bank) changes, in the file itself: owner, mode and links stay. A link is\n"
+      "followed and the file it leads to is rewritten. Exit status: 0 changed, 1 failure, 2 usage\n"
+      "error, 3 not a recognised single bank (left as it was).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

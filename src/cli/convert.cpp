@@ -89,6 +89,15 @@ int Refuse(Context& context, ConvertReport& report, int status, const std::strin
 
 int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) {
   FilesRef files(context);
+  // Before any other rule: writing over the input would destroy it, whatever the formats.
+  try {
+    if (files->SameFile(opt.file, opt.output)) {
+      return Refuse(context, report, kExitFailure,
+                    opt.output + " is the input file " + opt.file + "; nothing written");
+    }
+  } catch (const std::exception& e) {
+    return Refuse(context, report, kExitFailure, ErrorText(e));
+  }
   std::optional<ContainerFormat> source = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   report.format = source;
   if (!source) return Refuse(context, report, kExitUsage, opt.file + ": unknown extension; name the format with --format");
@@ -96,9 +105,21 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
   if (!direction) return Refuse(context, report, kExitUsage, opt.file + ": X-oR files cannot be converted");
   const banks::DirectionInfo& d = banks::Describe(*direction);
   report.outputFormat = d.target;
-  if (!opt.to.empty() && FormatFromWord(opt.to) != d.target) {
+  // An output named .sx or .syx says which format it is to hold: --to is taken from it, and
+  // a --to that says otherwise is refused rather than writing a file its name belies.
+  std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
+  if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX) byExtension.reset();
+  std::optional<ContainerFormat> wanted = opt.to.empty() ? byExtension : FormatFromWord(opt.to);
+  if (byExtension && wanted != byExtension) {
     return Refuse(context, report, kExitUsage,
-                  std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) + " only");
+                  "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
+  }
+  if (wanted && wanted != d.target) {
+    return Refuse(context, report, kExitUsage,
+                  std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) + " only" +
+                      (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
+                                      : std::string()) +
+                      "; nothing written");
   }
   try {
     std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
@@ -157,16 +178,21 @@ Registered AddConvert(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ConvertOptions>();
   CLI::App* sub = app.add_subcommand("convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX");
   sub->add_option("FILE", opt->file, "The bank file to convert")->required();
-  sub->add_option("-o,--output", opt->output, "The file to write (replaced when it exists)")->required();
-  sub->add_option("--to", opt->to, "Target format; the default and only choice is the other raw format")
+  sub->add_option("-o,--output", opt->output,
+                  "The file to write (replaced when it exists; a link is followed; never FILE itself)")
+      ->required();
+  sub->add_option("--to", opt->to,
+                  "Target format; the default and only choice is the other raw format, and an output named\n"
+                  ".sx or .syx must agree with it")
       ->check(CLI::IsMember({"syx", "sx"}));
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_option("--templates", opt->templates, "Folder of the SX header templates PTC.C, PRF.C, WSQ.C, MAP.C, MMS.C");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "Exit status: 0 written, 1 failure, 2 usage error (also a conversion that does not exist, as from\n"
-      "X-oR), 3 not a bank that converts (nothing written).");
+      "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
+      "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
+      "an output extension that names the wrong format), 3 not a bank that converts (nothing written).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

@@ -151,7 +151,7 @@ class Inspector {
       whole = files.ReadAll(path);
       mended_ = whole;
     }
-    const std::string bankType(format_ == ContainerFormat::XOR ? banks::XorName(kind_) : banks::LongName(kind_));
+    const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
     if (opt_.json) {
       Json head = Json::object();
       AddName(head, "file", path);
@@ -379,7 +379,7 @@ Registered AddInspect(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("inspect", "List the SysEx messages inside bank files: type, channel, bank, checksum, names");
   sub->add_option("FILE", opt->files, "Bank files (directories with -r)")->required();
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
-      ->check(CLI::IsMember(FormatWords()));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");

@@ -236,7 +236,7 @@ Registered AddSend(CLI::App& app, Context& context) {
       ->check(CLI::Range(0.1, 600.0));
   sub->add_option("--in", opt->in, "MIDI input the answer comes on (default: the first)");
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--force", opt->force, "Send even when a message has a bad checksum or broken framing");
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "banks/bank_copy.h"
 #include "banks/formats.h"
 #include "banks/split_plan.h"
 #include "banks/sysex.h"
@@ -83,20 +84,19 @@ int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
     std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
     int status = kExitOk;
     if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
-    for (SplitPart part : banks::PartsInOrder(order)) {
-      const banks::SplitPartInfo& info = banks::Describe(part);
-      const auto first = bank.begin() + banks::PartOffset(order, part);
-      platform::Bytes bytes(first, first + info.length);
-      std::string path = dir + std::string(info.outputFile);
-      platform::Files::AtomicFile out(*files, path);
-      out.Append(bytes);
-      out.Commit();
-      bool sound = PartSound(bytes, part);
+    // All three parts or none; a target that cannot take its part is refused before any is written.
+    const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
+    banks::WriteOutputs(*files, opt.file, outputs);
+    const auto parts = banks::PartsInOrder(order);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const banks::SplitPartInfo& info = banks::Describe(parts[i]);
+      const std::string& path = outputs[i].target;
+      bool sound = PartSound(outputs[i].bytes, parts[i]);
       if (!sound) status = kExitDamaged;
       report.parts.AddRaw(JsonObject()
                               .Add("part", info.name)
                               .Add("file", path)
-                              .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, part)))
+                              .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, parts[i])))
                               .Add("length", static_cast<uint64_t>(info.length))
                               .Add("sound", sound)
                               .Text());
@@ -129,11 +129,13 @@ Registered AddSplit(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The combined bank (65512 bytes)")->required();
   sub->add_option("-C,--directory", opt->directory, "Folder for the three files (default: the current folder)");
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "Exit status: 0 split, 1 failure, 2 usage error, 3 not a combined bank (nothing written),\n"
-      "4 split, but a part is not one sound Wavestation bank.");
+      "The three files are written all or none: a target that is read-only, a directory, a special\n"
+      "file or FILE itself is refused before anything is written.\n"
+      "Exit status: 0 split, 1 failure (nothing written), 2 usage error, 3 not a combined bank\n"
+      "(nothing written), 4 split, but a part is not one sound Wavestation bank.");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

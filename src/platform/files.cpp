@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 
@@ -264,6 +265,187 @@ void Files::AtomicFile::Commit() {
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
   committed_ = true;
+}
+
+}  // namespace bw::platform
+
+namespace bw::platform {
+
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A fresh ".bw-" name beside target ending in suffix. With fd, the file is created exclusively
+// and left open in *fd; without, the name is only one that nothing holds yet.
+std::string FreshName(const std::string& target, const char* suffix, int* fd) {
+  std::random_device rd;
+  const std::string dir = DirectoryOf(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[48];
+    std::snprintf(name, sizeof name, ".bw-%08x%s", static_cast<unsigned>(rd()), suffix);
+    std::string candidate = dir + name;
+    if (fd == nullptr) {
+      struct stat st {};
+      if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+      continue;
+    }
+    *fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (*fd >= 0) return candidate;
+    if (errno != EEXIST) ThrowErrno("create", target, errno);
+  }
+  ThrowErrno("create", target, EEXIST);
+}
+
+}  // namespace
+
+std::string Files::FollowLinks(const std::string& path) {
+  Check(Op::Stat, path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    ThrowErrno("open", path, errno);
+  }
+  if (!S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) ThrowErrno("follow link", path, errno);
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+bool Files::SameFile(const std::string& a, const std::string& b) {
+  Check(Op::Stat, a);
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void Files::PatchInPlace(const std::string& path, const std::vector<std::pair<uint64_t, uint8_t>>& bytes) {
+  Fd f{OpenRegular(path, O_RDWR)};
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || IsReadOnly(path, st)) ThrowErrno("write", path, EACCES);
+  for (const auto& [offset, value] : bytes) {
+    if (offset >= static_cast<uint64_t>(st.st_size)) ThrowErrno("write past end of", path, EINVAL);
+  }
+  Check(Op::Write, path);
+  for (const auto& [offset, value] : bytes) {
+    ssize_t n;
+    do {
+      n = ::pwrite(f.fd, &value, 1, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) ThrowErrno("write", path, n < 0 ? errno : EIO);
+  }
+  if (::fsync(f.fd) != 0) ThrowErrno("write", path, errno);
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) ThrowErrno("close", path, errno);
+}
+
+void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
+  struct Staged {
+    std::string target;
+    std::string temp;
+    std::string backup;  // the replaced file under a second name until every rename is done
+    bool existed = false;
+    bool backupIsLink = false;  // the backup is a hard link; the target still names the old file
+    bool renamed = false;
+    struct stat st {};
+  };
+  std::vector<Staged> staged;
+  staged.reserve(pending.size());
+
+  // Every target is looked at before anything is created.
+  for (const PendingFile& p : pending) {
+    Staged s;
+    s.target = FollowLinks(p.target);
+    Check(Op::Create, s.target);
+    if (::stat(s.target.c_str(), &s.st) == 0) {
+      s.existed = true;
+      if (!S_ISREG(s.st.st_mode)) ThrowErrno("create", p.target, S_ISDIR(s.st.st_mode) ? EISDIR : EINVAL);
+      if (IsReadOnly(s.target, s.st)) ThrowErrno("create", p.target, EACCES);
+    } else if (errno != ENOENT) {
+      ThrowErrno("create", p.target, errno);
+    }
+    for (const Staged& other : staged) {
+      const bool same = other.target == s.target || (s.existed && other.existed && other.st.st_dev == s.st.st_dev &&
+                                                     other.st.st_ino == s.st.st_ino);
+      if (same) ThrowErrno("create", p.target + " (named twice)", EINVAL);
+    }
+    staged.push_back(std::move(s));
+  }
+
+  // Undoes whatever has been done when anything fails: renamed targets get their old file back
+  // (or are removed when they are new), and every temporary name goes.
+  struct Undo {
+    std::vector<Staged>& staged;
+    bool done = false;
+    ~Undo() {
+      if (done) return;
+      for (auto it = staged.rbegin(); it != staged.rend(); ++it) {
+        if (it->renamed) {
+          if (it->existed) {
+            ::rename(it->backup.c_str(), it->target.c_str());
+          } else {
+            ::unlink(it->target.c_str());
+          }
+        } else if (!it->backup.empty() && !it->backupIsLink) {
+          ::rename(it->backup.c_str(), it->target.c_str());
+        } else if (!it->backup.empty()) {
+          ::unlink(it->backup.c_str());
+        }
+        if (!it->temp.empty() && !it->renamed) ::unlink(it->temp.c_str());
+      }
+    }
+  } undo{staged};
+
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  for (size_t i = 0; i < staged.size(); ++i) {
+    Staged& s = staged[i];
+    int raw = -1;
+    s.temp = FreshName(s.target, ".tmp", &raw);
+    Fd f{raw};
+    Check(Op::Write, s.target);
+    WriteFully(f.fd, pending[i].bytes.data(), pending[i].bytes.size(), s.target);
+    if (s.existed) {
+      // The owner first: changing it may clear set-id bits that the mode then puts back.
+      (void)!::fchown(f.fd, s.st.st_uid, s.st.st_gid);
+      if (::fchmod(f.fd, s.st.st_mode & 07777) != 0) ThrowErrno("create", s.target, errno);
+    } else if (::fchmod(f.fd, 0666 & ~mask) != 0) {
+      ThrowErrno("create", s.target, errno);
+    }
+    // A replacement is flushed before the rename, so a crash never leaves the user with neither
+    // the old file nor the new one; a new file can only be lost in favour of nothing.
+    if (s.existed && ::fsync(f.fd) != 0) ThrowErrno("write", s.target, errno);
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0) ThrowErrno("write", s.target, errno);
+  }
+
+  for (Staged& s : staged) {
+    Check(Op::Rename, s.target);
+    if (s.existed) {
+      // A second name keeps the old file reachable until every part is in place; where hard
+      // links are not to be had, the old file steps aside under that name instead.
+      s.backup = FreshName(s.target, ".old", nullptr);
+      if (::link(s.target.c_str(), s.backup.c_str()) == 0) {
+        s.backupIsLink = true;
+      } else if (::rename(s.target.c_str(), s.backup.c_str()) != 0) {
+        const int err = errno;
+        s.backup.clear();
+        ThrowErrno("rename", s.target, err);
+      }
+    }
+    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) ThrowErrno("rename", s.temp + " to " + s.target, errno);
+    s.renamed = true;
+  }
+  undo.done = true;
+  for (const Staged& s : staged) {
+    if (!s.backup.empty()) ::unlink(s.backup.c_str());
+  }
 }
 
 }  // namespace bw::platform

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bw::platform {
@@ -37,6 +38,30 @@ class Files {
   void Delete(const std::string& path);
   // Never replaces an existing file: a target that exists fails with EEXIST.
   void RenameNoReplace(const std::string& from, const std::string& to);
+
+  // The file a symbolic link names, links followed; a path that is no link, or names nothing
+  // yet, comes back as it is. A dangling link or a loop fails.
+  std::string FollowLinks(const std::string& path);
+  // Whether both paths name one existing file: same device and inode, links followed.
+  bool SameFile(const std::string& a, const std::string& b);
+
+  // Overwrites single bytes of an existing regular file through one handle and flushes them to
+  // disk. Owner, mode, links, length and every other byte stay as they were; an offset at or
+  // past the end fails before anything is written.
+  void PatchInPlace(const std::string& path, const std::vector<std::pair<uint64_t, uint8_t>>& bytes);
+
+  // One file of an all-or-nothing write.
+  struct PendingFile {
+    std::string target;
+    Bytes bytes;
+  };
+  // Writes every file or none. Each target is checked first (links followed; a directory, a
+  // special file, a read-only file or two targets naming one file are refused), each file is
+  // written to a temporary file beside its target (flushed to disk when it replaces one), and
+  // only when all are complete are they renamed over their targets. A replaced file keeps its
+  // mode and, where allowed, its owner. On any failure every target is as it was and no
+  // temporary file is left.
+  void WriteAllOrNothing(const std::vector<PendingFile>& files);
 
   // Output written to a temporary file beside the target and renamed over it only on Commit;
   // dropped without Commit, the temporary file is removed and the target is untouched.

@@ -19,20 +19,12 @@ constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
 // Only characters 2 to 30 of the text field are shown; a bounded read is enough.
 constexpr size_t kBlkFieldReadLimit = 64 * 1024;
 
-std::string_view Title(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return "            Analyse  : Master Tracks (.SX) ";
-    case ContainerFormat::SYX: return "             Analyse  : Cakewalk (.SYX) ";
-    case ContainerFormat::BLK: return "       Analyse  : MRB 500 Bulk Librarian (.BLK) ";
-    case ContainerFormat::XOR: return "       Analyse  : X-oR Sound Creation Station (.W?\?) ";
-  }
-  return "";
-}
+std::string_view Title(ContainerFormat format) { return Format(format).analyseTitle; }
 
 struct Findings {
   std::string shownName;
   uint64_t length = 0;
-  int day = 0, month = 0, year = 0;
+  int day = 0, month = 0, year = 0;  // year counted from 1900, 0 when the date could not be read
   std::string typeText;
   std::string channelText, memoryBankText;  // SYX
   std::string bankName, bankNotes;          // BLK
@@ -55,6 +47,7 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
   BankType type = BankType::NotRecognised;
   switch (format) {
     case ContainerFormat::SX:
+    case ContainerFormat::WSRAM:
       f.length = files.Length(name);
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
@@ -63,9 +56,10 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       f.length = files.Length(name);
       uint8_t channelByte = files.ReadAt(name, 2, 1)[0];
       f.channelText = ChannelText(channelByte).value_or("N/A");
-      f.memoryBankText = MemoryBankText(files.ReadAt(name, 5, 1)[0]);
+      const uint8_t memoryBankByte = files.ReadAt(name, 5, 1)[0];
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
+      f.memoryBankText = MemoryBankText(type, memoryBankByte);
       break;
     }
     case ContainerFormat::BLK: {
@@ -96,7 +90,7 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       ReadDate(app, name, f);
       break;
   }
-  f.typeText = format == ContainerFormat::XOR ? XorName(type) : LongName(type);
+  f.typeText = KindName(format, type);
   return f;
 }
 
@@ -115,7 +109,9 @@ void ShowFindings(App& app, ContainerFormat format, const Findings& f) {
     Line(app, 9, "Bank type      : ", kTextColumn, f.typeText);
     return;
   }
-  const std::string date = ui::NumberText(f.day) + "-" + ui::NumberText(f.month) + "-" + ui::NumberText(f.year);
+  // The full year; a date that could not be read (year 0) shows its 0 as it stands.
+  const int year = f.year == 0 ? 0 : f.year + 1900;
+  const std::string date = ui::NumberText(f.day) + "-" + ui::NumberText(f.month) + "-" + ui::NumberText(year);
   Line(app, 5, "File name         : ", kTextColumn, f.shownName);
   Line(app, 6, "File length       : ", kNumberColumn, length);
   Line(app, 7, "Date              : ", kNumberColumn, date);

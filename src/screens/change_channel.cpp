@@ -10,7 +10,6 @@ using namespace bw::banks;
 
 namespace {
 
-constexpr uint64_t kChannelOffset = 2;
 // The entry is typed inside its box, from column 51 to the box's last text column.
 constexpr int kEntryLength = 3;
 
@@ -51,14 +50,20 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   ui::WriteAt(s, 5, 24, 7, 1, std::string(32, ' '));
-  const BankType type = RecogniseBank(ContainerFormat::SYX, name, files.Length(name));
+  const uint64_t length = files.Length(name);
+  const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
   if (type == BankType::Combined || type == BankType::NotRecognised) {
     ReportNotRecognised(app);
     return;
   }
   ui::WriteAt(s, 4, 26, 7, 1, "File type : " + std::string(ShortName(type)));
-  const uint8_t oldByte = files.ReadAt(name, kChannelOffset, 1)[0];
-  files.WriteAt(name, kChannelOffset, {ChannelByteFor(*channel)});
+  // Rewritten in place: the file keeps its owner, mode and links, and only channel bytes change.
+  const platform::Bytes bank = files.ReadAt(name, 0, length);
+  const std::vector<uint64_t> offsets = ChannelByteOffsets(type, bank);
+  const uint8_t oldByte = bank.at(offsets.front());
+  std::vector<std::pair<uint64_t, uint8_t>> patch;
+  for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(*channel));
+  files.PatchInPlace(name, patch);
   const std::string tail(10, ' ');
   ui::WriteAt(s, 5, 26, 14, 1, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
   ui::WriteAt(s, 6, 26, 14, 1, "New MIDI Channel    : " + entry + tail);

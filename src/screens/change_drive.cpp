@@ -10,7 +10,7 @@ void ChangeDriveCommand(App& app) {
   ui::WriteAt(s, 9, 45, 0, 7, std::string{' ', app.platform.disk.CurrentDriveLetter(), ' '});
   ui::MessageBox(s, "New Drive :    ", 13, 29, 4, 7);
   ui::WriteAt(s, 14, 43, 14, 4, "?");
-  const char typed = static_cast<char>(app.input.WaitChar());
+  const char typed = static_cast<char>(ui::WaitKey(app.input));
   ui::WriteAt(s, 14, 42, 4, 7, std::string{' ', typed, ' '});
   if (typed == platform::keys::kEsc || typed == platform::keys::kEnter) {
     s.RestorePage();

@@ -1,130 +1,122 @@
-// The menu bar: three pull-down menus, three hot areas, F1 and ESC.
-#include "screens/commands.h"
-#include "screens/commands.h"
+// The menu bar, declared once: File, Select and Configure, the Table, Note and Info areas,
+// their columns, their keys and the commands behind every item.
 #include "screens/commands.h"
 #include "screens/shell.h"
-#include "screens/commands.h"
-#include "ui/pulldown.h"
+#include "ui/events.h"
+#include "ui/menu.h"
 
 namespace bw::screens {
-
-
 
 namespace {
 
 using banks::ContainerFormat;
 
-constexpr ContainerFormat kSelectOrder[] = {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK,
-                                            ContainerFormat::XOR};
+// Alt codes (scan codes after 0) of the letters that open menus and areas.
+constexpr uint8_t kAltF = 33;
+constexpr uint8_t kAltS = 31;
+constexpr uint8_t kAltC = 46;
+constexpr uint8_t kAltT = 20;
+constexpr uint8_t kAltN = 49;
 
-ui::PullDownSpec FileMenu() {
-  ui::PullDownSpec m;
-  m.items = {"Change Drive    ", "Change Directory", "Convert         ", "Analyse         ", "Change MIDI CH  ",
-             "Send SYSEX      ", "Delete          ", "Rename          ", "Split           ", "Exit         ESC"};
-  m.width = 18;
-  m.leftColumn = 1;
-  m.titleFirst = 1;
-  m.titleLast = 4;
-  m.hitFirst = 1;
-  m.hitLast = 18;
-  return m;
+
+struct Command {
+  const char* text;
+  void (*run)(App&);
+};
+
+void ExitFromMenu(App& app) {
+  app.input.HidePointer();
+  app.screen.Clear();
+  ExitProgram(app);
 }
 
-ui::PullDownSpec SelectMenu(ContainerFormat selected) {
-  ui::PullDownSpec m;
-  for (ContainerFormat f : kSelectOrder)
-    m.items.push_back(std::string(1, static_cast<char>(f == selected ? 251 : 32)) + std::string(banks::SelectLabel(f)));
-  m.width = 29;
-  m.leftColumn = 13;
-  m.titleFirst = 13;
-  m.titleLast = 19;
-  m.hitFirst = 13;
-  m.hitLast = 40;
-  return m;
+constexpr Command kFileCommands[] = {
+    {"Change Drive    ", ChangeDriveCommand}, {"Change Directory", ChangeDirectoryCommand},
+    {"Convert         ", ConvertBankFile},    {"Analyse         ", AnalyseCommand},
+    {"Change MIDI CH  ", ChangeChannelCommand}, {"Send SYSEX      ", SendBankFile},
+    {"Delete          ", DeleteCommand},      {"Rename          ", RenameCommand},
+    {"Split           ", SplitCombinedBank},  {"Exit         ESC", ExitFromMenu},
+};
+
+constexpr Command kConfigureCommands[] = {
+    {" Set Default Path ", SetDefaultPath},
+    {" MIDI Configuration ", ShowMidiConfiguration},
+};
+
+template <size_t N>
+std::vector<ui::MenuItem> Items(App& app, const Command (&commands)[N]) {
+  std::vector<ui::MenuItem> items;
+  for (const Command& c : commands) items.push_back({c.text, [&app, run = c.run] { run(app); }});
+  return items;
 }
 
-ui::PullDownSpec ConfigureMenu() {
-  ui::PullDownSpec m;
-  m.items = {" Set Default Path ", " MIDI Configuration "};
-  m.width = 22;
-  m.leftColumn = 25;
-  m.titleFirst = 25;
-  m.titleLast = 32;
-  m.hitFirst = 25;
-  m.hitLast = 46;
-  return m;
-}
-
-// Runs one command; a command that ends early by BackToMenu lands here too.
-template <typename F>
-void RunCommand(F&& command) {
-  try {
-    command();
-  } catch (const BackToMenu&) {
+std::vector<ui::MenuItem> SelectItems(App& app) {
+  std::vector<ui::MenuItem> items;
+  // One row per container of the format table, ticked at the selected one.
+  for (const banks::FormatInfo& info : banks::Formats()) {
+    const ContainerFormat f = info.format;
+    const char mark = static_cast<char>(f == app.state.selectedFormat ? 251 : 32);
+    items.push_back({std::string(1, mark) + std::string(info.selectLabel), [&app, f] { SelectFormat(app, f); }});
   }
+  return items;
 }
 
-void DispatchFile(App& app, int item) {
-  switch (item) {
-    case 1: RunCommand([&] { screens::ChangeDriveCommand(app); }); break;
-    case 2: RunCommand([&] { screens::ChangeDirectoryCommand(app); }); break;
-    case 3: RunCommand([&] { screens::ConvertBankFile(app); }); break;
-    case 4: RunCommand([&] { screens::AnalyseCommand(app); }); break;
-    case 5: RunCommand([&] { screens::ChangeChannelCommand(app); }); break;
-    case 6: RunCommand([&] { screens::SendBankFile(app); }); break;
-    case 7: RunCommand([&] { screens::DeleteCommand(app); }); break;
-    case 8: RunCommand([&] { screens::RenameCommand(app); }); break;
-    case 9: RunCommand([&] { screens::SplitCombinedBank(app); }); break;
-    case 10:
-      app.input.HidePointer();
-      app.screen.Clear();
-      ExitProgram(app);
-  }
+// The whole bar. Its titles and columns need no App: for them alone, app may be null.
+ui::MenuBar Bar(App* app) {
+  ui::MenuBar bar;
+  bar.menus = {
+      {"File", 1, 4, 18, 18, kAltF, [app] { return Items(*app, kFileCommands); }},
+      {"Select", 13, 19, 29, 40, kAltS, [app] { return SelectItems(*app); }},
+      {"Configure", 25, 32, 22, 46, kAltC, [app] { return Items(*app, kConfigureCommands); }},
+  };
+  bar.areas = {
+      {"Table", 57, 63, {kAltT}, [app] { BanksTableScreen(*app); }},
+      {"Note", 67, 70, {kAltN}, [app] { NotesViewer(*app); }},
+      {"F1=Info", 73, 80, {platform::keys::kF1}, [app] { AboutBox(*app); }},
+  };
+  bar.firstMenuScans = {ui::kF10};
+  bar.onEscape = [app] {
+    app->input.HidePointer();
+    ExitProgram(*app);
+  };
+  // A command that ends early by BackToMenu lands here too.
+  bar.run = [](const std::function<void()>& command) {
+    try {
+      command();
+    } catch (const BackToMenu&) {
+    }
+  };
+  return bar;
 }
 
 }  // namespace
 
-void MenuLoop(App& app) {
-  auto& input = app.input;
-  auto& mouse = app.state.mouse;
-  for (;;) {
-    input.ShowPointer();
-    for (;;) {
-      mouse = input.ReadMouse();
-      if (mouse.row == 1 && mouse.buttons == 1) {
-        if (mouse.column >= 1 && mouse.column <= 4) {
-          if (auto item = ui::PullDownMenu(app.screen, input, mouse, FileMenu())) DispatchFile(app, *item);
-          break;
-        }
-        if (mouse.column >= 13 && mouse.column <= 19) {
-          if (auto item = ui::PullDownMenu(app.screen, input, mouse, SelectMenu(app.state.selectedFormat)))
-            SelectFormat(app, kSelectOrder[*item - 1]);
-          break;
-        }
-        if (mouse.column >= 25 && mouse.column <= 32) {
-          if (auto item = ui::PullDownMenu(app.screen, input, mouse, ConfigureMenu())) {
-            if (*item == 1) RunCommand([&] { SetDefaultPath(app); });
-            if (*item == 2) RunCommand([&] { ShowMidiConfiguration(app); });
-          }
-          break;
-        }
-      }
-      // The hot areas are tested in turn on the same reading, even after one of them has run.
-      const platform::MouseState m = mouse;
-      const bool onBar = m.row == 1 && m.buttons == 1;
-      if (onBar && m.column >= 57 && m.column <= 63) screens::BanksTableScreen(app);
-      if (onBar && m.column >= 67 && m.column <= 70) NotesViewer(app);
-      if (onBar && m.column >= 73) AboutBox(app);
-      if (auto key = input.PollKey()) {
-        if (key->Extended() && key->scan == platform::keys::kF1) {
-          AboutBox(app);
-        } else if (key->code == platform::keys::kEsc) {
-          input.HidePointer();
-          ExitProgram(app);
-        }
-      }
+std::string MenuBarText() { return ui::BarText(Bar(nullptr)); }
+
+std::optional<int> MenuItemRow(std::string_view menuTitle, std::string_view itemText) {
+  const auto find = [&](const auto& commands) -> std::optional<int> {
+    int row = 3;
+    for (const Command& c : commands) {
+      if (std::string_view(c.text).find(itemText) != std::string_view::npos) return row;
+      ++row;
+    }
+    return std::nullopt;
+  };
+  if (menuTitle == "File") return find(kFileCommands);
+  if (menuTitle == "Configure") return find(kConfigureCommands);
+  if (menuTitle == "Select") {
+    int row = 3;
+    for (const banks::FormatInfo& info : banks::Formats()) {
+      if (info.selectLabel.find(itemText) != std::string_view::npos) return row;
+      ++row;
     }
   }
+  return std::nullopt;
+}
+
+void MenuLoop(App& app) {
+  const ui::MenuBar bar = Bar(&app);
+  ui::RunMenuBar(app.screen, app.input, app.state.mouse, bar);
 }
 
 }  // namespace bw::screens

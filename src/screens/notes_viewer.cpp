@@ -74,8 +74,8 @@ void DrawPage(platform::TextScreen& s, const DrawingLines& lines, const std::vec
 
 // The key's code, or the scan code of an extended key: the two are not told apart.
 uint8_t WaitKeyCode(platform::Input& input) {
-  const uint8_t code = input.WaitChar();
-  return code == 0 ? input.WaitChar() : code;
+  const platform::KeyPress key = ui::WaitKeyPress(input);
+  return key.Extended() ? key.scan : key.code;
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/app.h"
 
 namespace bw::screens {
 
-inline constexpr const char* kMenuBarText =
-    "File        Select      Configure                       Table     Note  F1=Info";
+// The menu bar's text: every title at its column.
+std::string MenuBarText();
+// The screen row of a menu's item whose text holds itemText, for scripts that choose by name.
+std::optional<int> MenuItemRow(std::string_view menuTitle, std::string_view itemText);
 
 // Runs the program until ExitProgram; returns the exit status and message.
 ExitSignal RunProgram(App& app);

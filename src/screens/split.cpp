@@ -1,5 +1,6 @@
 // Split: writes the Patch, Performance and Wave Sequence parts of a combined raw bank to files.
 #include "screens/commands.h"
+#include "banks/bank_copy.h"
 #include "banks/split_plan.h"
 #include "screens/commands.h"
 #include "ui/draw.h"
@@ -39,12 +40,10 @@ void SplitCombinedBank(App& app) {
   const int order = PartOrder([&](uint32_t offset) { return bank[offset]; });
   s.RestorePage();
   ui::WriteAt(s, 4, 25, 15, 1, FileTypeText(order));
+  // All three parts or none: on a failure every target stays as it was.
+  WriteOutputs(files, name, SplitOutputs(bank, order, ""));
   for (SplitPart part : PartsInOrder(order)) {
     const SplitPartInfo& info = Describe(part);
-    const auto first = bank.begin() + PartOffset(order, part);
-    platform::Files::AtomicFile out(files, std::string(info.outputFile));
-    out.Append(platform::Bytes(first, first + info.length));
-    out.Commit();
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
   ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);

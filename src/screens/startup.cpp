@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "screens/shell.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -22,6 +23,14 @@ ExitSignal RunProgram(App& app) {
     } catch (const RestartSignal&) {
     } catch (const ExitSignal& e) {
       return e;
+    } catch (const ui::QuitRequested&) {
+      // Ctrl-C: the program ends as ESC on the main screen ends it.
+      try {
+        if (app.input.PointerVisible()) app.input.HidePointer();
+        ExitProgram(app);
+      } catch (const ExitSignal& e) {
+        return e;
+      }
     } catch (const platform::TerminalLost& e) {
       return ExitSignal{1, std::string("bankwright: ") + e.what()};
     } catch (const platform::ScriptExhausted&) {
@@ -61,7 +70,7 @@ void SelectFormat(App& app, banks::ContainerFormat format) {
 
 void DrawMainScreen(App& app) {
   auto& s = app.screen;
-  ui::DrawFramedScreen(s, kMenuBarText, 0, 7, 7, 1);
+  ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
   ui::WriteAt(s, 23, 3, 14, 1, " Bankwright v.2.4 b");
   ui::WriteAt(s, 23, 46, 7, 1, " Korg Wavestation A/D Utility ");
 }
@@ -86,7 +95,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   ui::MessageBox(s, "Not Expected Error  !", 11, 28, 4, 14);
   s.Bell();
   ui::MessageBox(s, "Hit a key continue", 19, 26, 3, 14);
-  uint8_t key = app.input.WaitChar();
+  uint8_t key = ui::WaitKey(app.input);
   app.state = AppState{};
   // With a configuration file missing, ESC is the way out instead of trying again.
   if (key == platform::keys::kEsc) {

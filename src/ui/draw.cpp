@@ -65,6 +65,4 @@ std::string NumberText(long long value) {
   return (value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value)) + " ";
 }
 
-void WaitKey(platform::Input& input) { input.WaitChar(); }
-
 }  // namespace bw::ui

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "ui/events.h"
 
 namespace bw::ui {
 
@@ -19,8 +20,5 @@ void WriteAt(platform::TextScreen& s, int row, int column, int fg, int bg, std::
 
 // The program's number form: a blank (or "-"), the digits, a blank.
 std::string NumberText(long long value);
-
-// "Hit a key to continue" style wait: one character from the keyboard.
-void WaitKey(platform::Input& input);
 
 }  // namespace bw::ui

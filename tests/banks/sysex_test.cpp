@@ -249,5 +249,16 @@ TEST(SysexRequest, ExactBytes) {
   EXPECT_EQ(ParseMemoryBank("2"), std::nullopt);
 }
 
+// A bank whose messages carry different channels loads only in part; a foreign message, which
+// has no channel of its own, does not make it mixed.
+TEST(SysexWalk, MixedChannelsAmongTheWavestationMessages) {
+  const Bytes first = Dump(0x51, Bytes(34, 1), 0x32);
+  const Bytes gmOn = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  EXPECT_FALSE(MixedChannels(WalkSysex(Concat({first, Dump(0x5C, Bytes(20, 2), 0x32)}), 0)));
+  EXPECT_TRUE(MixedChannels(WalkSysex(Concat({first, Dump(0x5C, Bytes(20, 2), 0x35)}), 0)));
+  EXPECT_FALSE(MixedChannels(WalkSysex(Concat({first, gmOn}), 0)));
+  EXPECT_FALSE(MixedChannels(WalkSysex(Bytes{}, 0)));
+}
+
 }  // namespace
 }  // namespace bw::banks

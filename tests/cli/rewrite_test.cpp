@@ -1,9 +1,12 @@
 // convert, channel and split give the same files as the screens' commands on the same inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/bank_sim.h"
 #include "screens/commands.h"
@@ -174,6 +177,157 @@ TEST(CliRewrite, SplitOfAForeignFileWarnsAndOfAWrongLengthWritesNothing) {
   EXPECT_NE(junk.out.find("\"order\":6"), std::string::npos) << junk.out;
   EXPECT_EQ(RunCli({"split", "short.syx", "-C", "out"}).status, cli::kExitNotRecognised);
   EXPECT_FALSE(std::filesystem::exists(work / "out"));
+}
+
+// An output that is the input under another name, a relative path, a hard link or a symbolic
+// link is refused before anything is written, whatever the formats would say.
+TEST(CliRewrite, ConvertNeverWritesOverItsInput) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* source;
+    ContainerFormat format;
+    const char* output;
+    std::function<void(const WorkDir&)> setup;
+  };
+  const Case cases[] = {
+      {"X.BLK", ContainerFormat::BLK, "X.BLK", nullptr},
+      {"X.SX", ContainerFormat::SX, "X.SX", nullptr},
+      {"X.SX", ContainerFormat::SX, "./X.SX", nullptr},
+      {"X.SYX", ContainerFormat::SYX, "hard.bin", [](const WorkDir& w) { fs::create_hard_link(w / "X.SYX", w / "hard.bin"); }},
+      {"X.BLK", ContainerFormat::BLK, "link.syx", [](const WorkDir& w) { fs::create_symlink("X.BLK", w / "link.syx"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " -o " + c.output);
+    WorkDir work;
+    const Bytes original = fixtures::BankFile(c.format, BankType::GlobalData);
+    fixtures::WriteBytes(work / c.source, original);
+    if (c.setup) c.setup(work);
+    const std::vector<std::string> before = Listing(work / ".");
+    CliResult r = RunCli({"convert", c.source, "-o", c.output});
+    EXPECT_EQ(r.status, cli::kExitFailure) << r.err;
+    EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::ReadBytes(work / c.source), original);
+    EXPECT_EQ(Listing(work / "."), before);
+  }
+}
+
+// A link as output leads to the file it names, which is replaced and the link kept; a link that
+// leads nowhere or round in a circle fails with nothing written.
+TEST(CliRewrite, ConvertFollowsAnOutputLink) {
+  namespace fs = std::filesystem;
+  WorkDir work;
+  fixtures::WriteBytes(work / "P.SX", fixtures::SxFile(BankType::Patch));
+  fs::create_directory(work / "real");
+  fixtures::WriteBytes(work / "real/out.syx", Bytes(10, 0));
+  fs::create_symlink("real/out.syx", work / "link.syx");
+  CliResult r = RunCli({"convert", "P.SX", "-o", "link.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(work / "link.syx"));
+  EXPECT_EQ(fixtures::ReadBytes(work / "real/out.syx"), fixtures::SyxFile(BankType::Patch));
+  EXPECT_EQ(Listing(work / "real"), (std::vector<std::string>{"out.syx"}));
+
+  fs::create_symlink("nowhere.syx", work / "dangling.syx");
+  fs::create_symlink("loop-b.syx", work / "loop-a.syx");
+  fs::create_symlink("loop-a.syx", work / "loop-b.syx");
+  const std::vector<std::string> before = Listing(work / ".");
+  for (const char* name : {"dangling.syx", "loop-a.syx"}) {
+    CliResult bad = RunCli({"convert", "P.SX", "-o", name});
+    EXPECT_EQ(bad.status, cli::kExitFailure) << name;
+    EXPECT_TRUE(fs::is_symlink(work / name)) << name;
+  }
+  EXPECT_EQ(Listing(work / "."), before);
+}
+
+// An output named .sx or .syx gives --to; a --to or a source that says otherwise is a usage error.
+TEST(CliRewrite, ConvertTakesTheTargetFromTheOutputExtension) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"convert", "P.SYX", "-o", "q.syx"}, cli::kExitUsage},  // SYX goes to SX only
+      {{"convert", "P.SYX", "-o", "Q.SX"}, cli::kExitOk},
+      {{"convert", "P.SYX", "--to", "sx", "-o", "q.syx"}, cli::kExitUsage},
+      {{"convert", "P.SYX", "--to", "syx", "-o", "q.sx"}, cli::kExitUsage},
+      {{"convert", "P.SX", "-o", "q.sx"}, cli::kExitUsage},
+      {{"convert", "P.SX", "-o", "q.bin"}, cli::kExitOk},  // no telling extension: the default
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[c.args.size() - 1] + " " + std::to_string(c.args.size()));
+    WorkDir work;
+    fixtures::WriteBytes(work / "P.SYX", fixtures::SyxFile(BankType::Patch));
+    fixtures::WriteBytes(work / "P.SX", fixtures::SxFile(BankType::Patch));
+    CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string out = c.args.back();
+    EXPECT_EQ(std::filesystem::exists(work / out), c.status == cli::kExitOk);
+    if (c.status == cli::kExitOk) {
+      const bool sx = out == "Q.SX";
+      EXPECT_EQ(fixtures::ReadBytes(work / out).size(), sx ? 30446u : 29828u);
+    }
+  }
+}
+
+// Split is all or nothing: read-only parts, or the source among the targets, stop it before
+// any part is written.
+TEST(CliRewrite, SplitWritesAllThreePartsOrNone) {
+  const Bytes combined = fixtures::SyxFile(BankType::Combined);
+  {
+    WorkDir work;
+    fixtures::WriteBytes(work / "C.SYX", combined);
+    for (const char* name : {"%perf%.syx", "%seq%.syx"}) {
+      fixtures::WriteBytes(work / name, Bytes{1, 2, 3});
+      ASSERT_EQ(::chmod((work / name).c_str(), 0444), 0);
+    }
+    CliResult r = RunCli({"split", "C.SYX"});
+    EXPECT_EQ(r.status, cli::kExitFailure);
+    EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%perf%.syx", "%seq%.syx", "C.SYX"}));
+    for (const char* name : {"%perf%.syx", "%seq%.syx"}) EXPECT_EQ(fixtures::ReadBytes(work / name), (Bytes{1, 2, 3}));
+  }
+  {
+    WorkDir work;
+    fixtures::WriteBytes(work / "%patch%.syx", combined);
+    EXPECT_EQ(RunCli({"split", "%patch%.syx"}).status, cli::kExitFailure);
+    EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%patch%.syx"}));
+    EXPECT_EQ(fixtures::ReadBytes(work / "%patch%.syx"), combined);
+  }
+}
+
+// The channel bytes are written into the file: another user's file keeps its owner, mode and
+// hard links, and both messages of a two-message bank move to the new channel.
+TEST(CliRewrite, ChannelRewritesEveryMessageInPlace) {
+  WorkDir work;
+  fixtures::DumpOptions o;
+  o.channel = 3;
+  const Bytes original = fixtures::SyxFile(BankType::MultimodeSetup, o);
+  fixtures::WriteBytes(work / "m.syx", original);
+  ASSERT_EQ(::chown((work / "m.syx").c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod((work / "m.syx").c_str(), 0640), 0);
+  std::filesystem::create_hard_link(work / "m.syx", work / "other-name");
+  struct stat was {};
+  ASSERT_EQ(::stat((work / "m.syx").c_str(), &was), 0);
+  CliResult r = RunCli({"channel", "m.syx", "12"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat now {};
+  ASSERT_EQ(::stat((work / "m.syx").c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_EQ(now.st_nlink, 2u);
+  EXPECT_EQ(now.st_uid, 4321u);
+  EXPECT_EQ(now.st_gid, 8765u);
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  Bytes expected = original;
+  expected[2] = expected[2761 + 2] = 0x3B;
+  EXPECT_EQ(fixtures::ReadBytes(work / "other-name"), expected);
+  EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"m.syx", "other-name"}));
+}
+
+TEST(CliRewrite, AnalyseShowsNoMemoryBankForKindsWithoutOne) {
+  WorkDir work;
+  fixtures::WriteBytes(work / "g.syx", fixtures::SyxFile(BankType::GlobalData));
+  fixtures::WriteBytes(work / "p.syx", fixtures::SyxFile(BankType::Patch));
+  EXPECT_NE(RunCli({"analyse", "g.syx"}).out.find("Memory bank       : N/A\n"), std::string::npos);
+  EXPECT_NE(RunCli({"analyse", "--json", "g.syx"}).out.find("\"memoryBank\":\"N/A\""), std::string::npos);
+  EXPECT_NE(RunCli({"analyse", "p.syx"}).out.find("Memory bank       : RAM 1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -133,5 +133,31 @@ TEST_F(DialogInPty, ResizeBelowTheScreenShowsTheNoticeAndResizeBackRestoresTheDi
   ExpectGivenBack();
 }
 
+// Keys typed at the "too small" notice are dropped; a button let go meanwhile closes the menu
+// it held open.
+TEST_F(DialogInPty, KeysAtTheSmallWindowNoticeAreDroppedAndAReleaseIsApplied) {
+  StartAtMainScreen();
+  const std::string main = pty_->Screen().Dump();
+  pty_->Press(1, 2);
+  ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.RowText(3).find("Change Drive") != std::string::npos; }));
+  pty_->Resize(20, 60);
+  ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) {
+    return v.Dump().find("make the window larger") != std::string::npos;
+  })) << pty_->Screen().Dump();
+  pty_->Release(1, 2);
+  pty_->Send("\x1b");
+  pty_->Settle();
+  pty_->Send("x\x1b");
+  pty_->Settle();
+  pty_->Resize(25, 80);
+  ASSERT_TRUE(pty_->WaitFor([&](const VtermScreen& v) { return v.Dump() == main; })) << pty_->Screen().Dump();
+  pty_->Settle(300);
+  EXPECT_EQ(pty_->WaitExit(100), -1) << "a key typed at the notice ended the program";
+  EXPECT_EQ(pty_->Screen().Dump(), main);
+  pty_->Send("\x1b");
+  const int status = pty_->WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace bw::test

@@ -116,10 +116,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWithMenuOpen, ::testing::Values(SIGTERM,
 
 TEST_F(ProgramInPty, FailureRingsTheBellAndItsMessageFollowsTheRestore) {
   TempDir emptyConfig;
+  WriteFile(emptyConfig / "file", "");
   PtyTerminal::Options o;
   o.program = BANKWRIGHT_BINARY;
-  o.directory = home_.Path().string();  // no configuration files here or in the user's folder
-  o.env = {{"XDG_CONFIG_HOME", emptyConfig.Path().string()}};
+  o.directory = home_.Path().string();  // no configuration files here or in the user's folder,
+  o.env = {{"XDG_CONFIG_HOME", emptyConfig / "file"}};  // and none can be made from the data
   pty_ = std::make_unique<PtyTerminal>(o);
   ASSERT_TRUE(pty_->WaitFor([](const VtermScreen& v) { return v.RowText(12).find("Not Expected Error") != std::string::npos; }))
       << pty_->Screen().Dump();

@@ -51,8 +51,17 @@ const std::vector<Case>& Cases() {
       {"F5 F6 F10 F11 F12", "\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {X(63), X(64), X(68), X(133), X(134)}},
       {"shift tab", "\x1b[Z", {X(15)}},
       {"unknown sequences are dropped", "\x1b[99~\x1b[200~\x1b[?1;2cq", {K('q')}},
-      {"Alt and a key is ESC then the key", "\x1bx", {K(27), K('x')}},
-      {"ESC ESC [A", "\x1b\x1b[A", {K(27), X(72)}},
+      {"Alt and a letter is its DOS Alt code", "\x1b" "f\x1bs\x1b" "c\x1bt\x1bn\x1bx\x1bL\x1bQ\x1bp" "a",
+       {X(33), X(31), X(46), X(20), X(49), X(45), X(38), X(16), X(25), K('a')}},
+      {"Alt and a digit or sign", "\x1b" "1\x1b" "0\x1b-\x1b=\x1b/", {X(120), X(129), X(130), X(131), X(53)}},
+      {"Alt and a sign with no Alt code gives nothing", "\x1b!\x1b q", {K('q')}},
+      {"Alt and Enter or Backspace", "\x1b\r\x1b\x7f", {X(28), X(14)}},
+      {"Alt and a named key is the key", "\x1b\x1b[A\x1b\x1bOP", {X(72), X(59)}},
+      {"OSC to BEL and to ST", "\x1b]11;rgb:0000/0000/0000\x07\x1b]0;title\x1b\\a", {K('a')}},
+      {"DCS, APC, PM and SOS strings", "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07\x1bXsos\x1b\\b", {K('b')}},
+      {"a string cut by CAN, and one cut by a new sequence", "\x1b]abc\x18x\x1b]def\x1b[Ay", {K('x'), X(72), K('y')}},
+      {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {K('h'), K('i')}},
+      {"terminal replies", "\x1b[?62;22c\x1b[>1;4000;0c\x1b[12;40R\x1b[?2004;1$y\x1bO5Rz", {X(61), K('z')}},
       {"UTF-8 with code page 437 forms", "\xc3\xa9\xe2\x88\x9a\xc2\xa3\xc3\x87", {K(130), K(251), K(156), K(128)}},
       {"UTF-8 without one is dropped", "\xe2\x82\xac\xf0\x9f\x98\x80z", {K('z')}},
       {"stray continuation byte", "\x80y", {K('y')}},
@@ -131,6 +140,35 @@ TEST(InputDecoder, EscThenLateBytesAreKeys) {
   d.Expire(30);
   d.Feed("[A", 31);
   EXPECT_EQ(Show(d.Take()), Show({K(27), K('['), K('A')}));
+}
+
+TEST(InputDecoder, AltCodeNeedsItsKeyWithinTheEscTimeout) {
+  InputDecoder d;
+  d.Feed("\x1b", 0);
+  d.Feed("f", InputDecoder::kEscTimeoutMs - 1);
+  EXPECT_EQ(Show(d.Take()), Show({X(33)}));
+}
+
+TEST(InputDecoder, StringThatNeverEndsIsLeftAfterTheSequenceTimeout) {
+  InputDecoder d;
+  d.Feed("\x1b]11;rgb:", 0);
+  d.Feed("ffff/", 100);
+  EXPECT_TRUE(d.Take().empty());
+  ASSERT_TRUE(d.Deadline());
+  EXPECT_EQ(*d.Deadline(), InputDecoder::kSequenceTimeoutMs);
+  d.Expire(InputDecoder::kSequenceTimeoutMs);
+  EXPECT_FALSE(d.Deadline());
+  d.Feed("a", InputDecoder::kSequenceTimeoutMs + 1);
+  EXPECT_EQ(Show(d.Take()), Show({K('a')}));
+}
+
+TEST(InputDecoder, DiscardForgetsAPendingEsc) {
+  InputDecoder d;
+  d.Feed("x\x1b", 0);
+  d.Discard();
+  d.Expire(1000);
+  EXPECT_TRUE(d.Take().empty());
+  EXPECT_FALSE(d.Deadline());
 }
 
 TEST(InputDecoder, UnfinishedSequenceIsDroppedAfterItsTimeout) {

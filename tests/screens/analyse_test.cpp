@@ -49,7 +49,7 @@ TEST(Analyse, SyxResultScreen) {
   EXPECT_EQ(RowText(s, 4), MainRow());
   EXPECT_EQ(RowText(s, 5), MainRow({{10, "File name         : "}, {30, "PATCHES.SYX"}}));
   EXPECT_EQ(RowText(s, 6), MainRow({{10, "File length       : "}, {29, " 29828 bytes"}}));
-  EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 7 - 11 - 96 "}}));
+  EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 7 - 11 - 1996 "}}));
   EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, "Korg Wavestation A/D - Patch Bank"}}));
   EXPECT_EQ(RowText(s, 9), MainRow({{10, "MIDI channel      : "}, {30, "06"}}));
   EXPECT_EQ(RowText(s, 10), MainRow({{10, "Memory bank       : "}, {30, "CARD"}}));
@@ -80,6 +80,29 @@ TEST(Analyse, SyxChannelAndMemoryBankTexts) {
   }
 }
 
+// Only the bank dumps carry a memory bank at offset 5; in the other kinds it is data.
+TEST(Analyse, MemoryBankOnlyForKindsThatCarryOne) {
+  struct Case {
+    BankType type;
+    const char* bank;
+  };
+  for (const Case& c : {Case{BankType::Patch, "RAM 2"}, Case{BankType::Performance, "RAM 2"},
+                        Case{BankType::WaveSequence, "RAM 2"}, Case{BankType::Combined, "RAM 2"},
+                        Case{BankType::Scales, "N/A"}, Case{BankType::GlobalData, "N/A"},
+                        Case{BankType::PerformanceMap, "N/A"}, Case{BankType::MultimodeSetup, "N/A"}}) {
+    SCOPED_TRACE(banks::LongName(c.type));
+    SimApp sim;
+    fixtures::DumpOptions o;
+    o.memoryBank = 1;
+    fixtures::Bytes bank = fixtures::SyxFile(c.type, o);
+    bank[5] = 0;  // the data byte of the kinds without a bank reads like RAM 1
+    if (std::string(c.bank) != "N/A") bank[5] = 1;
+    test::Place(sim, "BANK.SYX", bank);
+    AnalyseFirstFile(sim, ContainerFormat::SYX);
+    EXPECT_EQ(RowText(sim.screen, 10), MainRow({{10, "Memory bank       : "}, {30, c.bank}}));
+  }
+}
+
 TEST(Analyse, UnrecognisedSyxStillShowsEveryLine) {
   SimApp sim;
   fixtures::Bytes bytes = fixtures::SyxFile(BankType::Patch);
@@ -89,7 +112,7 @@ TEST(Analyse, UnrecognisedSyxStillShowsEveryLine) {
   AnalyseFirstFile(sim, ContainerFormat::SYX);
   const auto& s = sim.screen;
   EXPECT_EQ(RowText(s, 6), MainRow({{10, "File length       : "}, {29, " 29827 bytes"}}));
-  EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 3 - 1 - 105 "}}));
+  EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 3 - 1 - 2005 "}}));
   EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, "Not recognizabled"}}));
   EXPECT_EQ(RowText(s, 9), MainRow({{10, "MIDI channel      : "}, {30, "01"}}));
   EXPECT_EQ(RowText(s, 10), MainRow({{10, "Memory bank       : "}, {30, "RAM 1"}}));
@@ -119,7 +142,7 @@ TEST(Analyse, SxResultScreenHasNoChannelLines) {
     EXPECT_EQ(RowText(s, 3), MainRow({{10, "            Analyse  : Master Tracks (.SX) "}}));
     EXPECT_EQ(RowText(s, 5), MainRow({{10, "File name         : "}, {30, "MULTISET.SX"}}));
     EXPECT_EQ(RowText(s, 6), MainRow({{10, "File length       : "}, {29, ui::NumberText(static_cast<long long>(bytes.size())) + "bytes"}}));
-    EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 21 - 7 - 98 "}}));
+    EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 21 - 7 - 1998 "}}));
     EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, type}}));
     EXPECT_EQ(RowText(s, 9), MainRow());
     EXPECT_EQ(RowText(s, 10), MainRow());
@@ -184,7 +207,7 @@ TEST(Analyse, XorByNameWithRealLengthAndDate) {
     EXPECT_EQ(RowText(s, 3), MainRow({{10, "       Analyse  : X-oR Sound Creation Station (.W?\?) "}}));
     EXPECT_EQ(RowText(s, 5), MainRow({{10, "File name         : "}, {30, c.name}}));
     EXPECT_EQ(RowText(s, 6), MainRow({{10, "File length       : "}, {29, ui::NumberText(static_cast<long long>(c.length)) + "bytes"}}));
-    EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 29 - 2 - 124 "}}));
+    EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 29 - 2 - 2024 "}}));
     EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, c.type}}));
   }
 }
@@ -227,7 +250,7 @@ TEST(Analyse, FileThatCannotBeOpenedForWritingStillShowsItsRealDate) {
   }
   if (!busy) GTEST_SKIP() << "this kernel lets a running program be opened for writing";
   AnalyseFirstFile(sim, ContainerFormat::SYX);
-  EXPECT_EQ(RowText(sim.screen, 7, 29, 42), " 31 - 12 - 99 ");
+  EXPECT_EQ(RowText(sim.screen, 7, 29, 44), " 31 - 12 - 1999 ");
 }
 
 TEST(Analyse, KeyAfterTheResultRestoresTheMainScreen) {

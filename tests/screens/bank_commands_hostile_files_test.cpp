@@ -165,15 +165,11 @@ TEST(HostileFiles, NodesInPlaceOfAnOutputFailIntoTheErrorBoxAndStay) {
           },
           c.output);
       EXPECT_TRUE(o.exited);
-      if (n == Node::LinkLoop) {
-        // A link that leads nowhere is a name like any other: the complete output takes its place.
-        EXPECT_FALSE(o.errorBox);
-        EXPECT_TRUE(S_ISREG(o.watchedMode));
-      } else {
-        EXPECT_TRUE(o.errorBox);
-        EXPECT_NE(o.watchedMode, 0u);
-        EXPECT_FALSE(S_ISREG(o.watchedMode)) << "the node was replaced by a file";
-      }
+      // A link is followed to the file it names, so a loop leads nowhere and is refused like
+      // the other nodes: the link stays.
+      EXPECT_TRUE(o.errorBox);
+      EXPECT_NE(o.watchedMode, 0u);
+      EXPECT_FALSE(S_ISREG(o.watchedMode)) << "the node was replaced by a file";
       for (const std::string& name : o.names) EXPECT_EQ(name.find(".bw-"), std::string::npos) << name;
       if (fd >= 0) ::close(fd);
     }

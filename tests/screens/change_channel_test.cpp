@@ -1,5 +1,7 @@
 // Change MIDI channel: the one byte rewritten, the entries refused, the kinds and formats refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/bank_sim.h"
 #include "screens/commands.h"
@@ -112,21 +114,59 @@ TEST(ChangeChannel, EmptyEntryGoesBackWithoutAMessage) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("G.SYX")), before);
 }
 
-TEST(ChangeChannel, TwoPartBanksChangeOnlyTheFirstPart) {
-  for (BankType type : {BankType::PerformanceMap, BankType::GlobalData, BankType::MultimodeSetup, BankType::Scales}) {
-    SimApp sim;
-    fixtures::DumpOptions o;
-    o.channel = 4;
-    const Bytes before = fixtures::SyxFile(type, o);
-    test::Place(sim, "B.SYX", before);
-    EXPECT_FALSE(ChangeChannel(sim, "11"));
-    Bytes expected = before;
-    expected[2] = 0x3A;
-    EXPECT_EQ(fixtures::ReadBytes(sim.Work("B.SYX")), expected);
-    EXPECT_EQ(RowText(sim.screen, 5, 26, 49), "Current MIDI Channel: 04");
-    const std::string line = "File type : " + std::string(banks::ShortName(type));
-    EXPECT_EQ(RowText(sim.screen, 4, 26, 25 + static_cast<int>(line.size())), line);
+// The synth takes each message on its own channel, so every message of the bank moves; a file
+// of the same length whose second half is no Wavestation message keeps all but offset 2.
+TEST(ChangeChannel, EveryMessageOfATwoMessageBankChanges) {
+  struct Case {
+    BankType type;
+    size_t second;  // where the second message begins; 0 for a one-message bank
+  };
+  for (const Case& c : {Case{BankType::PerformanceMap, 521}, Case{BankType::GlobalData, 75},
+                        Case{BankType::MultimodeSetup, 2761}, Case{BankType::Scales, 0}}) {
+    SCOPED_TRACE(banks::ShortName(c.type));
+    for (bool foreign : {false, true}) {
+      SimApp sim;
+      fixtures::DumpOptions o;
+      o.channel = 4;
+      Bytes before = fixtures::SyxFile(c.type, o);
+      if (foreign && c.second != 0) before[c.second] = 0x00;
+      test::Place(sim, "B.SYX", before);
+      EXPECT_FALSE(ChangeChannel(sim, "11"));
+      Bytes expected = before;
+      expected[2] = 0x3A;
+      if (c.second != 0 && !foreign) expected[c.second + 2] = 0x3A;
+      EXPECT_EQ(fixtures::ReadBytes(sim.Work("B.SYX")), expected) << (foreign ? "foreign second half" : "");
+      EXPECT_EQ(RowText(sim.screen, 5, 26, 49), "Current MIDI Channel: 04");
+      const std::string line = "File type : " + std::string(banks::ShortName(c.type));
+      EXPECT_EQ(RowText(sim.screen, 4, 26, 25 + static_cast<int>(line.size())), line);
+    }
   }
+}
+
+// The byte is written into the file itself: another user's file keeps its owner, mode, inode and
+// hard links when root changes it, and a link leads to the file it names.
+TEST(ChangeChannel, TheFileIsRewrittenInPlace) {
+  SimApp sim;
+  const Bytes before = fixtures::SyxFile(BankType::Patch);
+  test::Place(sim, "P.SYX", before);
+  const std::string path = sim.Work("P.SYX");
+  ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  ASSERT_EQ(::link(path.c_str(), (sim.Work("..") + "/hard.bin").c_str()), 0);
+  struct stat was {};
+  ASSERT_EQ(::stat(path.c_str(), &was), 0);
+  EXPECT_FALSE(ChangeChannel(sim, "9"));
+  struct stat now {};
+  ASSERT_EQ(::stat(path.c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, was.st_ino);
+  EXPECT_EQ(now.st_nlink, 2u);
+  EXPECT_EQ(now.st_uid, 1234u);
+  EXPECT_EQ(now.st_gid, 5678u);
+  EXPECT_EQ(now.st_mode & 07777, 0664u);
+  Bytes expected = before;
+  expected[2] = 0x38;
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("../hard.bin")), expected);
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SYX"}));
 }
 
 TEST(ChangeChannel, OldByteOutsideTheChannelsShowsNotAvailable) {

@@ -196,7 +196,7 @@ TEST(Convert, ShortTemplateFails) {
 
 TEST(Convert, FailureWhileCopyingLeavesNoPartialOutput) {
   using Op = platform::Files::Op;
-  for (auto [op, path] : {std::pair{Op::Append, "OUT.syx"}, std::pair{Op::Rename, "OUT.syx"},
+  for (auto [op, path] : {std::pair{Op::Write, "OUT.syx"}, std::pair{Op::Rename, "OUT.syx"},
                           std::pair{Op::Read, "PATCHES.SX"}}) {
     SCOPED_TRACE(path);
     SimApp sim;

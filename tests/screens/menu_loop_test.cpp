@@ -94,13 +94,13 @@ int MarkRowAfter(const std::function<void(platform::sim::SimInput&)>& script) {
   sim.input.Press(1, 13);
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::CountCode(sim.screen, 251), 1);
-  for (int row = 3; row <= 6; ++row)
+  for (int row = 3; row <= 7; ++row)
     if (sim.screen.At(row, 14).ch == 251) return row;
   return 0;
 }
 
 TEST(PullDown, DragBelowTheLastItemChoosesNothing) {
-  EXPECT_EQ(MarkRowAfter([](auto& in) { in.Press(1, 13).Press(6, 14).Press(7, 14).Release(7, 14); }), 4);
+  EXPECT_EQ(MarkRowAfter([](auto& in) { in.Press(1, 13).Press(7, 14).Press(8, 14).Release(8, 14); }), 4);
 }
 
 TEST(PullDown, ReleaseOnTheTopEdgeKeepsItOpenAndMovingOntoAnItemChoosesIt) {

@@ -1,6 +1,10 @@
 // Split: the three files of each order, the screen lines, refused lengths and formats, overwriting.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "support/bank_sim.h"
@@ -123,17 +127,55 @@ TEST(Split, ASecondSplitOverwritesTheThreeFiles) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("%seq%.syx")), fixtures::SyxFile(BankType::WaveSequence, second));
 }
 
-TEST(Split, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-  SimApp sim;
-  test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined));
-  test::WriteFile(sim.Work("%perf%.syx"), "older");
-  sim.files.failHook = [](platform::Files::Op op, const std::string& path) {
-    return op == platform::Files::Op::Append && path == "%perf%.syx";
+// A split is all or nothing: whichever step fails, before or after some parts are in place,
+// the three old files stay as they were and no temporary file is left.
+TEST(Split, AFailureAtAnyStepLeavesEveryOldPartAsItWas) {
+  using Op = platform::Files::Op;
+  const std::vector<std::string> before{"%patch%.syx", "%perf%.syx", "%seq%.syx", "C.SYX"};
+  for (auto [op, path] : {std::pair{Op::Create, "%seq%.syx"}, std::pair{Op::Write, "%perf%.syx"},
+                          std::pair{Op::Rename, "%patch%.syx"}, std::pair{Op::Rename, "%seq%.syx"}}) {
+    SCOPED_TRACE(std::string(path) + " op " + std::to_string(static_cast<int>(op)));
+    SimApp sim;
+    test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined));
+    for (const char* name : {"%patch%.syx", "%perf%.syx", "%seq%.syx"}) test::WriteFile(sim.Work(name), name);
+    sim.files.failHook = [op = op, path = std::string(path)](Op o, const std::string& p) { return o == op && p == path; };
+    EXPECT_THROW(Split(sim, false, "C.SYX"), std::system_error);
+    EXPECT_EQ(test::Listing(sim.Work()), before);
+    for (const char* name : {"%patch%.syx", "%perf%.syx", "%seq%.syx"}) EXPECT_EQ(test::ReadFileText(sim.Work(name)), name);
+  }
+}
+
+// Every target is looked at before anything is written: one that cannot take its part stops the
+// split with no part written, and a combined bank that is itself one of the targets is kept.
+TEST(Split, ATargetThatCannotBeWrittenOrIsTheSourceStopsItBeforeAnyPart) {
+  const Bytes combined = fixtures::SyxFile(BankType::Combined);
+  struct Case {
+    const char* what;
+    std::function<void(SimApp&)> setup;
+    const char* source;
   };
-  EXPECT_THROW(Split(sim, false, "C.SYX"), std::system_error);
-  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"%patch%.syx", "%perf%.syx", "C.SYX"}));
-  EXPECT_EQ(test::ReadFileText(sim.Work("%perf%.syx")), "older");
-  EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), fixtures::SyxFile(BankType::Patch));
+  const Case cases[] = {
+      {"read-only", [](SimApp& sim) {
+         test::WriteFile(sim.Work("%seq%.syx"), "keep");
+         std::filesystem::permissions(sim.Work("%seq%.syx"), std::filesystem::perms::owner_read);
+       }, "C.SYX"},
+      {"directory", [](SimApp& sim) { std::filesystem::create_directory(sim.Work("%seq%.syx")); }, "C.SYX"},
+      {"fifo", [](SimApp& sim) { ASSERT_EQ(::mkfifo(sim.Work("%seq%.syx").c_str(), 0644), 0); }, "C.SYX"},
+      {"source", [](SimApp&) {}, "%seq%.syx"},
+      {"link to the source", [](SimApp& sim) { std::filesystem::create_symlink("C.SYX", sim.Work("%perf%.syx")); },
+       "C.SYX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimApp sim;
+    test::Place(sim, c.source, combined);
+    c.setup(sim);
+    const auto listing = test::Listing(sim.Work());
+    EXPECT_ANY_THROW(Split(sim, false, c.source));
+    EXPECT_EQ(test::Listing(sim.Work()), listing);
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work(c.source)), combined);
+    EXPECT_FALSE(std::filesystem::exists(sim.Work("%patch%.syx")));
+  }
 }
 
 }  // namespace

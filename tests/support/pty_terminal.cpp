@@ -67,8 +67,12 @@ PtyTerminal::PtyTerminal(const Options& options) : screen_(options.rows, options
   std::vector<std::string> argStrings{options.program};
   argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
   std::vector<std::string> envStrings;
+  // A variable given in options.env replaces the inherited one (getenv takes the first).
+  auto given = [&options](const std::string& entry) {
+    return options.env.count(entry.substr(0, entry.find('='))) != 0;
+  };
   for (char** e = environ; *e; ++e)
-    if (!Replaced(*e)) envStrings.emplace_back(*e);
+    if (!Replaced(*e) && !given(*e)) envStrings.emplace_back(*e);
   envStrings.emplace_back("TERM=xterm-256color");
   envStrings.emplace_back("LANG=C.UTF-8");
   for (const auto& [k, v] : options.env) envStrings.push_back(k + "=" + v);

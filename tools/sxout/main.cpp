@@ -11,6 +11,7 @@
 #include "sender.h"
 #include "midi/midi_out.h"
 #include "midi/real_ports.h"
+#include "platform/help_format.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ int ListOutputs() {
 
 int main(int argc, char** argv) {
   CLI::App cli{kDescription, "sxout"};
+  cli.formatter(std::make_shared<bw::platform::HelpFormatter>());
+  cli.set_version_flag("-V,--version", std::string("sxout ") + BANKWRIGHT_VERSION);
   bool send = false;
   bool list = false;
   int sysexDelay = 0;
@@ -59,17 +62,22 @@ int main(int argc, char** argv) {
   std::string file;
   cli.add_flag("-s,--send", send, "Send FILE (needed to send; without it sxout only checks its options)");
   cli.add_option("--sd,--sysex-delay", sysexDelay, "Written -sd MS: pause MS milliseconds after each message")
+      ->type_name("MS")
       ->check(CLI::Range(0, 600000));
   cli.add_option("--kd,--kilobyte-delay", kilobyteDelay,
                  "Written -kd MS: pause MS milliseconds after each 1024 bytes of a message")
+      ->type_name("MS")
       ->check(CLI::Range(0, 600000));
   cli.add_option("-p,--port", port, "MIDI output: its number as -l lists it (from 1), or a part of its name")
+      ->type_name("N|NAME")
       ->capture_default_str();
   cli.add_flag("-l,--list", list, "List the MIDI outputs with their numbers and exit");
   cli.add_option("FILE", file, "The SysEx file to send");
   try {
     cli.parse(LongFormArguments(argc, argv));
   } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     cli.exit(e);

@@ -52,6 +52,38 @@ uint8_t ScanForTilde(int n) {
   }
 }
 
+// The DOS Alt code (scan code after 0) of Alt and a character; 0 when the keyboard has none.
+uint8_t AltScan(uint8_t c) {
+  static constexpr char kRows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr uint8_t kFirst[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r)
+    for (int i = 0; kRows[r][i] != 0; ++i)
+      if (kRows[r][i] == c) return static_cast<uint8_t>(kFirst[r] + i);
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  switch (c) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    case keys::kEnter: return 28;
+    case 127: case keys::kBackspace: return 14;
+    case '\t': return 165;
+    default: return 0;
+  }
+}
+
+// ESC and one of these opens a control string that runs to its terminator.
+bool OpensString(char c) { return c == ']' || c == 'P' || c == 'X' || c == '_' || c == '^'; }
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Mask bit of an SGR/X10 button number (0 left, 1 middle, 2 right).
@@ -66,15 +98,27 @@ void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
   if (pending_.empty()) pendingSince_ = nowMs;
   pending_.append(bytes);
   const size_t before = pending_.size();
+  now_ = nowMs;
   Drain(false);
   if (!pending_.empty() && pending_.size() != before) pendingSince_ = nowMs;
 }
 
 void InputDecoder::Expire(int64_t nowMs) {
-  if (auto deadline = Deadline(); deadline && nowMs >= *deadline) Drain(true);
+  if (auto deadline = Deadline(); deadline && nowMs >= *deadline) {
+    // A string never ended: what it held is gone; what follows it is decoded afresh.
+    if (inString_ && nowMs >= stringSince_ + kSequenceTimeoutMs) inString_ = false;
+    Drain(true);
+  }
+}
+
+void InputDecoder::Discard() {
+  pending_.clear();
+  inString_ = false;
+  events_.clear();
 }
 
 std::optional<int64_t> InputDecoder::Deadline() const {
+  if (inString_) return stringSince_ + kSequenceTimeoutMs;
   if (pending_.empty()) return std::nullopt;
   const bool loneEsc = pending_.size() == 1 && static_cast<uint8_t>(pending_[0]) == kEsc;
   return pendingSince_ + (loneEsc ? kEscTimeoutMs : kSequenceTimeoutMs);
@@ -95,6 +139,7 @@ void InputDecoder::Drain(bool final) {
 }
 
 size_t InputDecoder::DecodeOne(bool final) {
+  if (inString_) return SkipString(final);
   const auto b = static_cast<uint8_t>(pending_[0]);
   if (b == kEsc) return DecodeEscape(final);
   if (b >= 0x80) return DecodeUtf8(final);
@@ -120,14 +165,60 @@ size_t InputDecoder::DecodeEscape(bool final) {
     if (used == 0 && (final || pending_.size() > kMaxSequence)) return pending_.size();
     return used;
   }
-  if (next == 'O') {
-    if (pending_.size() < 3) return final ? pending_.size() : 0;
-    if (uint8_t scan = ScanForFinal(pending_[2])) Extended(scan);
-    return 3;
+  if (next == 'O') return DecodeSs3(final);
+  if (OpensString(next)) {
+    inString_ = true;
+    stringSince_ = now_;
+    return 2;
   }
-  // ESC before anything else (Alt and a key, or ESC typed twice): the ESC key, then the rest.
-  Key(keys::kEsc);
-  return 1;
+  // ESC before another sequence (Alt with a named key): the key alone.
+  if (static_cast<uint8_t>(next) == kEsc) return 1;
+  // ESC and a character in time is Alt and that character.
+  const auto c = static_cast<uint8_t>(next);
+  if (c >= 0x80) return 1;  // Alt on a character beyond ASCII: the character alone
+  if (uint8_t scan = AltScan(c)) {
+    Extended(scan);
+    return 2;
+  }
+  // Alt and a control character without an Alt code: the character alone.
+  return c < 0x20 ? 1 : 2;
+}
+
+size_t InputDecoder::DecodeSs3(bool final) {
+  const std::string& p = pending_;
+  for (size_t i = 2; i < p.size(); ++i) {
+    const auto c = static_cast<uint8_t>(p[i]);
+    if (c >= 0x30 && c <= 0x3F) continue;  // parameters some terminals put before the final byte
+    if (c >= 0x40 && c <= 0x7E) {
+      if (uint8_t scan = ScanForFinal(static_cast<char>(c))) Extended(scan);
+      return i + 1;
+    }
+    return i;  // not part of a sequence: drop what came before it, decode it afresh
+  }
+  return final || p.size() > kMaxSequence ? p.size() : 0;
+}
+
+// Inside an OSC, DCS, APC, PM or SOS string: bytes are dropped up to BEL or ST (ESC \). CAN and
+// SUB cancel the string; an ESC before anything else ends it and starts a new sequence.
+size_t InputDecoder::SkipString(bool final) {
+  const std::string& p = pending_;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto c = static_cast<uint8_t>(p[i]);
+    if (c == 0x07 || c == 0x18 || c == 0x1A) {
+      inString_ = false;
+      return i + 1;
+    }
+    if (c == kEsc) {
+      if (i + 1 >= p.size()) {
+        if (!final) return i == 0 ? 0 : i;
+        inString_ = false;
+        return i + 1;
+      }
+      inString_ = false;
+      return p[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return p.size();
 }
 
 size_t InputDecoder::DecodeCsi() {
@@ -159,6 +250,8 @@ size_t InputDecoder::DecodeCsi() {
         if ((c == 'M' || c == 'm') && count == 2) SgrMouse(params[0], params[1], params[2], c == 'm');
       } else if (c == '~') {
         if (uint8_t scan = ScanForTilde(params[0])) Extended(scan);
+      } else if (params[0] > 1) {
+        // A key's letter with a first parameter past 1 is a report (the cursor position).
       } else if (uint8_t scan = ScanForFinal(static_cast<char>(c))) {
         Extended(scan);
       }

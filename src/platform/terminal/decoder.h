@@ -21,6 +21,8 @@ struct InputEvent {
 
 // A pure decoder: bytes in, events out. A sequence may be split across any number of
 // Feed calls; a lone ESC becomes the ESC key once kEscTimeoutMs pass without a follow-up.
+// ESC and a character in time is Alt and that character, given as a DOS Alt code (0, scan).
+// Control strings (OSC, DCS, APC, PM, SOS) and unknown sequences are consumed and give nothing.
 class InputDecoder {
  public:
   static constexpr int kEscTimeoutMs = 25;
@@ -36,6 +38,8 @@ class InputDecoder {
   // When Expire next has something to do, if anything is pending.
   std::optional<int64_t> Deadline() const;
   std::vector<InputEvent> Take();
+  // Forgets what is pending and every event not yet taken.
+  void Discard();
 
   int HeldButtons() const { return buttons_; }
 
@@ -44,6 +48,8 @@ class InputDecoder {
   size_t DecodeOne(bool final);
   size_t DecodeEscape(bool final);
   size_t DecodeCsi();
+  size_t DecodeSs3(bool final);
+  size_t SkipString(bool final);
   size_t DecodeUtf8(bool final);
   void Key(uint8_t code) { events_.push_back({{code}, std::nullopt}); }
   void Extended(uint8_t scan) { events_.push_back({{0, scan}, std::nullopt}); }
@@ -55,6 +61,11 @@ class InputDecoder {
   bool utf8_;
   std::string pending_;
   int64_t pendingSince_ = 0;
+  int64_t now_ = 0;
+  // Inside a control string since stringSince_; one that never ends is left after
+  // kSequenceTimeoutMs.
+  bool inString_ = false;
+  int64_t stringSince_ = 0;
   int buttons_ = 0;
   std::vector<InputEvent> events_;
 };

@@ -167,6 +167,10 @@ void TerminalInput::Queue(const InputEvent& event) {
 }
 
 void TerminalInput::EnsureSize() {
+  // What the mouse did while the notice showed: the last report, applied before the repaint so
+  // that a button let go meanwhile is seen as let go.
+  std::optional<MouseState> lastReport;
+  bool noticeShown = false;
   for (;;) {
     const Terminal::Size size = terminal_.QuerySize();
     const bool known = size.rows > 0 && size.columns > 0;
@@ -175,7 +179,8 @@ void TerminalInput::EnsureSize() {
                                std::to_string(size.columns) + "x" + std::to_string(size.rows) +
                                ".\r\nPlease make the window larger.";
     if (!terminal_.Write(notice)) Lost("the terminal was closed");
-    // Until the size changes, what is typed or clicked is read and dropped.
+    noticeShown = true;
+    // Until the size changes, what is typed is read and dropped, and clicks only move the pointer.
     bool resized = false;
     bool continued = false;
     while (!resized && !continued) {
@@ -190,10 +195,16 @@ void TerminalInput::EnsureSize() {
         const ssize_t got = read(fds[0].fd, buf, sizeof buf);
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) Lost("the terminal was closed");
         if (got > 0) decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)), NowMs());
-        decoder_.Take();
+        for (const InputEvent& e : decoder_.Take())
+          if (e.mouse) lastReport = e.mouse;
       }
     }
     if (continued) terminal_.Enter();
+  }
+  if (noticeShown) {
+    // A lone ESC or half a sequence typed at the notice must not become a key afterwards.
+    decoder_.Discard();
+    if (lastReport) Queue(InputEvent{{}, lastReport});
   }
   Repaint();
 }

@@ -49,7 +49,6 @@ class TerminalInput : public Input {
   void Pump(int timeoutMs);
   void Queue(const InputEvent& event);
   void ApplyReport();
-  void HandleSignals(bool resized, bool continued);
   // Shows a notice until the window is at least 80x25 again, then repaints everything.
   void EnsureSize();
   void Repaint();

@@ -1,0 +1,114 @@
+// Notices, button boxes and line entry.
+#include "ui/dialog.h"
+
+#include "ui/draw.h"
+#include "ui/palette.h"
+
+namespace bw::ui {
+
+using platform::KeyPress;
+using platform::TextScreen;
+namespace keys = platform::keys;
+
+void DrawBox(TextScreen& s, const Box& box) {
+  MessageBox(s, box.text, box.row, box.column, box.boxColour, box.textColour);
+}
+
+void ShowNotice(TextScreen& s, platform::Input& input, const Notice& notice) {
+  DrawBox(s, notice.message);
+  if (notice.bell) s.Bell();
+  DrawBox(s, notice.prompt);
+  WaitKey(input);
+  if (notice.restore) s.RestorePage();
+}
+
+namespace {
+
+// The text row of a button, blanks included, in its colours reversed.
+void DrawFocus(TextScreen& s, const Box& box) {
+  s.SetColours(box.boxColour, box.textColour);
+  s.Locate(box.row + 1, box.column + 1);
+  s.WriteChar(255);
+  s.Write(box.text);
+  s.WriteChar(255);
+}
+
+}  // namespace
+
+void DrawButtons(TextScreen& s, const ButtonBox& box) {
+  for (const Button& b : box.buttons) DrawBox(s, b.box);
+}
+
+int RunButtons(TextScreen& s, platform::Input& input, const ButtonBox& box, platform::MouseState* lastMouse) {
+  size_t focus = box.focus;
+  const size_t n = box.buttons.size();
+  bool focusShown = false;
+  const auto move = [&](size_t to) {
+    if (focusShown) DrawBox(s, box.buttons[focus].box);
+    focus = to;
+    focusShown = true;
+    DrawFocus(s, box.buttons[focus].box);
+  };
+  return RunEvents(input, [&](const Tick& t) -> std::optional<int> {
+    if (lastMouse) *lastMouse = t.mouse;
+    if (t.Left())
+      for (const Button& b : box.buttons)
+        if (t.On(b.hitRow, b.hitFirst, b.hitLast)) return b.answer;
+    if (t.Right() || t.IsKey(keys::kEsc)) return box.escape;
+    if (t.IsKey(kCtrlC)) throw QuitRequested{};
+    if (n == 0) return std::nullopt;
+    if (t.IsKey(keys::kEnter)) return box.buttons[focus].answer;
+    if (t.IsExtended(keys::kRight) || t.IsKey(kTab)) move((focus + 1) % n);
+    else if (t.IsExtended(keys::kLeft) || t.IsExtended(kShiftTab)) move((focus + n - 1) % n);
+    return std::nullopt;
+  });
+}
+
+ButtonBox OkAbort(bool focusOnAbort) {
+  using namespace colour;
+  ButtonBox b;
+  b.buttons = {{{" OK ", 19, 26, kBrown, kLightGrey}, 20, 27, 32, kOk},
+               {{"Abort", 19, 43, kBrown, kLightGrey}, 20, 44, 52, kAbort}};
+  b.focus = focusOnAbort ? 1 : 0;
+  b.escape = kAbort;
+  return b;
+}
+
+bool Confirm(TextScreen& s, platform::Input& input, bool focusOnAbort, platform::MouseState* lastMouse) {
+  const ButtonBox box = OkAbort(focusOnAbort);
+  return RunButtons(s, input, box, lastMouse) == kOk;
+}
+
+std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
+  std::string line;
+  const int startRow = s.CursorRow();
+  const int startColumn = s.CursorColumn();
+  s.SetCursorVisible(true);
+  struct HideCursor {
+    TextScreen& s;
+    ~HideCursor() { s.SetCursorVisible(false); }
+  } hide{s};
+  for (;;) {
+    const uint8_t c = input.WaitChar();
+    if (c == 0) {
+      input.WaitChar();  // the scan code of an extended key: no editing keys beyond Backspace
+      continue;
+    }
+    if (c == kCtrlC) return {};
+    if (c == keys::kEnter) return line;
+    if (c == keys::kBackspace || c == 127) {
+      if (!line.empty()) {
+        line.pop_back();
+        s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+        s.WriteChar(' ');
+        s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+      }
+      continue;
+    }
+    if (c < 32 || static_cast<int>(line.size()) >= maxLength) continue;
+    line += static_cast<char>(c);
+    s.WriteChar(c);
+  }
+}
+
+}  // namespace bw::ui

@@ -1,0 +1,75 @@
+// Dialogs declared as boxes and buttons: notices, button boxes such as OK/Abort, line entry.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/events.h"
+
+namespace bw::ui {
+
+// A one-line framed box (MessageBox) at its top-left cell.
+struct Box {
+  std::string_view text;
+  int row = 1;
+  int column = 1;
+  int boxColour = 0;
+  int textColour = 0;
+};
+
+void DrawBox(platform::TextScreen& s, const Box& box);
+
+// A message, then its "Hit a key to continue" box, a bell when asked, one key, and (unless
+// told otherwise) the saved page back.
+struct Notice {
+  Box message;
+  Box prompt;
+  bool bell = false;
+  bool restore = true;
+};
+
+void ShowNotice(platform::TextScreen& s, platform::Input& input, const Notice& notice);
+
+// A button: its box, the cells of row hitRow from hitFirst to hitLast that a left press
+// presses, and the answer it gives.
+struct Button {
+  Box box;
+  int hitRow = 1;
+  int hitFirst = 1;
+  int hitLast = 1;
+  int answer = 0;
+};
+
+// Buttons answered by the left button on one of them, or by the keys: Left, Right, Tab and
+// Shift+Tab move a focus between them, Enter presses the focused one, ESC and the right button
+// give the escape answer. The focus is drawn (the button's text row reversed) only once a key
+// has moved it, so a box worked with the mouse looks as it always has.
+struct ButtonBox {
+  std::vector<Button> buttons;
+  size_t focus = 0;  // where the focus starts
+  int escape = 0;
+};
+
+void DrawButtons(platform::TextScreen& s, const ButtonBox& box);
+// Runs the buttons until one answers; the last pointer reading is left in lastMouse when given.
+int RunButtons(platform::TextScreen& s, platform::Input& input, const ButtonBox& box,
+               platform::MouseState* lastMouse = nullptr);
+
+// The OK and Abort buttons of the confirm boxes, below a message.
+inline constexpr int kOk = 1;
+inline constexpr int kAbort = 0;
+ButtonBox OkAbort(bool focusOnAbort);
+
+// Draws the OK/Abort buttons and waits for an answer: true for OK.
+bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
+             platform::MouseState* lastMouse = nullptr);
+
+// Reads a line typed at the cursor, echoed in the screen's current colours: printable
+// characters, Backspace, Enter. Never longer than maxLength characters. Ctrl-C cancels the
+// entry as an empty one would; extended keys are ignored.
+std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength);
+
+}  // namespace bw::ui
