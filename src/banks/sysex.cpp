@@ -217,17 +217,33 @@ void SysexScanner::Feed(std::span<const uint8_t> bytes) {
       ++position_;
       continue;
     }
+    // Data bytes run to the next status byte. Until offset 5 they are only kept; after it they
+    // are also summed and those above 0F counted, eight at a time while none has its top bit.
     const uint8_t* q = p;
-    while (q < end && *q < 0x80) ++q;
-    // Data bytes p..q belong to the message.
-    for (const uint8_t* b = p; b < q; ++b) {
-      if (length_ >= 5) {
-        sumFrom5_ += *b;
-        bigFrom5_ += *b > 0x0F ? 1 : 0;
-      }
-      if (head_.size() < kHeadKept) head_.push_back(*b);
-      ++length_;
+    uint64_t sum = 0;
+    size_t big = 0;
+    while (q < end && *q < 0x80 && length_ + static_cast<size_t>(q - p) < 5) ++q;
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    for (uint64_t w; q + 8 <= end; q += 8) {
+      std::memcpy(&w, q, 8);
+      if (w & kTop) break;
+      // Bytes below 80: adding 70 sets the top bit exactly of those above 0F, with no carry.
+      const uint64_t above = ((w + 0x7070707070707070ull) & kTop) >> 7;  // 1 in each such byte
+      big += static_cast<size_t>((above * 0x0101010101010101ull) >> 56);
+      const uint64_t pairs = (w & kLow) + ((w >> 8) & kLow);
+      sum += (pairs * 0x0001000100010001ull) >> 48;
     }
+    for (; q < end && *q < 0x80; ++q) {
+      sum += *q;
+      big += *q > 0x0F ? 1 : 0;
+    }
+    const size_t n = static_cast<size_t>(q - p);
+    sumFrom5_ += sum;
+    bigFrom5_ += big;
+    const size_t keep = std::min(n, kHeadKept - std::min(kHeadKept, head_.size()));
+    head_.insert(head_.end(), p, p + keep);
+    length_ += n;
     if (q > p) last_ = q[-1];
     position_ += static_cast<size_t>(q - p);
     p = q;

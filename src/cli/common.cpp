@@ -232,7 +232,7 @@ void RequireRegularFile(const std::string& path) {
 
 namespace {
 
-constexpr unsigned kMaxThreads = 4;
+constexpr unsigned kMaxThreads = 8;
 
 }  // namespace
 

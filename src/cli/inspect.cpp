@@ -139,7 +139,8 @@ class Inspector {
     outLimit_ = outLimit;
     RequireRegularFile(path);
     format_ = forced_ ? forced_ : FormatFromExtension(path);
-    const uint64_t length = files.Length(path);
+    platform::Files::Reader reader(files, path);
+    const uint64_t length = reader.Length();
     kind_ = format_ ? banks::RecogniseBank(*format_, path, length) : BankType::NotRecognised;
     const size_t start = static_cast<size_t>(std::min<uint64_t>(format_ ? banks::SysexStart(*format_) : 0, length));
     platform::Bytes whole;
@@ -148,7 +149,10 @@ class Inspector {
         throw std::runtime_error(path + ": " + std::to_string(length) +
                                  " bytes is more than any bank; --fix-checksums mends files of up to 16 MiB");
       }
-      whole = files.ReadAll(path);
+      whole.resize(static_cast<size_t>(length));
+      size_t got = 0;
+      for (size_t n = 1; n > 0 && got < whole.size(); got += n) n = reader.Read(whole.data() + got, whole.size() - got);
+      whole.resize(got);
       mended_ = whole;
     }
     const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
@@ -177,10 +181,12 @@ class Inspector {
       if (opt_.fixChecksums) {
         scanner.Feed(std::span<const uint8_t>(whole).subspan(start));
       } else {
-        for (uint64_t offset = start; offset < length; offset += kPiece) {
-          platform::Bytes piece = files.ReadUpTo(path, offset, kPiece);
+        platform::Bytes buffer(static_cast<size_t>(std::clamp<uint64_t>(length, 1, kPiece)));
+        uint64_t at = 0;
+        for (size_t n; (n = reader.Read(buffer.data(), buffer.size())) > 0; at += n) {
+          std::span<const uint8_t> piece(buffer.data(), n);
+          if (at < start) piece = piece.subspan(static_cast<size_t>(std::min<uint64_t>(n, start - at)));
           scanner.Feed(piece);
-          if (piece.size() < kPiece) break;
         }
       }
       scanner.Finish();
@@ -301,7 +307,7 @@ class Inspector {
 
 // Small files are inspected a few at once on worker threads, their text kept until its turn;
 // one whose text outgrows this is inspected again straight to the output.
-constexpr size_t kKeptOutput = 1u << 20;
+constexpr size_t kKeptOutput = 256u << 10;
 
 FileOutcome InspectOne(platform::Files& files, const std::string& path, const InspectOptions& opt,
                        std::optional<ContainerFormat> forced) {
@@ -359,7 +365,7 @@ int Inspect(const InspectOptions& opt, Report& report) {
         }
         status = WorseStatus(status, o.status);
       },
-      32);
+      256);
   ForEachFile(
       opt.files, opt.recursive, [&](const std::string& path) { batches.Add(path); },
       [&](const std::string& path, const std::string& message) { batches.AddDone(report.FailedOutcome(path, message)); });

@@ -23,7 +23,8 @@ void AddName(Json& object, const std::string& key, std::string_view name) {
 
 std::string JsonLine(const Json& value) {
   // Strings are valid UTF-8 already; replacing is a second guard, never a throw.
-  const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.find_first_of("\x7F\xC2") == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   char esc[8];

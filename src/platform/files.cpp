@@ -86,6 +86,28 @@ int Files::OpenRegular(const std::string& path, int flags) {
   return fd;
 }
 
+Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std::move(path)) {
+  fd_ = files_.OpenRegular(path_, O_RDONLY);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    ThrowErrno("length", path_, error);
+  }
+  length_ = static_cast<uint64_t>(st.st_size);
+}
+
+Files::Reader::~Reader() { ::close(fd_); }
+
+size_t Files::Reader::Read(uint8_t* data, size_t size) {
+  files_.Check(Op::Read, path_);
+  for (;;) {
+    ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) ThrowErrno("read", path_, errno);
+  }
+}
+
 uint64_t Files::Length(const std::string& path) {
   Check(Op::Length, path);
   struct stat st {};
