@@ -116,6 +116,9 @@ TEST(CliErrors, PrefixedWithTheSubcommand) {
   CliResult parse = RunCli({"analyse", "--json", "--bogus"});
   ExpectStrictJsonLines(parse.out);
   EXPECT_EQ(nlohmann::json::parse(parse.out)["status"], cli::kExitUsage);
+  // A one-object subcommand gives its own keys, blank, on a usage error.
+  CliResult ports = RunCli({"ports", "--json", "--api", "x"});
+  EXPECT_EQ(ports.out, "{\"inputs\":[],\"outputs\":[],\"status\":2,\"error\":\"--api: x not in {alsa,jack}\"}\n");
 }
 
 // A FIFO is never opened (nothing would ever write to it), named or met in a walk; each skipped
@@ -164,6 +167,54 @@ TEST(CliFixChecksums, LeavesOtherDamageAlone) {
   bool said = false;
   for (const auto& m : o["messages"]) said = said || m.contains("notMendedBecause");
   EXPECT_TRUE(said) << json.out;
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A file whose listing outgrows what a worker keeps is inspected again straight to the output,
+// in its place among the others and whole.
+TEST(CliInspectWalk, LongListingsComeWholeAndInOrder) {
+  WorkDir work;
+  std::filesystem::create_directories(work / "tree");
+  Bytes many;
+  for (int i = 0; i < 20000; ++i) many.insert(many.end(), {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+  fixtures::WriteBytes(work / "tree/a.syx", fixtures::SyxFile(BankType::Scales));
+  fixtures::WriteBytes(work / "tree/b.syx", many);
+  fixtures::WriteBytes(work / "tree/c.syx", fixtures::SyxFile(BankType::Patch));
+  for (bool json : {false, true}) {
+    SCOPED_TRACE(json);
+    std::vector<std::string> walk = {"inspect", "--no-names", "-r", "tree"};
+    if (json) walk.insert(walk.begin() + 1, "--json");
+    CliResult r = RunCli(walk);
+    std::string expected;
+    for (const char* f : {"tree/a.syx", "tree/b.syx", "tree/c.syx"}) {
+      std::vector<std::string> one = {"inspect", "--no-names", f};
+      if (json) one.insert(one.begin() + 1, "--json");
+      expected += (expected.empty() || json ? "" : "\n") + RunCli(one).out;
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_GT(r.out.size(), 256u << 10);
+  }
+}
+
+// The BLK name and notes are found behind any run of leading blanks, read in pieces.
+TEST(CliAnalyseBlk, NameBehindLongBlanks) {
+  WorkDir work;
+  std::string text(10000, ' ');
+  text += "WLONG NAME    SOME NOTES      ,rest";
+  fixtures::WriteBytes(work / "far.blk", Bytes(text.begin(), text.end()));
+  fixtures::WriteBytes(work / "blank.blk", Bytes(9000, ' '));
+  CliResult r = RunCli({"analyse", "--json", "far.blk", "blank.blk"});
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  auto far = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(far["bankName"], "LONG NAME    ");
+  EXPECT_EQ(far["bankNotes"], "SOME NOTES      ");
+  EXPECT_EQ(nlohmann::json::parse(lines[1])["bankName"], "");
 }
 
 }  // namespace
