@@ -2,7 +2,6 @@
 #include "banks/formats.h"
 
 #include <array>
-#include <cctype>
 
 #include "platform/text.h"
 
@@ -67,9 +66,7 @@ std::string LowerExtension(std::string_view path) {
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   auto dot = base.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string ext;
-  for (char c : base.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+  return platform::AsciiLower(base.substr(dot + 1));
 }
 
 const KindRow& Row(BankType type) { return kKinds[static_cast<size_t>(type)]; }

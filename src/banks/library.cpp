@@ -6,6 +6,7 @@
 
 #include "banks/references.h"
 #include "banks/sysex.h"
+#include "platform/text.h"
 
 namespace bw::banks {
 
@@ -68,8 +69,7 @@ std::optional<Slot> ParseSlot(std::string_view text, std::string& error) {
     }
   }
   std::string_view kindWord = parts[parts.size() - 2];
-  std::string lower(kindWord);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = platform::AsciiLower(kindWord);
   std::optional<SoundKind> kind = SoundKindFromWord(lower);
   if (!kind) {
     error = "'" + std::string(kindWord) + "' is not a sound kind: patch, perf or seq";
