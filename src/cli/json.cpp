@@ -1,6 +1,7 @@
 // JSON values and their one-line text for the --json output.
 #include "cli/json.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text.h"
@@ -24,7 +25,7 @@ void AddName(Json& object, const std::string& key, std::string_view name) {
 std::string JsonLine(const Json& value) {
   // Strings are valid UTF-8 already; replacing is a second guard, never a throw.
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (text.find_first_of("\x7F\xC2") == std::string::npos) return text;
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\x7F' || c == '\xC2'; })) return text;
   std::string out;
   out.reserve(text.size());
   char esc[8];
