@@ -167,6 +167,14 @@ TEST(CliFixChecksums, LeavesOtherDamageAlone) {
   bool said = false;
   for (const auto& m : o["messages"]) said = said || m.contains("notMendedBecause");
   EXPECT_TRUE(said) << json.out;
+
+  // A file far larger than any bank is refused with a message, and nothing is written.
+  std::filesystem::resize_file(work / "cut.syx", 17u << 20);
+  CliResult big = RunCli({"inspect", "--fix-checksums", "-o", "out3.syx", "cut.syx"});
+  EXPECT_EQ(big.status, cli::kExitFailure);
+  EXPECT_NE(big.err.find("bankwright inspect: cut.syx: 17825792 bytes is more than any bank"), std::string::npos)
+      << big.err;
+  EXPECT_FALSE(std::filesystem::exists(work / "out3.syx"));
 }
 
 }  // namespace
