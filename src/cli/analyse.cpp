@@ -4,6 +4,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "banks/backup.h"
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
@@ -34,7 +35,12 @@ struct Analysis {
   std::optional<uint8_t> memoryBankByte;
   std::optional<std::string> bankName;
   std::optional<std::string> bankNotes;
+  std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
+  bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
+
+// Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
+constexpr uint64_t kBackupLimit = 16u << 20;
 
 // The BLK text field as far as it is shown: leading blanks skipped, LF and NUL left out, up to
 // a comma, CR or end-of-file mark, or the 30 characters the name and notes take. Read in pieces,
@@ -74,6 +80,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     platform::Bytes head = files.ReadPrefix(path, 6);
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
+    if (a.kind == BankType::NotRecognised && a.length <= kBackupLimit)
+      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
+        a.backup = banks::BackupText(*backup);
   } else if (*a.format == ContainerFormat::BLK) {
     std::optional<std::string> field = ShownBlkField(files, path);
     a.bankName = field ? banks::BlkBankName(*field) : "";
@@ -82,8 +91,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
   return a;
 }
 
-std::string_view TypeText(const Analysis& a) {
-  return banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind);
+std::string TypeText(const Analysis& a) {
+  if (a.backup) return "Korg Wavestation A/D - " + *a.backup;
+  return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
 }
 
 std::string ChannelShown(const Analysis& a) {
@@ -115,9 +125,9 @@ Json JsonOf(const Analysis& a, int status) {
   Json o = Json::object();
   AddName(o, "file", a.file);
   o["format"] = a.format ? Json(FormatWord(*a.format)) : Json(nullptr);
-  o["kind"] = KindWord(a.kind);
+  o["kind"] = a.backup ? std::string_view("Backup") : KindWord(a.kind);
   o["bankType"] = TypeText(a);
-  o["recognised"] = a.kind != BankType::NotRecognised;
+  o["recognised"] = a.Recognised();
   o["length"] = a.length;
   o["date"] = a.date ? Json(*a.date) : Json(nullptr);
   std::optional<std::string> channel = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
@@ -136,7 +146,7 @@ FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::opt
   FileOutcome o;
   try {
     Analysis a = Analyse(files, path, forced);
-    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : kExitOk;
+    o.status = a.Recognised() ? kExitOk : kExitNotRecognised;
     if (json) {
       o.out = JsonLine(JsonOf(a, o.status)) + "\n";
     } else {

@@ -68,7 +68,7 @@ int Change(const ChannelOptions& opt, Context& context, ChannelReport& report) {
   std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
   if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  if (format != ContainerFormat::SYX) {
+  if (!format || !banks::Format(*format).channel) {
     return Refuse(context, report, kExitUsage,
                   opt.file + ": only raw SYX banks carry a channel to change" +
                       (format ? "" : " (name the format with --format syx)"));

@@ -67,7 +67,7 @@ int Refuse(Context& context, SplitReport& report, int status, const std::string&
 int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
   FilesRef files(context);
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  if (format != ContainerFormat::SYX) {
+  if (!format || !banks::Format(*format).split) {
     return Refuse(context, report, kExitUsage,
                   opt.file + ": only raw SYX combined banks can be split" +
                       (format ? "" : " (name the format with --format syx)"));
