@@ -367,14 +367,16 @@ std::optional<uint8_t> ParseMemoryBank(std::string_view text) {
   return std::nullopt;
 }
 
+void ChannelsSeen::Add(const SysexMessage& m) {
+  if (!m.wavestation || !m.channelByte) return;
+  if (first && *first != *m.channelByte) mixed = true;
+  if (!first) first = m.channelByte;
+}
+
 bool MixedChannels(const SysexWalk& walk) {
-  std::optional<uint8_t> first;
-  for (const SysexMessage& m : walk.messages) {
-    if (!m.wavestation || !m.channelByte) continue;
-    if (first && *first != *m.channelByte) return true;
-    first = m.channelByte;
-  }
-  return false;
+  ChannelsSeen seen;
+  for (const SysexMessage& m : walk.messages) seen.Add(m);
+  return seen.mixed;
 }
 
 }  // namespace bw::banks

@@ -75,6 +75,12 @@ struct SysexWalk {
 // Whether the Wavestation messages of a walk carry more than one channel byte: the synth
 // takes a dump on its own channel only, so such a bank loads in part.
 bool MixedChannels(const SysexWalk& walk);
+// The same rule for messages seen one at a time, as a streaming walk gives them.
+struct ChannelsSeen {
+  std::optional<uint8_t> first;
+  bool mixed = false;
+  void Add(const SysexMessage& m);
+};
 
 // Where the SysEx bytes of a container begin: 618 for SX, 256 for BLK, 0 otherwise.
 size_t SysexStart(ContainerFormat format);

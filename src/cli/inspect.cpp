@@ -201,13 +201,14 @@ class Inspector {
       failure = ErrorText(e);
       err_ << "bankwright inspect: " << Escaped(*failure) << "\n";
     }
-    const int status = failure                 ? kExitFailure
-                       : !anyOwn_              ? kExitNotRecognised
-                       : faulty_ > 0           ? kExitDamaged
-                                               : kExitOk;
+    const int status = failure                             ? kExitFailure
+                       : !anyOwn_                          ? kExitNotRecognised
+                       : faulty_ > 0 || channels_.mixed    ? kExitDamaged
+                                                           : kExitOk;
     if (opt_.json) {
       Json tail = Json::object();
       tail["skippedBytes"] = scanner.SkippedBytes();
+      tail["mixedChannels"] = channels_.mixed;
       tail["sound"] = status == kExitOk;
       if (opt_.fixChecksums) {
         AddName(tail, "output", opt_.output);
@@ -229,6 +230,7 @@ class Inspector {
   void Message(const SysexMessage& m) {
     const size_t index = ++index_;
     anyOwn_ = anyOwn_ || (m.wavestation && m.info != nullptr);
+    channels_.Add(m);
     foreign_ += ForeignMessage(m) ? 1 : 0;
     bool faulty = Faulty(m);
     std::vector<std::string> blockers;
@@ -274,6 +276,8 @@ class Inspector {
         out_ << faulty_ << " of " << own << " messages with faults";
       }
       if (foreign_ > 0) out_ << "; " << foreign_ << (foreign_ == 1 ? " other message" : " other messages") << " not Wavestation";
+      // The synth takes a dump on its own channel only: such a bank loads in part.
+      if (channels_.mixed) out_ << "; FAULT: mixed channels";
       out_ << "\n";
     }
     if (!opt_.fixChecksums) return;
@@ -301,6 +305,7 @@ class Inspector {
   size_t faulty_ = 0;
   size_t notMended_ = 0;
   bool anyOwn_ = false;
+  banks::ChannelsSeen channels_;
   platform::Bytes mended_;
   std::vector<Fix> fixes_;
 };

@@ -227,3 +227,27 @@ TEST(CliAnalyseBlk, NameBehindLongBlanks) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// A bank whose messages carry different channels loads in part: a fault.
+TEST(CliInspect, MixedChannelsAreAFault) {
+  WorkDir work;
+  fixtures::DumpOptions one;
+  one.channel = 1;
+  fixtures::DumpOptions two;
+  two.channel = 2;
+  fixtures::WriteBytes(work / "mixed.syx", JoinParts({OnePart(BankType::GlobalData, 0, one), OnePart(BankType::GlobalData, 1, two)}));
+  CliResult r = RunCli({"inspect", "mixed.syx"});
+  EXPECT_EQ(r.status, cli::kExitDamaged);
+  EXPECT_NE(r.out.find("Result            : 2 messages, all sound; FAULT: mixed channels\n"), std::string::npos) << r.out;
+  auto o = nlohmann::json::parse(RunCli({"inspect", "--json", "mixed.syx"}).out);
+  EXPECT_EQ(o["mixedChannels"], true);
+  EXPECT_EQ(o["sound"], false);
+  fixtures::WriteBytes(work / "same.syx", fixtures::SyxFile(BankType::GlobalData));
+  EXPECT_EQ(RunCli({"inspect", "same.syx"}).status, cli::kExitOk);
+}
+
+}  // namespace
+}  // namespace bw::test
