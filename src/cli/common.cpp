@@ -227,7 +227,7 @@ void ForEachFile(const std::vector<std::string>& names, bool recursive, const Vi
 void RequireRegularFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("open", path, errno);
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + ": not a regular file");
+  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
 }
 
 namespace {
@@ -275,7 +275,7 @@ void FileBatches::Flush() {
 FileFacts StatFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("length", path, errno);
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error(path + ": not a regular file");
+  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
   FileFacts facts;
   facts.length = static_cast<uint64_t>(st.st_size);
   std::tm tm{};

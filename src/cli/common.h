@@ -118,8 +118,8 @@ class FileBatches {
   std::vector<std::optional<FileOutcome>> doneAhead_;  // by position in paths_
 };
 
-// Refuses a path that is not a regular file with "PATH: not a regular file" (a FIFO, a device, a
-// directory), before anything opens it.
+// Refuses a path that is not a regular file with "open PATH: not a regular file" (a FIFO, a
+// device, a directory), before anything opens it.
 void RequireRegularFile(const std::string& path);
 
 // Size and last-write date (YYYY-MM-DD, local time) of a regular file, from one stat; throws

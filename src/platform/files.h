@@ -1,9 +1,11 @@
 // File operations by path, each throwing std::system_error (with the operation and path) on failure.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -111,5 +113,17 @@ class Files {
 };
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error);
+
+// A directory, FIFO or device where a regular file is wanted: "open PATH: not a regular file"
+// (the code stays EINVAL for callers that look at it).
+class NotRegularFile : public std::system_error {
+ public:
+  NotRegularFile(const std::string& what, const std::string& path)
+      : std::system_error(EINVAL, std::generic_category()), text_(what + " " + path + ": not a regular file") {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace bw::platform

@@ -134,7 +134,7 @@ TEST(CliWalk, ReportsWhatItSkips) {
     SCOPED_TRACE(sub);
     CliResult named = RunCli({sub, "tree/b.syx"});
     EXPECT_EQ(named.status, cli::kExitFailure);
-    EXPECT_EQ(named.err, std::string("bankwright ") + sub + ": tree/b.syx: not a regular file\n");
+    EXPECT_EQ(named.err, std::string("bankwright ") + sub + ": open tree/b.syx: not a regular file\n");
     CliResult walked = RunCli({sub, "--json", "-r", "tree"});
     EXPECT_EQ(walked.status, cli::kExitFailure);
     EXPECT_NE(walked.err.find("tree/b.syx: skipped: not a regular file"), std::string::npos) << walked.err;
