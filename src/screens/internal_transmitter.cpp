@@ -7,6 +7,7 @@
 #include "midi/mpu_io.h"
 #include "midi/real_ports.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -30,16 +31,40 @@ void ShowTrouble(platform::TextScreen& s, std::string text) {
   s.Bell();
 }
 
-[[noreturn]] void Finish(App& app) {
+// Ctrl-C between two blocks stops the transfer.
+struct TransferStopped {
+  bool messageOpen;  // the bytes sent so far end inside a SysEx message
+};
+
+// Reads the keys typed while the file goes out: Ctrl-C stops it; any other key is kept, as the
+// keyboard buffer would keep it, and answers "Hit a key to continue".
+struct SendWatch {
+  App& app;
+  bool keyTyped = false;
+  bool messageOpen = false;
+
+  void Sent(const platform::Bytes& bytes) {
+    for (uint8_t b : bytes) {
+      if (b == 0xF0) messageOpen = true;
+      if (b == 0xF7) messageOpen = false;
+    }
+    while (auto key = app.input.PollKey()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) throw TransferStopped{messageOpen};
+      keyTyped = true;
+    }
+  }
+};
+
+[[noreturn]] void Finish(App& app, bool keyTyped = false) {
   ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
+  if (!keyTyped) ui::WaitKey(app.input);
   app.screen.RestorePage();
   app.input.ShowPointer();
   throw BackToMenu{};
 }
 
 // Steps 5 to 11: the file in blocks, the final reset and the count sent.
-void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName) {
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, SendWatch& watch) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   const AppConfig& config = app.state.config;
@@ -62,8 +87,10 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName) {
   uint64_t blockIndex = 1;
   if (fullBlocks != 0) {
     for (blockIndex = 1; blockIndex <= fullBlocks; ++blockIndex) {
-      MpuWriteBytes(mpu, files.ReadAt(fileName, (blockIndex - 1) * blockSize, blockSize));
+      const platform::Bytes block = files.ReadAt(fileName, (blockIndex - 1) * blockSize, blockSize);
+      MpuWriteBytes(mpu, block);
       ShowProgress(s, blockIndex * blockSize, fileLength);
+      watch.Sent(block);
       if (!config.delayTone.empty()) app.platform.clock.Pause(200);
     }
     if (hasPartial == 1) MpuWriteBytes(mpu, files.ReadAt(fileName, fullBlocks * blockSize, remainder));
@@ -86,12 +113,22 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   s.RestorePage();
   ui::WriteAt(s, 4, 22, 15, 1, "Using internal SysEx trasmitter");
 
+  SendWatch watch{app};
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};
   try {
     MpuWriteCommand(mpu, st.mpuResetCommand);
     MpuWriteCommand(mpu, st.mpuUartCommand);
-    SendFile(app, mpu, fileName);
+    SendFile(app, mpu, fileName, watch);
+  } catch (const TransferStopped& stopped) {
+    // The synthesizer is not left inside a message: it is closed, then the interface reset.
+    try {
+      if (stopped.messageOpen) MpuWriteBytes(mpu, platform::Bytes{0xF7});
+      MpuWriteCommand(mpu, st.mpuResetCommand);
+    } catch (const std::runtime_error&) {
+      // The interface stopped answering as well; the transfer is over all the same.
+    }
+    ShowTrouble(s, "Transfer stopped");
   } catch (const MidiUnavailable& e) {
     // Nothing reached the interface, or the MIDI output broke down: there is nothing to reset.
     ShowTrouble(s, e.what());
@@ -105,7 +142,7 @@ void InternalTransmitter(App& app, const std::string& fileName) {
       // Already reported: the interface is not there to be reset.
     }
   }
-  Finish(app);
+  Finish(app, watch.keyTyped);
 }
 
 }  // namespace bw::screens
