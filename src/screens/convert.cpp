@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -22,10 +23,9 @@ void ConvertBankFile(App& app) {
   auto& s = app.screen;
   const std::optional<ConversionDirection> direction = DirectionFor(app.state.selectedFormat);
   if (!direction) {
-    ui::MessageBox(s, "You can't convert selected file format            ", 9, 13, 3, 14);
-    ui::MessageBox(s, "Hit a key to continue", 16, 26, 7, 1);
-    ui::WaitKey(app.input);
-    s.RestorePage();
+    ui::ShowNotice(s, app.input,
+                   {{"You can't convert selected file format            ", 9, 13, ui::colour::kCyan, ui::colour::kYellow},
+                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   const DirectionInfo& d = Describe(*direction);
