@@ -1,4 +1,6 @@
 // The internal transmitter: a SYX file sent in blocks through an MPU-401 in UART mode.
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int64_t kResetBoundMs = 500;
 constexpr int kLongestBoxText = 72;
+constexpr uint64_t kReadPiece = 65536;
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
@@ -31,27 +34,51 @@ void ShowTrouble(platform::TextScreen& s, std::string text) {
   s.Bell();
 }
 
-// Ctrl-C between two blocks stops the transfer.
-struct TransferStopped {
-  bool messageOpen;  // the bytes sent so far end inside a SysEx message
-};
-
-// Reads the keys typed while the file goes out: Ctrl-C stops it; any other key is kept, as the
-// keyboard buffer would keep it, and answers "Hit a key to continue".
+// Watches the keyboard while the file goes out: Ctrl-C stops the transfer; any other key is
+// kept, as the keyboard buffer would keep it, and answers "Hit a key to continue". It also
+// follows the bytes sent, so that a stopped transfer can close the message it cut.
 struct SendWatch {
+  static constexpr int64_t kLookEveryMs = 20;
+
+  explicit SendWatch(App& a) : app(a) {}
+
   App& app;
   bool keyTyped = false;
   bool messageOpen = false;
+  std::span<const uint8_t> piece;
+  size_t sent = 0;     // bytes of piece sent so far
+  size_t counted = 0;  // bytes of piece looked at for F0 and F7
+  int64_t lastLook = 0;
 
-  void Sent(const platform::Bytes& bytes) {
-    for (uint8_t b : bytes) {
-      if (b == 0xF0) messageOpen = true;
-      if (b == 0xF7) messageOpen = false;
+  void Count(size_t upTo) {
+    for (; counted < upTo; ++counted) {
+      if (piece[counted] == 0xF0) messageOpen = true;
+      if (piece[counted] == 0xF7) messageOpen = false;
     }
-    while (auto key = app.input.PollKey()) {
-      if (!key->Extended() && key->code == ui::kCtrlC) throw TransferStopped{messageOpen};
+  }
+  // A piece goes out between Begin and End.
+  void Begin(std::span<const uint8_t> next) {
+    piece = next;
+    sent = counted = 0;
+  }
+  void End() {
+    Count(piece.size());
+    piece = {};
+  }
+  // Before each byte of the piece.
+  bool StopAsked() {
+    const size_t before = sent++;
+    const int64_t now = app.platform.clock.NowMs();
+    if (now - lastLook < kLookEveryMs) return false;
+    lastLook = now;
+    while (auto key = app.input.TakeKeyWhileBusy()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) {
+        Count(before);
+        return true;
+      }
       keyTyped = true;
     }
+    return false;
   }
 };
 
@@ -63,13 +90,14 @@ struct SendWatch {
   throw BackToMenu{};
 }
 
-// Steps 5 to 11: the file in blocks, the final reset and the count sent.
-void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, SendWatch& watch) {
+// Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
+// soon as it is known, for the report of a transfer cut short.
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   const AppConfig& config = app.state.config;
 
-  const uint64_t fileLength = files.Length(fileName);
+  fileLength = files.Length(fileName);
   // A block size below 1 cannot cut the file into blocks: it fails like a division by zero.
   if (config.blockSize < 1)
     throw std::domain_error("block size " + std::to_string(config.blockSize) + " for " + fileName);
@@ -84,19 +112,27 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, SendWa
   ui::WriteAt(s, 10, 22, 15, 1, "Wait.......");
   ShowProgress(s, 0, fileLength);
 
+  // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
+  // never holds more than that in memory.
+  const auto sendRange = [&](uint64_t offset, uint64_t length) {
+    for (uint64_t done = 0; done < length; done += kReadPiece) {
+      const platform::Bytes piece = files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done));
+      watch.Begin(piece);
+      MpuWriteBytes(mpu, piece);
+      watch.End();
+    }
+  };
   uint64_t blockIndex = 1;
   if (fullBlocks != 0) {
     for (blockIndex = 1; blockIndex <= fullBlocks; ++blockIndex) {
-      const platform::Bytes block = files.ReadAt(fileName, (blockIndex - 1) * blockSize, blockSize);
-      MpuWriteBytes(mpu, block);
+      sendRange((blockIndex - 1) * blockSize, blockSize);
       ShowProgress(s, blockIndex * blockSize, fileLength);
-      watch.Sent(block);
       if (!config.delayTone.empty()) app.platform.clock.Pause(200);
     }
-    if (hasPartial == 1) MpuWriteBytes(mpu, files.ReadAt(fileName, fullBlocks * blockSize, remainder));
+    if (hasPartial == 1) sendRange(fullBlocks * blockSize, remainder);
   } else {
     if (remainder == 0) throw std::runtime_error("read of 0 bytes from " + fileName);
-    MpuWriteBytes(mpu, files.ReadAt(fileName, 0, remainder));
+    sendRange(0, remainder);
   }
   ShowProgress(s, fileLength, fileLength);
 
@@ -113,20 +149,27 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   s.RestorePage();
   ui::WriteAt(s, 4, 22, 15, 1, "Using internal SysEx trasmitter");
 
-  SendWatch watch{app};
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};
+  SendWatch watch{app};
+  mpu.stop = [&watch] { return watch.StopAsked(); };
+  uint64_t fileLength = 0;
   try {
     MpuWriteCommand(mpu, st.mpuResetCommand);
     MpuWriteCommand(mpu, st.mpuUartCommand);
-    SendFile(app, mpu, fileName, watch);
-  } catch (const TransferStopped& stopped) {
+    SendFile(app, mpu, fileName, fileLength, watch);
+  } catch (const MidiStalled& e) {
+    ShowTrouble(s, StalledText(e.taken, fileLength));
+  } catch (const TransferStopped&) {
     // The synthesizer is not left inside a message: it is closed, then the interface reset.
+    MpuPorts resetOnly = mpu;
+    resetOnly.boundMs = kResetBoundMs;
+    resetOnly.stop = nullptr;
     try {
-      if (stopped.messageOpen) MpuWriteBytes(mpu, platform::Bytes{0xF7});
-      MpuWriteCommand(mpu, st.mpuResetCommand);
+      if (watch.messageOpen) MpuWriteBytes(resetOnly, platform::Bytes{0xF7});
+      MpuWriteCommand(resetOnly, st.mpuResetCommand);
     } catch (const std::runtime_error&) {
-      // The interface stopped answering as well; the transfer is over all the same.
+      // The interface is left as it is; the transfer has stopped all the same.
     }
     ShowTrouble(s, "Transfer stopped");
   } catch (const MidiUnavailable& e) {

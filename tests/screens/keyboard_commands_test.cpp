@@ -267,11 +267,13 @@ TEST(CtrlCInASend, StopsTheTransferClosesTheMessageAndResetsTheInterface) {
     if (index == 2) sim.input.Key(3);
   };
   EXPECT_FALSE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "BANK.SYX"); }));
-  // The key is seen after the next block: four blocks went out, then the end of the open
-  // message; the interface is out of UART mode.
-  fixtures::Bytes want(bank.begin(), bank.begin() + 4000);
-  want.push_back(0xF7);
-  EXPECT_EQ(model.sink.bytes, want);
+  // The key is seen within a few bytes of the fourth block; the message it cut is closed with F7 and
+  // the interface is out of UART mode.
+  const auto& got = model.sink.bytes;
+  ASSERT_GE(got.size(), 3001u);
+  ASSERT_LT(got.size(), 3050u);
+  EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
+  EXPECT_EQ(got.back(), 0xF7);
   EXPECT_FALSE(model.device->UartMode());
   EXPECT_EQ(test::RowText(sim.screen, 14, 30, 50), "│ Transfer stopped │█");
   EXPECT_EQ(test::RowText(sim.screen, 18, 26, 51), "│ Hit a key to continue │█");
