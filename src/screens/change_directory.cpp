@@ -19,7 +19,7 @@ constexpr int kOkLast = 40;  // the blank after "OK" in column 41 is not part of
 
 }  // namespace
 
-void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* movedByKeys) {
   auto& s = app.screen;
   auto& input = app.input;
   auto& disk = app.platform.disk;
@@ -33,6 +33,10 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
   if (!here.atRoot) fixed = {"\\          <", "..         <"};
   GridPager pager(s, {0, 6, 7}, fixed, kFirstNameCell, names);
   pager.DrawPage();
+  // After a move made with the keys the highlight is there at once, on the first cell.
+  const bool keysBefore = movedByKeys && *movedByKeys;
+  if (keysBefore) pager.Key({0, platform::keys::kHome});
+  if (movedByKeys) *movedByKeys = false;
   // Tab puts the focus on OK (drawn reversed) and back on the grid.
   bool okFocused = false;
   const auto focusOk = [&](bool on) {
@@ -80,8 +84,9 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
       return std::nullopt;
     }
     if (t.IsKey(platform::keys::kEnter) && pager.Highlighted()) {
-      if (enter(*pager.Highlighted())) return true;
-      return std::nullopt;
+      if (!enter(*pager.Highlighted())) return std::nullopt;
+      if (movedByKeys) *movedByKeys = true;
+      return true;
     }
     if (pager.Key(*t.key) && okFocused) focusOk(false);
     return std::nullopt;
@@ -92,10 +97,11 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
 void ChangeDirectoryCommand(App& app) {
   int16_t keepPicking = 1;
   bool moved = false;
+  bool movedByKeys = false;
   while (keepPicking == 1) {
     ui::WriteAt(app.screen, 4, 22, 7, 1, "Select new current directory      ");
     keepPicking = 1;
-    DirectoryPicker(app, keepPicking, moved);
+    DirectoryPicker(app, keepPicking, moved, &movedByKeys);
     moved = true;
   }
   app.screen.RestorePage();

@@ -174,6 +174,23 @@ TEST(PickerKeys, EnterGoesIntoTheHighlightedFolderAndTabThenEnterIsOk) {
   EXPECT_EQ(fs::current_path(), d / "alpha");
   EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
 
+  // After a move by keys the highlight is on the first cell at once: Down, Down is "inner".
+  sim.input = {};
+  sim.input.Extended(keys::kDown).Key(keys::kEnter).Release(5, 5);
+  sim.input.Extended(keys::kDown).Extended(keys::kDown).Key(keys::kEnter).Release(5, 5).Key(keys::kEsc);
+  {
+    test::InDirectory top(d);
+    *sim.disk = platform::Disk({{'D', d.string()}});
+    EXPECT_TRUE(sim.RunCommand([](App& app) { screens::ChangeDirectoryCommand(app); }));
+    EXPECT_EQ(fs::current_path(), d / "alpha" / "inner");
+    sim.input = {};
+    sim.input.Extended(keys::kDown).Extended(keys::kDown).Key(keys::kEnter).Release(5, 5).Key(keys::kEsc);
+    EXPECT_TRUE(sim.RunCommand([](App& app) { screens::ChangeDirectoryCommand(app); }));
+    EXPECT_EQ(fs::current_path(), d / "alpha");
+  }
+  test::InDirectory alpha(d / "alpha");
+  *sim.disk = platform::Disk({{'D', d.string()}});
+
   // Below the root the parent entry is a cell like the others.
   sim.input = {};
   sim.input.Extended(keys::kDown).Extended(keys::kDown).Key(keys::kEnter).Release(5, 5).Key(keys::kEsc);
