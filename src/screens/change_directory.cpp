@@ -1,12 +1,15 @@
 // Change Directory: the directory picker, opened again after every move until the user closes it.
 // Folders are listed in name order, 48 to a page after the root and parent entries.
 #include "screens/commands.h"
-#include "ui/grid.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/grid.h"
 #include "ui/grid_pager.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::ui;
 
@@ -25,10 +28,10 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* m
   auto& disk = app.platform.disk;
   std::vector<platform::ListedName> names = disk.ListSubdirectories(kListedNamesLimit);
   SortNames(names);
-  DrawGridDialog(s, 0, 6, 7);
-  ui::WriteAt(s, kOkRow, kOkFirst, 7, 6, " OK ");
+  DrawGridDialog(s, kBlack, kBrown, kLightGrey);
+  ui::WriteAt(s, kOkRow, kOkFirst, kLightGrey, kBrown, " OK ");
   const platform::CurrentDirectory here = disk.QueryCurrentDirectory();
-  WritePath(s, here.currentPath, 0, 7);
+  WritePath(s, here.currentPath, kBlack, kLightGrey);
   std::vector<std::string> fixed{std::string(), std::string()};
   if (!here.atRoot) fixed = {"\\          <", "..         <"};
   GridPager pager(s, {0, 6, 7}, fixed, kFirstNameCell, names);
@@ -99,7 +102,7 @@ void ChangeDirectoryCommand(App& app) {
   bool moved = false;
   bool movedByKeys = false;
   while (keepPicking == 1) {
-    ui::WriteAt(app.screen, 4, 22, 7, 1, "Select new current directory      ");
+    ui::WriteAt(app.screen, 4, 22, kLightGrey, kBlue, "Select new current directory      ");
     keepPicking = 1;
     DirectoryPicker(app, keepPicking, moved, &movedByKeys);
     moved = true;
