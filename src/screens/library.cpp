@@ -87,11 +87,13 @@ class Contents {
     app_.input.HidePointer();
     Draw();
     app_.input.ShowPointer();
-    int lastButtons = app_.input.ReadMouse().buttons;
+    // A press counts once the button has been let go, so the press that chose the file in the
+    // selector never also chooses a sound.
+    int lastButtons = 1;
     const std::optional<Picked> result = ui::RunEvents(app_.input, [&](const ui::Tick& t) -> std::optional<std::optional<Picked>> {
       const bool pressed = t.mouse.buttons != 0 && lastButtons == 0;
       lastButtons = t.mouse.buttons;
-      if (t.IsKey(keys::kEsc) || (pressed && t.Right())) return std::optional<Picked>();
+      if (t.IsKey(keys::kEsc) || t.Right()) return std::optional<Picked>();
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (picking_ && t.IsKey(keys::kEnter)) return std::optional<Picked>(Picked{Bank(), current_});
       int next = current_;
@@ -188,9 +190,15 @@ class Contents {
       text += (i ? "; " : "  ") + refs[i].role + ": " + refs[i].text;
       if (!refs[i].needs.empty()) text += " [" + refs[i].needs + "]";
     }
+    // Wrapped at blanks over the rows left above the help line.
     for (int r = 0; r < kHelpRow - kDetailRow; ++r) {
-      const size_t from = static_cast<size_t>(r) * 78;
-      ui::WriteAt(app_.screen, kDetailRow + r, 2, 14, 1, Fit(from < text.size() ? text.substr(from, 78) : "", 78));
+      size_t take = std::min<size_t>(text.size(), 78);
+      if (take < text.size()) {
+        const size_t blank = text.rfind(' ', take);
+        if (blank != std::string::npos && blank > 0) take = blank;
+      }
+      ui::WriteAt(app_.screen, kDetailRow + r, 2, 14, 1, Fit(text.substr(0, take), 78));
+      text.erase(0, std::min(text.size(), take + 1));
     }
   }
 
