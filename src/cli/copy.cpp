@@ -43,7 +43,7 @@ std::vector<std::string> UsersOf(const LibraryFile& file, SoundKind kind, uint8_
   if (kind == SoundKind::Performance) return users;
   for (const banks::SoundBank* b : file.library.OfKind(userKind)) {
     for (int i = 0; i < banks::SoundCount(userKind); ++i) {
-      for (const SoundReference& r : SoundReferences(*b, i, file.library)) {
+      for (const banks::SoundReference& r : banks::SoundReferences(*b, i, file.library, ReferenceNames())) {
         const bool plays = r.bank && *r.bank == banks::BankWord(bank) && r.number == n &&
                            r.kind == (kind == SoundKind::WaveSequence ? "sequence" : "patch");
         if (plays) users.push_back(banks::SlotText(userKind, b->bank, i) + " " + r.role);
@@ -57,7 +57,7 @@ std::vector<std::string> UsersOf(const LibraryFile& file, SoundKind kind, uint8_
 void MovedReferences(const LibraryFile& from, const ResolvedSlot& sound, const LibraryFile& to,
                      const std::string& placeText, std::vector<std::string>& changes) {
   const banks::ReferenceNames& names = ReferenceNames();
-  for (const SoundReference& r : SoundReferences(*sound.bank, sound.number, from.library)) {
+  for (const banks::SoundReference& r : banks::SoundReferences(*sound.bank, sound.number, from.library, ReferenceNames())) {
     if (!r.bank || *r.bank == "ROM" || !r.number) continue;
     const uint8_t bank = *banks::ParseMemoryBank(*r.bank);
     const SoundKind kind = r.kind == "patch" ? SoundKind::Patch : SoundKind::WaveSequence;

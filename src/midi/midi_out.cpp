@@ -10,9 +10,10 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include "midi/interrupt.h"
+#include "midi/jack_output.h"
 #include "midi/midi_framer.h"
 #include "midi/midi_quiet.h"
-#include "midi/real_ports.h"
 
 namespace bw::midi {
 
@@ -100,14 +101,27 @@ struct MidiOutput::Impl {
   Impl() : framer([this](std::span<const uint8_t> bytes) { Write(bytes); }) {}
 
   void Write(std::span<const uint8_t> bytes) {
+    if (jack) {
+      try {
+        if (jack->Write(bytes, stop)) taken += bytes.size();
+      } catch (MidiStalled& e) {
+        e.taken = taken;
+        throw;
+      }
+      return;
+    }
     out->sendMessage(bytes.data(), bytes.size());
     if (errors.failed) {
       errors.failed = false;
       throw MidiUnavailable("MIDI output " + name + " failed: " + errors.text);
     }
+    taken += bytes.size();
   }
 
   std::unique_ptr<RtMidiOut> out;
+  std::unique_ptr<JackOutput> jack;
+  std::function<bool()> stop = &InterruptGuard::Interrupted;
+  size_t taken = 0;
   std::string name;
   ErrorRecord errors;
   MidiFramer framer;
@@ -148,6 +162,10 @@ std::unique_ptr<MidiOutput> MidiOutput::Open(const std::string& selector, const 
   auto impl = std::make_unique<Impl>();
   impl->name = chosen->name;
   const auto api = static_cast<RtMidi::Api>(chosen->api);
+  if (api == RtMidi::UNIX_JACK) {
+    impl->jack = std::make_unique<JackOutput>(clientName, chosen->port);
+    return std::unique_ptr<MidiOutput>(new MidiOutput(std::move(impl)));
+  }
   try {
     std::string built;
     impl->out = MakeOut(api, clientName, built);
@@ -174,5 +192,7 @@ void MidiOutput::Send(uint8_t byte) { impl_->framer.Push(byte); }
 void MidiOutput::Flush() { impl_->framer.Flush(); }
 void MidiOutput::SendMessage(std::span<const uint8_t> bytes) { impl_->Write(bytes); }
 const std::string& MidiOutput::Name() const { return impl_->name; }
+size_t MidiOutput::Taken() const { return impl_->taken; }
+void MidiOutput::SetStop(std::function<bool()> stop) { impl_->stop = std::move(stop); }
 
 }  // namespace bw::midi
