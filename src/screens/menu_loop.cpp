@@ -40,8 +40,9 @@ constexpr Command kFileCommands[] = {
 };
 
 constexpr Command kLibraryCommands[] = {
-    {"Contents        ", LibraryContents},     {"Rename Sound    ", LibraryRenameSound},
-    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
+    {"Contents        ", LibraryContents},     {"Copy Sound      ", LibraryCopySound},
+    {"Rename Sound    ", LibraryRenameSound},  {"Extract Single  ", LibraryExtractSingle},
+    {"Insert Single   ", LibraryInsertSingle}, {"Move to Bank    ", LibraryMoveToBank},
     {"Compare         ", LibraryCompare},
 };
 
