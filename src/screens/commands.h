@@ -42,8 +42,6 @@ void LibraryContents(App& app);
 void LibraryRenameSound(App& app);
 void LibraryExtractSingle(App& app);
 void LibraryInsertSingle(App& app);
-void LibraryCopySound(App& app);
-void LibraryMoveToBank(App& app);
 void LibraryCompare(App& app);
 
 // Sending a bank to the synthesizer.

@@ -7,7 +7,6 @@
 #include "app/reference_names.h"
 #include "banks/compare.h"
 #include "banks/library.h"
-#include "banks/sound_copy.h"
 #include "banks/sound_refs.h"
 #include "banks/sysex.h"
 #include "platform/cp437.h"
@@ -218,7 +217,6 @@ bool ConfirmLines(App& app, const std::vector<std::string>& lines) {
   for (int i = 0; i < shown; ++i) ui::WriteAt(s, 4 + i, 5, 15, 1, Fit(lines[static_cast<size_t>(i)], 70));
   if (static_cast<int>(lines.size()) > shown)
     ui::WriteAt(s, 4 + shown, 5, 15, 1, Fit("and " + std::to_string(lines.size() - static_cast<size_t>(shown)) + " more", 70));
-  ui::DrawButtons(s, ui::OkAbort(true));
   return ui::Confirm(s, app.input, true);
 }
 
@@ -235,8 +233,7 @@ std::string Typed(App& app, std::string_view prompt, int maxLength) {
 }
 
 void Refuse(App& app, std::string_view text) {
-  const std::string shown(text.substr(0, 70));
-  ui::MessageBox(app.screen, shown, 9, std::max(1, (80 - static_cast<int>(shown.size()) - 4) / 2), 3, 14);
+  ui::MessageBox(app.screen, text, 9, 18, 3, 14);
   ui::MessageBox(app.screen, "Hit a key to continue ", 16, 26, 7, 1);
   ui::WaitKey(app.input);
   app.screen.RestorePage();
@@ -319,62 +316,6 @@ void LibraryInsertSingle(App& app) {
   std::copy(record.begin(), record.end(),
             p->bank->Data().begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(p->bank->kind, p->number)));
   p->bank->changed = true;
-  Save(app, *f);
-  ReportDone(app);
-}
-
-void LibraryCopySound(App& app) {
-  std::optional<BankFile> source = ChooseBankFile(app, "    Select file: sound to copy");
-  if (!source) return;
-  std::optional<Picked> from = Contents(app, *source, true, "Copy Sound from").Run();
-  if (!from) return;
-  // The target may be the same file; it is then read once, so both ends see one library.
-  std::optional<BankFile> other = ChooseBankFile(app, "    Select file: slot to copy to");
-  if (!other) return;
-  const bool same = other->name == source->name;
-  BankFile& target = same ? *source : *other;
-  std::optional<Picked> to = Contents(app, target, true, "Copy Sound to").Run();
-  if (!to) return;
-  if (to->bank->kind != from->bank->kind) return Refuse(app, "Choose a slot of the same kind of sound");
-  const banks::SoundSlot fromEnd{&source->library, source->name, from->bank, from->number};
-  const banks::SoundSlot toEnd{&target.library, target.name, to->bank, to->number};
-  std::vector<std::string> lines = {
-      "Copy " + fromEnd.Text() + " " + Quoted(banks::SoundName(from->bank->Data(), from->bank->kind, from->number)) +
-      " to " + toEnd.Text() + (same ? "" : " of " + target.name)};
-  const std::vector<std::string> changes = banks::MeaningChanges(fromEnd, toEnd, false, same, app::SharedReferenceNames());
-  if (!changes.empty()) lines.push_back("References whose meaning changes:");
-  for (const std::string& c : changes) lines.push_back("  " + c);
-  const bool ok = ConfirmLines(app, lines);
-  app.screen.RestorePage();
-  if (!ok) return;
-  const std::string refused = banks::CopySound(fromEnd, toEnd, false);
-  if (!refused.empty()) return Refuse(app, refused);
-  Save(app, target);
-  ReportDone(app);
-}
-
-void LibraryMoveToBank(App& app) {
-  std::optional<BankFile> f = ChooseBankFile(app, "    Select the bank file to move");
-  if (!f) return;
-  const uint8_t from = f->library.banks.front().bank;
-  for (const banks::SoundBank& b : f->library.banks)
-    if (b.bank != from) return Refuse(app, "It holds several memory banks: split it first");
-  auto& s = app.screen;
-  ui::MessageBox(s, Fit("Move " + platform::Utf8ToCp437(f->name, 40) + " from " + std::string(banks::BankWord(from)) + " to:", 56),
-                 8, 10, 1, 7);
-  ui::ButtonBox box;
-  const uint8_t targets[] = {banks::kRam1, banks::kRam2, banks::kRam3, banks::kCard};
-  for (size_t i = 0; i < 4; ++i) {
-    const int column = 14 + 14 * static_cast<int>(i);
-    box.buttons.push_back({{banks::BankWord(targets[i]), 13, column, 6, 7}, 14, column, column + 7, static_cast<int>(i) + 1});
-  }
-  box.escape = 0;
-  ui::DrawButtons(s, box);
-  const int answer = ui::RunButtons(s, app.input, box);
-  s.RestorePage();
-  if (answer == 0) return;
-  const uint8_t target = targets[answer - 1];
-  banks::MoveToBank(f->library, target, false);
   Save(app, *f);
   ReportDone(app);
 }

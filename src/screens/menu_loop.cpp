@@ -40,9 +40,8 @@ constexpr Command kFileCommands[] = {
 };
 
 constexpr Command kLibraryCommands[] = {
-    {"Contents        ", LibraryContents},     {"Copy Sound      ", LibraryCopySound},
-    {"Rename Sound    ", LibraryRenameSound},  {"Extract Single  ", LibraryExtractSingle},
-    {"Insert Single   ", LibraryInsertSingle}, {"Move to Bank    ", LibraryMoveToBank},
+    {"Contents        ", LibraryContents},     {"Rename Sound    ", LibraryRenameSound},
+    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
     {"Compare         ", LibraryCompare},
 };
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "banks/library.h"
-#include "banks/references.h"
 #include "fixtures/wavestation.h"
 #include "screens/commands.h"
 #include "screens/shell.h"
@@ -126,79 +125,6 @@ TEST(LibraryScreen, CompareListsWhatDiffers) {
   EXPECT_EQ(RowText(sim.screen, 1), Row(" Compare  A: A.SYX  B: B.SYX"));
   EXPECT_EQ(RowText(sim.screen, 3), Row("  RAM1:patch:3  renamed: \"PATCH 04\" -> \"Bells\""));
   EXPECT_EQ(RowText(sim.screen, 4), Row(""));
-}
-
-TEST(LibraryScreen, CopySoundByKeysAndByMouseShowsTheReportThenWritesTheTargetOnly) {
-  const Bytes bank = fixtures::LibraryCombined();
-  const auto record = [](const Bytes& b, int n) { return Bytes(b.begin() + 6 + 852 * n, b.begin() + 6 + 852 * (n + 1)); };
-  {
-    SCOPED_TRACE("keys");
-    // Patch 1 onto patch 3 of the same file; performances 3 and 38 play patch 3.
-    // A screen reads the pointer once a key: each key gets a pointer reading of its own, so the
-    // press that chooses the next file is not read by the screen before.
-    const auto script = [](SimApp& sim, bool confirm) {
-      const auto idle = [&] { sim.input.Mouse(25, 80, 0); };
-      sim.input.Extended(keys::kDown);
-      idle();
-      sim.input.Key(keys::kEnter);
-      idle();
-      test::ChooseFirstFile(sim);
-      sim.input.Release(10, 4);
-      for (int i = 0; i < 3; ++i) {
-        sim.input.Extended(keys::kDown);
-        idle();
-      }
-      sim.input.Key(keys::kEnter);
-      if (confirm) sim.input.Extended(keys::kLeft).Key(keys::kEnter).Key(' ');
-    };
-    SimApp shown;
-    test::Place(shown, "LIB.SYX", bank);
-    EXPECT_FALSE(RunLibrary(shown, screens::LibraryCopySound, [&] { script(shown, false); }));
-    EXPECT_EQ(RowText(shown.screen, 4, 5, 74), Row("Copy RAM1:patch:1 \"PATCH 02\" to RAM1:patch:3").substr(0, 70));
-    EXPECT_EQ(RowText(shown.screen, 5, 5, 37), "References whose meaning changes:");
-    EXPECT_EQ(RowText(shown.screen, 6, 5, 74),
-              Row("  RAM1:perf:3 part 1 plays RAM1:patch:3: \"PATCH 04\" is replaced by \"PATCH 02\"").substr(0, 70));
-    EXPECT_EQ(RowText(shown.screen, 20, 27, 32), "  OK  ");
-    EXPECT_EQ(fixtures::ReadBytes(shown.Work("LIB.SYX")), bank);  // nothing before OK
-
-    SimApp sim;
-    test::Place(sim, "LIB.SYX", bank);
-    EXPECT_TRUE(RunLibrary(sim, screens::LibraryCopySound, [&] { script(sim, true); }));
-    const Bytes after = fixtures::ReadBytes(sim.Work("LIB.SYX"));
-    EXPECT_EQ(record(after, 3), record(bank, 1));
-    for (int n : {0, 1, 2, 4}) EXPECT_EQ(record(after, n), record(bank, n));
-  }
-  {
-    SCOPED_TRACE("mouse");
-    SimApp sim;
-    test::Place(sim, "LIB.SYX", bank);
-    test::Place(sim, "TO.SYX", fixtures::LibraryBank(BankType::Patch, {.memoryBank = 1}));
-    // Source: a click on patch 4 (row 7), another to choose it; target: patch 20, OK by mouse.
-    test::ChooseFile(sim, "LIB.SYX", ".syx");
-    sim.input.Release(10, 4).Click(7, 5).Click(7, 5);
-    test::ChooseFile(sim, "TO.SYX", ".syx");
-    sim.input.Release(10, 4).Click(5, 30).Click(5, 30).Click(20, 28).Key(' ');
-    EXPECT_TRUE(sim.RunCommand([&](App& app) { screens::LibraryCopySound(app); }));
-    const Bytes after = fixtures::ReadBytes(sim.Work("TO.SYX"));
-    EXPECT_EQ(record(after, 20), record(bank, 4));
-    EXPECT_EQ(record(after, 19), record(fixtures::LibraryBank(BankType::Patch, {.memoryBank = 1}), 19));
-    EXPECT_TRUE(fixtures::MessagesValid(after));
-    EXPECT_EQ(fixtures::ReadBytes(sim.Work("LIB.SYX")), bank);
-  }
-}
-
-TEST(LibraryScreen, MoveToBankRewritesBankBytesAndReferences) {
-  SimApp sim;
-  test::Place(sim, "LIB.SYX", fixtures::LibraryCombined());
-  EXPECT_TRUE(RunLibrary(sim, screens::LibraryMoveToBank, [&] { sim.input.Click(14, 30).Key(' '); }));
-  banks::Library moved = banks::ReadLibrary(fixtures::ReadBytes(sim.Work("LIB.SYX")), 0);
-  for (const banks::SoundBank& b : moved.banks) EXPECT_EQ(b.bank, banks::kRam2);
-  EXPECT_EQ(moved.banks[1].Data()[181 * 3 + 37], banks::kRam2);  // perf 3 part 1, RAM1 before
-
-  SimApp backup;
-  test::Place(backup, "BACKUP.SYX", fixtures::FullBackup());
-  EXPECT_TRUE(RunLibrary(backup, screens::LibraryMoveToBank, [&] { backup.input.Key(' '); }));
-  EXPECT_EQ(fixtures::ReadBytes(backup.Work("BACKUP.SYX")), fixtures::FullBackup());
 }
 
 }  // namespace
