@@ -48,6 +48,7 @@ constexpr Command kLibraryCommands[] = {
 constexpr Command kConfigureCommands[] = {
     {" Set Default Path ", SetDefaultPath},
     {" MIDI Configuration ", ShowMidiConfiguration},
+    {" MIDI Ports         ", MidiPortsCommand},
 };
 
 template <size_t N>
