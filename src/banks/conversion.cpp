@@ -7,28 +7,53 @@ namespace {
 
 constexpr DirectionInfo kDirections[] = {
     {ContainerFormat::SX, ContainerFormat::SYX, ".sx", ".syx",
-     "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]"},
+     "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]", false},
     {ContainerFormat::SYX, ContainerFormat::SX, ".syx", ".sx",
-     "     Conversion  :  [ Cakewalk (.SYX) ] to [ Master Tracks (.SX) ]"},
+     "     Conversion  :  [ Cakewalk (.SYX) ] to [ Master Tracks (.SX) ]", false},
     {ContainerFormat::BLK, ContainerFormat::SYX, ".blk", ".syx",
-     "Conversion  : [ MRB 500 Bulk Librarian (.BLK) ] to [ Cakewalk (.SYX) ]"},
+     "Conversion  : [ MRB 500 Bulk Librarian (.BLK) ] to [ Cakewalk (.SYX) ]", false},
+    {ContainerFormat::WSRAM, ContainerFormat::SYX, ".wsram", ".syx",
+     "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]", true},
+    {ContainerFormat::SYX, ContainerFormat::WSRAM, ".syx", ".wsram",
+     "     Conversion  :  [ Cakewalk (.SYX) ] to [ Software RAM (.WSRAM) ]", true},
 };
+
+constexpr size_t kDirectionCount = sizeof kDirections / sizeof kDirections[0];
 
 }  // namespace
 
 std::optional<ConversionDirection> DirectionFor(ContainerFormat selected) {
-  switch (selected) {
-    case ContainerFormat::SX: return ConversionDirection::SxToSyx;
-    case ContainerFormat::SYX: return ConversionDirection::SyxToSx;
-    case ContainerFormat::BLK: return ConversionDirection::BlkToSyx;
-    case ContainerFormat::XOR: break;
+  for (size_t i = 0; i < kDirectionCount; ++i)
+    if (kDirections[i].source == selected) return static_cast<ConversionDirection>(i);
+  return std::nullopt;
+}
+
+std::optional<ConversionDirection> DirectionFor(ContainerFormat selected, BankType kind) {
+  for (size_t i = 0; i < kDirectionCount; ++i) {
+    auto direction = static_cast<ConversionDirection>(i);
+    if (kDirections[i].source == selected && Accepts(direction, kind)) return direction;
   }
   return std::nullopt;
 }
 
 const DirectionInfo& Describe(ConversionDirection direction) { return kDirections[static_cast<size_t>(direction)]; }
 
-bool Convertible(BankType type) { return !FileTypeLine(type).empty(); }
+bool Accepts(ConversionDirection direction, BankType kind) {
+  if (Describe(direction).transcodes) return kind == BankType::Combined;
+  return Convertible(kind);
+}
+
+bool Convertible(BankType type) {
+  switch (type) {
+    case BankType::Patch:
+    case BankType::Performance:
+    case BankType::WaveSequence:
+    case BankType::PerformanceMap:
+    case BankType::GlobalData:
+    case BankType::MultimodeSetup: return true;
+    default: return false;
+  }
+}
 
 std::string_view FileTypeLine(BankType type) {
   switch (type) {
@@ -38,6 +63,7 @@ std::string_view FileTypeLine(BankType type) {
     case BankType::PerformanceMap: return "File type : Performance Map Bank";
     case BankType::GlobalData: return "File type : Global Data Bank";
     case BankType::MultimodeSetup: return "File type : Multimode Setup Bank";
+    case BankType::Combined: return "File type : Seq + Prf + Ptc Bank";
     default: return "";
   }
 }
@@ -57,10 +83,10 @@ std::string_view SxTemplateName(BankType type) {
 std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength) {
   const DirectionInfo& d = Describe(direction);
   BankType type = RecogniseBank(d.source, "", sourceLength);
-  if (!Convertible(type)) return std::nullopt;
+  if (!Accepts(direction, type)) return std::nullopt;
   ConversionPlan plan;
   plan.type = type;
-  plan.segments = BankDataSegments(type, d.source);
+  if (!d.transcodes) plan.segments = BankDataSegments(type, d.source);
   if (d.target == ContainerFormat::SX) plan.templateName = SxTemplateName(type);
   plan.outputLength = *BankLength(type, d.target);
   return plan;

@@ -11,7 +11,7 @@
 
 namespace bw::banks {
 
-enum class ConversionDirection { SxToSyx, SyxToSx, BlkToSyx };
+enum class ConversionDirection { SxToSyx, SyxToSx, BlkToSyx, WsramToSyx, SyxToWsram };
 
 struct DirectionInfo {
   ContainerFormat source;
@@ -19,13 +19,20 @@ struct DirectionInfo {
   std::string_view fileFilter;  // handed to the file selector
   std::string_view extension;   // appended to the typed output name
   std::string_view title;       // row 3, column 5
+  // The bank is read and written anew (software RAM files), not copied byte for byte.
+  bool transcodes;
 };
 
-// Nothing for XOR, which cannot be converted.
+// The first direction out of the selected container; nothing for XOR, which cannot be converted.
 std::optional<ConversionDirection> DirectionFor(ContainerFormat selected);
+// The direction out of the selected container that takes a source of this kind: from SYX a
+// combined bank goes to software RAM and the other kinds to SX.
+std::optional<ConversionDirection> DirectionFor(ContainerFormat selected, BankType kind);
 const DirectionInfo& Describe(ConversionDirection direction);
+// Whether the direction converts a source of this kind.
+bool Accepts(ConversionDirection direction, BankType kind);
 
-// Patch to MultimodeSetup; Scales and Combined are not converted.
+// Patch to MultimodeSetup: the kinds copied between SX, SYX and BLK.
 bool Convertible(BankType type);
 // "File type : Patch Bank" ...; empty for a kind that is not converted.
 std::string_view FileTypeLine(BankType type);
@@ -41,7 +48,7 @@ struct ConversionPlan {
 };
 
 // Recognises the source by its length in the direction's source container; nothing when the
-// kind is not one that converts.
+// kind is not one the direction converts. A direction that transcodes has no segments.
 std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength);
 
 // The typed text unchanged, then the direction's extension: "A.SYX" with SX to SYX gives "A.SYX.syx".

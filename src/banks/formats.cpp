@@ -10,33 +10,65 @@ namespace {
 
 struct KindRow {
   BankType type;
-  uint32_t syx, sx, blk;  // 0: does not exist in that container
+  std::array<uint32_t, kFormatCount> length;  // by ContainerFormat; 0: no such file there
   const char* xorExtension;
   const char* longName;
   const char* xorName;
   const char* shortName;
+  const char* softwareName;
   uint32_t firstPart;  // length of the first part of a two-part bank, else 0
+  std::array<uint8_t, 3> messages;  // message types of the bank data, 0 after the last
 };
 
-// In the order in which recognition tries them.
+// In the order in which recognition tries them. Lengths: SX, SYX, BLK, XOR, WSRAM.
 constexpr std::array<KindRow, 10> kKinds{{
-    {BankType::Patch, 29828, 30446, 30208, "wpt", "Korg Wavestation A/D - Patch Bank",
-     "Korg Wavestation - Patch Bank", "Patch Bank", 0},
-    {BankType::Performance, 18108, 18726, 18432, "wpf", "Korg Wavestation A/D - Performance Bank",
-     "Korg Wavestation - Performance Bank", "Performance Bank", 0},
-    {BankType::WaveSequence, 17576, 18194, 17920, "wsq", "Korg Wavestation A/D - Wave Sequence Bank",
-     "Korg Wavestation - Wave Sequence Bank", "Wave Sequence Bank", 0},
-    {BankType::PerformanceMap, 1042, 1660, 1536, nullptr, "Korg Wavestation A/D - Performance Map Bank", "",
-     "Performance Map Bank", 521},
-    {BankType::GlobalData, 122, 740, 512, "wsg", "Korg Wavestation A/D - Global Data Bank",
-     "Korg Wavestation - Global Data Bank", "Global Data Bank", 75},
-    {BankType::MultimodeSetup, 5522, 6140, 5888, "wm1", "Korg Wavestation A/D - Multimode Setup Bank",
-     "Korg Wavestation - Multimode Setup Bank", "Multimode Setup Bank", 2761},
-    {BankType::Scales, 297, 915, 768, nullptr, "Korg Wavestation A/D - Scales Bank", "", "Scales Bank", 0},
-    {BankType::Combined, 65512, 0, 0, nullptr, "Korg Wavestation A/D - Seq + Prf + Ptc Bank", "", "", 0},
-    {BankType::All, 0, 0, 0, "wsb", "", "Korg Wavestation - All Bank", "", 0},
-    {BankType::NotRecognised, 0, 0, 0, nullptr, "Not recognizabled", "Not recognizabled", "", 0},
+    {BankType::Patch, {30446, 29828, 30208, 0, 0}, "wpt", "Korg Wavestation A/D - Patch Bank",
+     "Korg Wavestation - Patch Bank", "Patch Bank", "", 0, {0x4C}},
+    {BankType::Performance, {18726, 18108, 18432, 0, 0}, "wpf", "Korg Wavestation A/D - Performance Bank",
+     "Korg Wavestation - Performance Bank", "Performance Bank", "", 0, {0x4D}},
+    {BankType::WaveSequence, {18194, 17576, 17920, 0, 0}, "wsq", "Korg Wavestation A/D - Wave Sequence Bank",
+     "Korg Wavestation - Wave Sequence Bank", "Wave Sequence Bank", "", 0, {0x54}},
+    {BankType::PerformanceMap, {1660, 1042, 1536, 0, 0}, nullptr, "Korg Wavestation A/D - Performance Map Bank", "",
+     "Performance Map Bank", "", 521, {0x5D, 0x5F}},
+    {BankType::GlobalData, {740, 122, 512, 0, 0}, "wsg", "Korg Wavestation A/D - Global Data Bank",
+     "Korg Wavestation - Global Data Bank", "Global Data Bank", "", 75, {0x51, 0x5C}},
+    {BankType::MultimodeSetup, {6140, 5522, 5888, 0, 0}, "wm1", "Korg Wavestation A/D - Multimode Setup Bank",
+     "Korg Wavestation - Multimode Setup Bank", "Multimode Setup Bank", "", 2761, {0x55, 0x5E}},
+    {BankType::Scales, {915, 297, 768, 0, 0}, nullptr, "Korg Wavestation A/D - Scales Bank", "", "Scales Bank", "", 0,
+     {0x5A}},
+    {BankType::Combined, {0, kCombinedLength, 0, 0, kWsramLength}, nullptr,
+     "Korg Wavestation A/D - Seq + Prf + Ptc Bank", "", "", "Korg Wavestation software - RAM Bank", 0,
+     {0x4C, 0x4D, 0x54}},
+    {BankType::All, {0, 0, 0, 0, 0}, "wsb", "", "Korg Wavestation - All Bank", "", "", 0, {}},
+    {BankType::NotRecognised, {0, 0, 0, 0, 0}, nullptr, "Not recognizabled", "Not recognizabled", "",
+     "Not recognizabled", 0, {}},
 }};
+
+const std::vector<FormatInfo> kFormats = {
+    {ContainerFormat::SX, "sx", " .SX  (Master Tracks)  ", ".sx", "sx", false, "SX (Master Tracks)",
+     "            Analyse  : Master Tracks (.SX) ", kSxHeaderLength, false, KindNames::Long, true, false, false,
+     false},
+    {ContainerFormat::SYX, "syx", " .SYX (RAW - Cakewalk) ", ".syx", "syx", false, "SYX (raw, Cakewalk)",
+     "             Analyse  : Cakewalk (.SYX) ", 0, false, KindNames::Long, true, true, true, true},
+    {ContainerFormat::BLK, "blk", " .BLK (MRB 500 Roland) ", ".blk", "blk", false, "BLK (MRB 500 Bulk Librarian)",
+     "       Analyse  : MRB 500 Bulk Librarian (.BLK) ", kBlkHeaderLength, false, KindNames::Long, true, false, false,
+     false},
+    {ContainerFormat::XOR, "xor", " .W?? (X-oR)           ", ".w*", "w", true, "W?? (X-oR)",
+     "       Analyse  : X-oR Sound Creation Station (.W?\?) ", 0, true, KindNames::Xor, true, false, false, false},
+    {ContainerFormat::WSRAM, "wsram", " .WSR (Software RAM)   ", ".wsram", "wsram", false,
+     "WSRAM (software RAM)", "         Analyse  : Software RAM (.WSRAM) ", 0, false, KindNames::Software, false,
+     false, false, false},
+};
+
+std::string LowerExtension(std::string_view path) {
+  auto slash = path.rfind('/');
+  std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  auto dot = base.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext;
+  for (char c : base.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
 
 const KindRow& Row(BankType type) { return kKinds[static_cast<size_t>(type)]; }
 
@@ -46,38 +78,48 @@ constexpr std::array<BankType, 6> kXorOrder{BankType::All,   BankType::Multimode
 
 }  // namespace
 
-std::string_view FileFilterFor(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return ".sx";
-    case ContainerFormat::SYX: return ".syx";
-    case ContainerFormat::BLK: return ".blk";
-    case ContainerFormat::XOR: return ".w*";
-  }
-  return ".syx";
+const std::vector<FormatInfo>& Formats() { return kFormats; }
+
+const FormatInfo& Format(ContainerFormat format) {
+  for (const FormatInfo& f : kFormats)
+    if (f.format == format) return f;
+  return kFormats[1];
 }
 
-std::string_view SelectLabel(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return " .SX  (Master Tracks)  ";
-    case ContainerFormat::SYX: return " .SYX (RAW - Cakewalk) ";
-    case ContainerFormat::BLK: return " .BLK (MRB 500 Roland) ";
-    case ContainerFormat::XOR: return " .W?? (X-oR)           ";
-  }
-  return "";
+std::optional<ContainerFormat> FormatFromWord(std::string_view word) {
+  for (const FormatInfo& f : kFormats)
+    if (f.word == word) return f.format;
+  return std::nullopt;
 }
+
+std::optional<ContainerFormat> FormatFromExtension(std::string_view path) {
+  const std::string ext = LowerExtension(path);
+  if (ext.empty()) return std::nullopt;
+  for (const FormatInfo& f : kFormats)
+    if (!f.extensionPrefix && ext == f.extension) return f.format;
+  for (const FormatInfo& f : kFormats)
+    if (f.extensionPrefix && ext.starts_with(f.extension)) return f.format;
+  return std::nullopt;
+}
+
+std::vector<std::string> FormatWords() {
+  std::vector<std::string> words;
+  for (const FormatInfo& f : kFormats) words.emplace_back(f.word);
+  return words;
+}
+
+std::string_view FileFilterFor(ContainerFormat format) { return Format(format).fileFilter; }
+
+std::string_view SelectLabel(ContainerFormat format) { return Format(format).selectLabel; }
 
 std::optional<uint32_t> BankLength(BankType type, ContainerFormat format) {
-  const KindRow& r = Row(type);
-  uint32_t len = format == ContainerFormat::SYX ? r.syx
-                 : format == ContainerFormat::SX ? r.sx
-                 : format == ContainerFormat::BLK ? r.blk
-                                                  : 0;
+  uint32_t len = Row(type).length[static_cast<size_t>(format)];
   if (len == 0) return std::nullopt;
   return len;
 }
 
 BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64_t fileLength) {
-  if (format == ContainerFormat::XOR) {
+  if (Format(format).recognisedByName) {
     std::string_view tail = fileName.size() < 3 ? fileName : fileName.substr(fileName.size() - 3);
     std::string lower;
     for (char c : tail) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -95,6 +137,23 @@ BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64
 std::string_view LongName(BankType type) { return Row(type).longName; }
 std::string_view XorName(BankType type) { return Row(type).xorName; }
 std::string_view ShortName(BankType type) { return Row(type).shortName; }
+std::string_view SoftwareName(BankType type) { return Row(type).softwareName; }
+
+std::string_view KindName(ContainerFormat format, BankType type) {
+  switch (Format(format).names) {
+    case KindNames::Xor: return XorName(type);
+    case KindNames::Software: return SoftwareName(type);
+    case KindNames::Long: break;
+  }
+  return LongName(type);
+}
+
+std::vector<uint8_t> KindMessages(BankType type) {
+  std::vector<uint8_t> out;
+  for (uint8_t m : Row(type).messages)
+    if (m != 0) out.push_back(m);
+  return out;
+}
 
 std::optional<std::string> ChannelText(uint8_t channelByte) {
   if (channelByte < 0x30 || channelByte > 0x3F) return std::nullopt;
@@ -134,18 +193,14 @@ std::string BlkBankNotes(const std::string& field) { return field.size() > 14 ? 
 
 std::vector<CopySegment> BankDataSegments(BankType type, ContainerFormat format) {
   const KindRow& r = Row(type);
-  // Only where the kind exists in that container (a Combined bank has no SX or BLK form).
-  if (!BankLength(type, format)) return {};
-  switch (format) {
-    case ContainerFormat::SYX: return {{0, r.syx}};
-    case ContainerFormat::SX: return {{kSxHeaderLength, r.syx}};
-    case ContainerFormat::BLK:
-      if (r.firstPart == 0) return {{kBlkHeaderLength, r.syx}};
-      return {{kBlkHeaderLength, r.firstPart},
-              {kBlkHeaderLength + r.firstPart + 1, r.syx - r.firstPart}};
-    case ContainerFormat::XOR: break;
-  }
-  return {};
+  // Only where the kind exists in a container that holds SysEx (a Combined bank has no SX or
+  // BLK form, and a software RAM file is not SysEx at all).
+  const FormatInfo& f = Format(format);
+  auto length = BankLength(type, format);
+  if (!length || !f.holdsSysex) return {};
+  const uint32_t syx = *BankLength(type, ContainerFormat::SYX);
+  if (format != ContainerFormat::BLK || r.firstPart == 0) return {{f.sysexStart, syx}};
+  return {{f.sysexStart, r.firstPart}, {f.sysexStart + r.firstPart + 1, syx - r.firstPart}};
 }
 
 }  // namespace bw::banks

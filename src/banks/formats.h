@@ -9,7 +9,7 @@
 
 namespace bw::banks {
 
-enum class ContainerFormat { SX, SYX, BLK, XOR };
+enum class ContainerFormat { SX, SYX, BLK, XOR, WSRAM };
 
 enum class BankType {
   Patch,
@@ -27,8 +27,43 @@ enum class BankType {
 constexpr uint32_t kSxHeaderLength = 618;
 constexpr uint32_t kBlkHeaderLength = 256;
 constexpr uint32_t kCombinedLength = 65512;
+constexpr uint32_t kWsramLength = 155820;
 
-// The extension pattern handed to the file selector: ".sx", ".syx", ".blk", ".w*".
+// Which display name of a kind a container's Analyse shows.
+enum class KindNames { Long, Xor, Software };
+
+// Everything that differs between containers, one row each, in Select menu order.
+struct FormatInfo {
+  ContainerFormat format;
+  std::string_view word;           // as --format takes it: "sx" ...
+  std::string_view selectLabel;    // the Select menu label, 23 characters
+  std::string_view fileFilter;     // handed to the file selector: ".sx", ".w*" ...
+  std::string_view extension;      // the extension that names the format, lower case, no dot
+  bool extensionPrefix;            // any extension beginning with it (X-oR's .w??)
+  std::string_view title;          // the command line's name of the format
+  std::string_view analyseTitle;   // row 3 of the Analyse screen
+  uint32_t sysexStart;             // where the SysEx bytes begin in the file
+  bool recognisedByName;           // by the name's last three characters, not the length
+  KindNames names;
+  bool holdsSysex;                 // the file holds framed SysEx messages (inspect, send)
+  // What the bank commands accept.
+  bool channel;  // Change MIDI channel
+  bool split;    // Split
+  bool send;     // Send
+};
+
+constexpr size_t kFormatCount = 5;
+// The rows in Select menu order.
+const std::vector<FormatInfo>& Formats();
+const FormatInfo& Format(ContainerFormat format);
+// By the word --format takes; nothing for an unknown word.
+std::optional<ContainerFormat> FormatFromWord(std::string_view word);
+// By a path's extension (any case); an exact extension wins over a prefix; nothing otherwise.
+std::optional<ContainerFormat> FormatFromExtension(std::string_view path);
+// "sx", "syx", ... for the command line's --format choices.
+std::vector<std::string> FormatWords();
+
+// The extension pattern handed to the file selector: ".sx", ".syx", ".blk", ".w*", ".wsram".
 std::string_view FileFilterFor(ContainerFormat format);
 // The Select menu label, 23 characters: " .SX  (Master Tracks)  " ...
 std::string_view SelectLabel(ContainerFormat format);
@@ -43,6 +78,11 @@ BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64
 std::string_view LongName(BankType type);   // Analyse of SX, SYX, BLK
 std::string_view XorName(BankType type);    // Analyse of XOR
 std::string_view ShortName(BankType type);  // Change MIDI channel
+std::string_view SoftwareName(BankType type);  // Analyse of a software RAM file
+// The name the format's Analyse shows for a kind.
+std::string_view KindName(ContainerFormat format, BankType type);
+// The SysEx message types a kind's bank data is made of, in order (Combined: 4C 4D 54).
+std::vector<uint8_t> KindMessages(BankType type);
 
 // "01".."16" for 0x30..0x3F; nothing outside.
 std::optional<std::string> ChannelText(uint8_t channelByte);

@@ -175,15 +175,7 @@ std::vector<std::string> SysexMessage::Faults() const {
   return out;
 }
 
-size_t SysexStart(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return kSxHeaderLength;
-    case ContainerFormat::BLK: return kBlkHeaderLength;
-    case ContainerFormat::SYX:
-    case ContainerFormat::XOR: break;
-  }
-  return 0;
-}
+size_t SysexStart(ContainerFormat format) { return Format(format).sysexStart; }
 
 SysexWalk WalkSysex(std::span<const uint8_t> bytes, size_t start) {
   SysexWalk walk;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "banks/backup.h"
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
@@ -37,7 +38,12 @@ struct Analysis {
   std::optional<uint8_t> memoryBankByte;
   std::optional<std::string> bankName;
   std::optional<std::string> bankNotes;
+  std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
+  bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
+
+// Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
+constexpr uint64_t kBackupLimit = 16u << 20;
 
 // How much of a BLK file is read first; the shown name and notes lie in its first 30 characters.
 constexpr size_t kBlkPrefix = 4096;
@@ -56,6 +62,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     platform::Bytes head = files.ReadPrefix(path, 6);
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
+    if (a.kind == BankType::NotRecognised && a.length <= kBackupLimit)
+      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
+        a.backup = banks::BackupText(*backup);
   } else if (*a.format == ContainerFormat::BLK) {
     platform::Bytes head = files.ReadPrefix(path, kBlkPrefix);
     std::optional<std::string> field = banks::BlkTextField(head);
@@ -67,9 +76,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
   return a;
 }
 
-std::string_view TypeText(const Analysis& a) {
-  if (a.format == ContainerFormat::XOR) return banks::XorName(a.kind);
-  return banks::LongName(a.kind);
+std::string TypeText(const Analysis& a) {
+  if (a.backup) return "Korg Wavestation A/D - " + *a.backup;
+  return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
 }
 
 std::string ChannelShown(const Analysis& a) {
@@ -105,9 +114,9 @@ std::string JsonOf(const Analysis& a, int status) {
   } else {
     o.AddNull("format");
   }
-  o.Add("kind", KindWord(a.kind));
+  o.Add("kind", a.backup ? std::string_view("Backup") : KindWord(a.kind));
   o.Add("bankType", TypeText(a));
-  o.Add("recognised", a.kind != BankType::NotRecognised);
+  o.Add("recognised", a.Recognised());
   o.Add("length", a.length);
   o.AddOptional("date", a.date);
   std::optional<std::string> channel = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
@@ -139,7 +148,7 @@ Outcome AnalyseOne(platform::Files& files, const std::string& path, std::optiona
   Outcome o;
   try {
     Analysis a = Analyse(files, path, forced);
-    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : kExitOk;
+    o.status = a.Recognised() ? kExitOk : kExitNotRecognised;
     if (json) {
       o.text = JsonOf(a, o.status) + "\n";
     } else {
@@ -199,7 +208,7 @@ Registered AddAnalyse(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("analyse", "Show the kind, length, date, channel, memory bank, BLK name and notes of bank files");
   sub->add_option("FILE", opt->files, "Bank files (directories with -r)")->required();
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and analyse every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->footer("Exit status: 0 all recognised, 1 a file could not be read, 3 a file is not a recognised bank.");

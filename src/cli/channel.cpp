@@ -68,7 +68,7 @@ int Change(const ChannelOptions& opt, Context& context, ChannelReport& report) {
   std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
   if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  if (format != ContainerFormat::SYX) {
+  if (!format || !banks::Format(*format).channel) {
     return Refuse(context, report, kExitUsage,
                   opt.file + ": only raw SYX banks carry a channel to change" +
                       (format ? "" : " (name the format with --format syx)"));
@@ -121,7 +121,7 @@ Registered AddChannel(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
   sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"

@@ -26,7 +26,8 @@ class SubcommandSet : public Subcommands {
 
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
   auto set = std::make_unique<SubcommandSet>();
-  for (auto add : {AddAnalyse, AddInspect, AddConvert, AddChannel, AddSplit, AddSend, AddReceive, AddPorts}) {
+  for (auto add : {AddAnalyse, AddInspect, AddConvert, AddChannel, AddSplit, AddSend, AddReceive, AddPorts, AddList, AddCopy,
+                   AddRename, AddExtract, AddPut, AddCheck, AddDiff, AddRebank}) {
     Registered r = add(app, context);
     r.app->fallthrough(false);
     set->list.push_back(std::move(r));

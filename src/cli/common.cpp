@@ -19,16 +19,6 @@ using banks::ContainerFormat;
 
 namespace {
 
-std::string LowerExtension(std::string_view path) {
-  auto slash = path.rfind('/');
-  std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  auto dot = base.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  std::string ext;
-  for (char c : base.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 int Rank(int status) {
   switch (status) {
     case kExitOk: return 0;
@@ -40,41 +30,13 @@ int Rank(int status) {
 
 }  // namespace
 
-std::optional<ContainerFormat> FormatFromExtension(std::string_view path) {
-  std::string ext = LowerExtension(path);
-  if (ext == "sx") return ContainerFormat::SX;
-  if (ext == "syx") return ContainerFormat::SYX;
-  if (ext == "blk") return ContainerFormat::BLK;
-  if (!ext.empty() && ext[0] == 'w') return ContainerFormat::XOR;
-  return std::nullopt;
-}
+std::optional<ContainerFormat> FormatFromExtension(std::string_view path) { return banks::FormatFromExtension(path); }
 
-std::optional<ContainerFormat> FormatFromWord(std::string_view word) {
-  for (ContainerFormat f : {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK, ContainerFormat::XOR}) {
-    if (FormatWord(f) == word) return f;
-  }
-  return std::nullopt;
-}
+std::optional<ContainerFormat> FormatFromWord(std::string_view word) { return banks::FormatFromWord(word); }
 
-std::string_view FormatWord(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return "sx";
-    case ContainerFormat::SYX: return "syx";
-    case ContainerFormat::BLK: return "blk";
-    case ContainerFormat::XOR: return "xor";
-  }
-  return "";
-}
+std::string_view FormatWord(ContainerFormat format) { return banks::Format(format).word; }
 
-std::string_view FormatTitle(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return "SX (Master Tracks)";
-    case ContainerFormat::SYX: return "SYX (raw, Cakewalk)";
-    case ContainerFormat::BLK: return "BLK (MRB 500 Bulk Librarian)";
-    case ContainerFormat::XOR: return "W?? (X-oR)";
-  }
-  return "";
-}
+std::string_view FormatTitle(ContainerFormat format) { return banks::Format(format).title; }
 
 std::string_view KindWord(BankType type) {
   switch (type) {

@@ -16,9 +16,9 @@
 
 namespace bw::cli {
 
-// The format a file's extension names: .sx, .syx, .blk, .w* (any case); nothing otherwise.
+// The format a file's extension names: .sx, .syx, .blk, .wsram, .w* (any case); nothing otherwise.
 std::optional<banks::ContainerFormat> FormatFromExtension(std::string_view path);
-// "sx", "syx", "blk", "xor" as --format takes them.
+// "sx", "syx", "blk", "xor", "wsram" as --format takes them.
 std::optional<banks::ContainerFormat> FormatFromWord(std::string_view word);
 std::string_view FormatWord(banks::ContainerFormat format);   // "sx" ...
 std::string_view FormatTitle(banks::ContainerFormat format);  // "SX (Master Tracks)" ...

@@ -186,7 +186,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
                   ".sx or .syx must agree with it")
       ->check(CLI::IsMember({"syx", "sx"}));
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_option("--templates", opt->templates, "Folder of the SX header templates PTC.C, PRF.C, WSQ.C, MAP.C, MMS.C");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(

@@ -161,7 +161,7 @@ Inspection Inspect(platform::Files& files, const std::string& path, std::optiona
 }
 
 std::string_view TypeText(const Inspection& in) {
-  return in.format == ContainerFormat::XOR ? banks::XorName(in.kind) : banks::LongName(in.kind);
+  return banks::KindName(in.format.value_or(ContainerFormat::SYX), in.kind);
 }
 
 void PrintHuman(std::ostream& out, const Inspection& in, bool names) {
@@ -305,7 +305,7 @@ Registered AddInspect(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("inspect", "List the SysEx messages inside bank files: type, channel, bank, checksum, names");
   sub->add_option("FILE", opt->files, "Bank files (directories with -r)")->required();
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");

@@ -67,7 +67,7 @@ int Refuse(Context& context, SplitReport& report, int status, const std::string&
 int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
   FilesRef files(context);
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  if (format != ContainerFormat::SYX) {
+  if (!format || !banks::Format(*format).split) {
     return Refuse(context, report, kExitUsage,
                   opt.file + ": only raw SYX combined banks can be split" +
                       (format ? "" : " (name the format with --format syx)"));
@@ -129,7 +129,7 @@ Registered AddSplit(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The combined bank (65512 bytes)")->required();
   sub->add_option("-C,--directory", opt->directory, "Folder for the three files (default: the current folder)");
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember({"sx", "syx", "blk", "xor"}));
+      ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "The three files are written all or none: a target that is read-only, a directory, a special\n"

@@ -20,5 +20,13 @@ Registered AddSplit(CLI::App& app, Context& context);
 Registered AddSend(CLI::App& app, Context& context);
 Registered AddReceive(CLI::App& app, Context& context);
 Registered AddPorts(CLI::App& app, Context& context);
+Registered AddList(CLI::App& app, Context& context);
+Registered AddRename(CLI::App& app, Context& context);
+Registered AddExtract(CLI::App& app, Context& context);
+Registered AddPut(CLI::App& app, Context& context);
+Registered AddCopy(CLI::App& app, Context& context);
+Registered AddCheck(CLI::App& app, Context& context);
+Registered AddDiff(CLI::App& app, Context& context);
+Registered AddRebank(CLI::App& app, Context& context);
 
 }  // namespace bw::cli

@@ -1,9 +1,10 @@
-// The About box: a fixed box of text with a drop shadow, closed by the right button or ESC.
+// The About box: a fixed box of text with a drop shadow, closed by the right button, ESC or Enter.
 #include <string>
 #include <vector>
 
 #include "screens/commands.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -14,6 +15,7 @@ constexpr int kColumn = 15;
 
 constexpr const char* kCredit = "Free software for Wavestation owners.";
 constexpr const char* kContact = "Guide: Note on the menu bar, bankwright --help";
+constexpr const char* kKeys = "Alt+F: menus, F1: this box, ESC: close";
 
 struct AboutRow {
   int fg;
@@ -44,6 +46,7 @@ std::vector<AboutRow> AboutRows() {
       {0, BoxLine(kCredit)},
       {0, std::string(kWidth, ' ')},
       {0, BoxLine(kContact)},
+      {0, BoxLine(kKeys)},
   };
 }
 
@@ -61,10 +64,11 @@ void AboutBox(App& app) {
     ++row;
   }
   ui::WriteAt(s, row, kColumn + 1, 0, 0, std::string(kWidth, ' '));
-  for (;;) {
-    if (input.ReadMouse().buttons == 2) break;
-    if (auto key = input.PollKey(); key && key->code == platform::keys::kEsc) break;
-  }
+  ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
+    if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    return std::nullopt;
+  });
   s.RestorePage();
   input.ShowPointer();
 }

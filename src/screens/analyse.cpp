@@ -19,15 +19,7 @@ constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
 // Only characters 2 to 30 of the text field are shown; a bounded read is enough.
 constexpr size_t kBlkFieldReadLimit = 64 * 1024;
 
-std::string_view Title(ContainerFormat format) {
-  switch (format) {
-    case ContainerFormat::SX: return "            Analyse  : Master Tracks (.SX) ";
-    case ContainerFormat::SYX: return "             Analyse  : Cakewalk (.SYX) ";
-    case ContainerFormat::BLK: return "       Analyse  : MRB 500 Bulk Librarian (.BLK) ";
-    case ContainerFormat::XOR: return "       Analyse  : X-oR Sound Creation Station (.W?\?) ";
-  }
-  return "";
-}
+std::string_view Title(ContainerFormat format) { return Format(format).analyseTitle; }
 
 struct Findings {
   std::string shownName;
@@ -55,6 +47,7 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
   BankType type = BankType::NotRecognised;
   switch (format) {
     case ContainerFormat::SX:
+    case ContainerFormat::WSRAM:
       f.length = files.Length(name);
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
@@ -97,7 +90,7 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       ReadDate(app, name, f);
       break;
   }
-  f.typeText = format == ContainerFormat::XOR ? XorName(type) : LongName(type);
+  f.typeText = KindName(format, type);
   return f;
 }
 

@@ -1,6 +1,9 @@
 // The Configure menu's dialogs: setting the default path and showing the MIDI settings.
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -27,7 +30,7 @@ void SetDefaultPath(App& app) {
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, 0, 7, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
-  const std::string typed = platform::ReadLine(s, app.input, kEntryWidth);
+  const std::string typed = ui::LineEntry(s, app.input, kEntryWidth);
   if (!typed.empty()) {
     const std::string path = platform::Cp437ToUtf8(typed);
     const std::string line = path + "\r\n";
@@ -44,6 +47,17 @@ void ShowMidiConfiguration(App& app) {
   auto& s = app.screen;
   const AppConfig& c = app.state.config;
   ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, 3, 14);
+  if (app.state.portsStored) {
+    // A stored port that the MIDI layer no longer lists is said to be gone, never replaced.
+    const auto shown = [&](const std::string& name, bool inputs, const char* none) {
+      if (name.empty()) return std::string(none);
+      const std::vector<std::string> names = app.midiPortNames ? app.midiPortNames(inputs) : std::vector<std::string>{};
+      const bool present = std::find(names.begin(), names.end(), name) != names.end();
+      return present ? name : name + " (not present)";
+    };
+    ui::WriteAt(s, 7, kValueColumn, 7, 1, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
+    ui::WriteAt(s, 8, kValueColumn, 7, 1, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
+  }
   ui::WriteAt(s, 9, kValueColumn, 15, 1, "External SysEX Trasmitter:");
   ui::WriteAt(s, 10, kValueColumn, 7, 1, ValueText("Sysex delay     : ", c.sysexDelay));
   ui::WriteAt(s, 11, kValueColumn, 7, 1, ValueText("Kilobyte delay  : ", c.kilobyteDelay));

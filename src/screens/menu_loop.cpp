@@ -1,4 +1,4 @@
-// The menu bar, declared once: File, Select and Configure, the Table, Note and Info areas,
+// The menu bar, declared once: File, Select, Configure and Library, the Table, Note and Info areas,
 // their columns, their keys and the commands behind every item.
 #include "screens/commands.h"
 #include "screens/shell.h"
@@ -17,9 +17,8 @@ constexpr uint8_t kAltS = 31;
 constexpr uint8_t kAltC = 46;
 constexpr uint8_t kAltT = 20;
 constexpr uint8_t kAltN = 49;
+constexpr uint8_t kAltL = 38;
 
-constexpr ContainerFormat kSelectOrder[] = {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK,
-                                            ContainerFormat::XOR};
 
 struct Command {
   const char* text;
@@ -40,9 +39,16 @@ constexpr Command kFileCommands[] = {
     {"Split           ", SplitCombinedBank},  {"Exit         ESC", ExitFromMenu},
 };
 
+constexpr Command kLibraryCommands[] = {
+    {"Contents        ", LibraryContents},     {"Rename Sound    ", LibraryRenameSound},
+    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
+    {"Compare         ", LibraryCompare},
+};
+
 constexpr Command kConfigureCommands[] = {
     {" Set Default Path ", SetDefaultPath},
     {" MIDI Configuration ", ShowMidiConfiguration},
+    {" MIDI Ports         ", MidiPortsCommand},
 };
 
 template <size_t N>
@@ -54,9 +60,11 @@ std::vector<ui::MenuItem> Items(App& app, const Command (&commands)[N]) {
 
 std::vector<ui::MenuItem> SelectItems(App& app) {
   std::vector<ui::MenuItem> items;
-  for (ContainerFormat f : kSelectOrder) {
+  // One row per container of the format table, ticked at the selected one.
+  for (const banks::FormatInfo& info : banks::Formats()) {
+    const ContainerFormat f = info.format;
     const char mark = static_cast<char>(f == app.state.selectedFormat ? 251 : 32);
-    items.push_back({std::string(1, mark) + std::string(banks::SelectLabel(f)), [&app, f] { SelectFormat(app, f); }});
+    items.push_back({std::string(1, mark) + std::string(info.selectLabel), [&app, f] { SelectFormat(app, f); }});
   }
   return items;
 }
@@ -68,6 +76,7 @@ ui::MenuBar Bar(App* app) {
       {"File", 1, 4, 18, 18, kAltF, [app] { return Items(*app, kFileCommands); }},
       {"Select", 13, 19, 29, 40, kAltS, [app] { return SelectItems(*app); }},
       {"Configure", 25, 32, 22, 46, kAltC, [app] { return Items(*app, kConfigureCommands); }},
+      {"Library", 37, 43, 18, 54, kAltL, [app] { return Items(*app, kLibraryCommands); }},
   };
   bar.areas = {
       {"Table", 57, 63, {kAltT}, [app] { BanksTableScreen(*app); }},
@@ -104,9 +113,13 @@ std::optional<int> MenuItemRow(std::string_view menuTitle, std::string_view item
   };
   if (menuTitle == "File") return find(kFileCommands);
   if (menuTitle == "Configure") return find(kConfigureCommands);
+  if (menuTitle == "Library") return find(kLibraryCommands);
   if (menuTitle == "Select") {
-    for (size_t i = 0; i < std::size(kSelectOrder); ++i)
-      if (banks::SelectLabel(kSelectOrder[i]).find(itemText) != std::string_view::npos) return 3 + static_cast<int>(i);
+    int row = 3;
+    for (const banks::FormatInfo& info : banks::Formats()) {
+      if (info.selectLabel.find(itemText) != std::string_view::npos) return row;
+      ++row;
+    }
   }
   return std::nullopt;
 }

@@ -12,7 +12,7 @@ using namespace bw::banks;
 void SplitCombinedBank(App& app) {
   auto& s = app.screen;
   auto& files = app.platform.files;
-  if (app.state.selectedFormat != ContainerFormat::SYX) {
+  if (!Format(app.state.selectedFormat).split) {
     ui::MessageBox(s, "You can't split selected file format ", 9, 18, 3, 14);
     ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
     ui::WaitKey(app.input);

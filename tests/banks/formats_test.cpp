@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "banks/formats.h"
+#include "banks/sysex.h"
 
 namespace bw::banks {
 namespace {
@@ -63,6 +64,61 @@ TEST(Names, LongXorAndShortNamesOfTheKinds) {
   EXPECT_EQ(XorName(BankType::All), "Korg Wavestation - All Bank");
   EXPECT_EQ(XorName(BankType::NotRecognised), "Not recognizabled");
   EXPECT_EQ(ShortName(BankType::MultimodeSetup), "Multimode Setup Bank");
+}
+
+// Every kind's lengths follow from the message table: SYX is the sum of its messages, SX adds the
+// 618 header bytes, BLK adds 256, one separator between two parts and padding to 256.
+TEST(FormatTable, KindLengthsAgreeWithTheMessageTable) {
+  for (BankType t : {BankType::Patch, BankType::Performance, BankType::WaveSequence, BankType::PerformanceMap,
+                     BankType::GlobalData, BankType::MultimodeSetup, BankType::Scales, BankType::Combined}) {
+    SCOPED_TRACE(static_cast<int>(t));
+    const std::vector<uint8_t> messages = KindMessages(t);
+    ASSERT_FALSE(messages.empty());
+    uint32_t syx = 0;
+    for (uint8_t m : messages) {
+      const MessageTypeInfo* info = FindMessageType(m);
+      ASSERT_NE(info, nullptr);
+      syx += static_cast<uint32_t>(info->totalLength);
+    }
+    EXPECT_EQ(BankLength(t, ContainerFormat::SYX), syx);
+    if (t == BankType::Combined) continue;
+    EXPECT_EQ(BankLength(t, ContainerFormat::SX), syx + kSxHeaderLength);
+    const uint32_t blk = kBlkHeaderLength + syx + (messages.size() == 2 ? 1 : 0);
+    EXPECT_EQ(BankLength(t, ContainerFormat::BLK), (blk + 255) / 256 * 256);
+    EXPECT_EQ(ShortName(t), LongName(t).substr(std::string_view("Korg Wavestation A/D - ").size()));
+  }
+  EXPECT_EQ(KindMessages(BankType::All), std::vector<uint8_t>{});
+}
+
+TEST(FormatTable, EveryRowNamesItselfAndIsFoundByWordAndExtension) {
+  ASSERT_EQ(Formats().size(), kFormatCount);
+  for (const FormatInfo& f : Formats()) {
+    SCOPED_TRACE(f.word);
+    EXPECT_EQ(&Format(f.format), &f);
+    EXPECT_EQ(FormatFromWord(f.word), f.format);
+    EXPECT_EQ(f.selectLabel.size(), 23u);
+    EXPECT_EQ(FileFilterFor(f.format), f.fileFilter);
+    EXPECT_EQ(SysexStart(f.format), f.sysexStart);
+  }
+  const std::pair<const char*, std::optional<ContainerFormat>> names[] = {
+      {"a/b.SX", ContainerFormat::SX},       {"bank.syx", ContainerFormat::SYX}, {"x.Blk", ContainerFormat::BLK},
+      {"x.wpt", ContainerFormat::XOR},       {"x.W", ContainerFormat::XOR},      {"Soft.WSRAM", ContainerFormat::WSRAM},
+      {"x.wsramx", ContainerFormat::XOR},    {"x.mid", std::nullopt},             {"wsram", std::nullopt},
+      {"dir.syx/file", std::nullopt},
+  };
+  for (auto [name, format] : names) EXPECT_EQ(FormatFromExtension(name), format) << name;
+  EXPECT_EQ(FormatFromWord("SYX"), std::nullopt);
+}
+
+TEST(FormatTable, SoftwareRamFilesAreCombinedBanksByTheirLength) {
+  EXPECT_EQ(RecogniseBank(ContainerFormat::WSRAM, "a.wsram", kWsramLength), BankType::Combined);
+  EXPECT_EQ(RecogniseBank(ContainerFormat::WSRAM, "a.wsram", kCombinedLength), BankType::NotRecognised);
+  EXPECT_EQ(RecogniseBank(ContainerFormat::WSRAM, "a.wsram", 29828), BankType::NotRecognised);
+  EXPECT_EQ(KindName(ContainerFormat::WSRAM, BankType::Combined), "Korg Wavestation software - RAM Bank");
+  EXPECT_EQ(KindName(ContainerFormat::WSRAM, BankType::NotRecognised), "Not recognizabled");
+  EXPECT_EQ(KindName(ContainerFormat::XOR, BankType::All), "Korg Wavestation - All Bank");
+  EXPECT_EQ(KindName(ContainerFormat::BLK, BankType::Patch), "Korg Wavestation A/D - Patch Bank");
+  EXPECT_EQ(BankDataSegments(BankType::Combined, ContainerFormat::WSRAM), std::vector<CopySegment>{});
 }
 
 TEST(ChannelTexts, TwoDigitsForThirtyToThirtyFFAndNothingOutside) {

@@ -77,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "│           │√ .SYX (RAW - Cakewalk)    │                                      │",
                      "│           │  .BLK (MRB 500 Roland)    │                                      │",
                      "│           │  .W?? (X-oR)              │                                      │",
+                     "│           │  .WSR (Software RAM)      │                                      │",
                      "│           ╘═══════════════════════════╛                                      │",
                      "│                                                                              │",
                  },
                  {"71*12 47*29 71*39", "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38",
-                  "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38", "71*12 47*29 00 71*38",
+                  "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38", "71*12 47 07*27 47 00 71*38",
+                  "71*12 47*29 00 71*38",
                   "71*13 00*29 71*38"}},
         MenuCase{"Configure",
                  25,
@@ -89,11 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "┌───────────────────────╒════════════════════╕─────────────────────────────────┐",
                      "│                       │ Set Default Path   │                                 │",
                      "│                       │ MIDI Configuration │                                 │",
+                     "│                       │ MIDI Ports         │                                 │",
                      "│                       ╘════════════════════╛                                 │",
                      "│                                                                              │",
                  },
                  {"71*24 47*22 71*34", "71*24 47 07*20 47 00 71*33", "71*24 47 07*20 47 00 71*33",
-                  "71*24 47*22 00 71*33", "71*25 00*22 71*33"}}),
+                  "71*24 47 07*20 47 00 71*33", "71*24 47*22 00 71*33", "71*25 00*22 71*33"}}),
     [](const testing::TestParamInfo<MenuCase>& p) { return std::string(p.param.name); });
 
 TEST(MainScreen, ClosingAMenuPutsTheMainScreenBack) {
@@ -106,7 +109,7 @@ TEST(MainScreen, ClosingAMenuPutsTheMainScreenBack) {
 
 // After choosing item k of Select and opening the menu again, the mark stands on row 2 + k alone.
 TEST(SelectMenu, MarkFollowsEveryChoice) {
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= 5; ++k) {
     SCOPED_TRACE(k);
     SimApp sim;
     sim.input.Press(1, 13).Press(2 + k, 14).Release(2 + k, 14).Press(1, 13);

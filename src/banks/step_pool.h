@@ -1,0 +1,59 @@
+// Wave sequences inside the 8784-byte block: chains walked by their links, and a sequence
+// taken out of one pool and relinked into another (pure).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace bw::banks {
+
+constexpr size_t kSequenceHeaderLength = 16;
+constexpr size_t kStepLength = 16;
+constexpr size_t kStepPoolOffset = 512;
+constexpr size_t kSequenceNamesOffset = 8528;
+constexpr uint16_t kPoolSlots = 501;     // slot 0 is reserved and in no chain
+constexpr uint16_t kUsableSteps = 500;
+constexpr uint16_t kLoopStartMark = 0xFFFE;
+constexpr uint16_t kNoLoopLink = 0xFFFF;
+
+using Step = std::array<uint8_t, kStepLength>;
+
+uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at);
+void WriteU16(std::span<uint8_t> bytes, size_t at, uint16_t value);
+
+// Pool indices of sequence n's steps in play order: from the header's link along the forward
+// links until 0. The walk stops at an index outside 1..500 and at a step seen before, so any
+// block gives a finite chain.
+std::vector<uint16_t> WalkChain(std::span<const uint8_t> block, int n);
+
+// Slots 1..500 reachable from any sequence; the rest are free whatever they hold.
+std::array<bool, kPoolSlots> UsedSlots(std::span<const uint8_t> block);
+int FreeSteps(std::span<const uint8_t> block);
+
+// One sequence apart from any pool: header, name and steps in play order, with every link word
+// local (1-based chain position): link 1, forward k+1 or 0, back k-1 or 0; a loop link or
+// start-mod link that pointed into the chain names its position, FFFE and FFFF stay.
+struct LooseSequence {
+  std::array<uint8_t, kSequenceHeaderLength> header{};
+  std::array<uint8_t, 8> name{};
+  std::vector<Step> steps;
+};
+
+LooseSequence TakeSequence(std::span<const uint8_t> block, int n);
+
+// Frees sequence n's old steps and places seq's steps into free slots of the pool, links made
+// global again. False, and the block untouched, when the steps do not fit; needed and free
+// then tell why (free counts the slots the old chain gives back).
+struct PlaceResult {
+  bool placed = false;
+  int needed = 0;
+  int free = 0;
+};
+PlaceResult PlaceSequence(std::span<uint8_t> block, int n, const LooseSequence& seq);
+
+// Frees sequence n: header link 0, its slots returned to the pool (their bytes stay).
+void ClearSequence(std::span<uint8_t> block, int n);
+
+}  // namespace bw::banks

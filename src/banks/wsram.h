@@ -1,0 +1,126 @@
+// The software instrument's RAM file (.wsram): one bank of performances, patches and wave
+// sequences as plain bytes, each sequence in its own step area; reading, writing, and the
+// move to and from the synthesizer's bank messages (pure).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bw::banks {
+
+// A file or bank that cannot be read or written as asked; the message says what is wrong.
+class BankFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr size_t kWsramPerformancesOffset = 16;
+constexpr size_t kWsramPatchesOffset = 9066;
+constexpr size_t kWsramHeadersOffset = 23976;
+constexpr size_t kWsramAreasOffset = 24488;
+constexpr size_t kWsramNamesOffset = 155560;
+constexpr size_t kWsramAreaSlots = 256;  // slot 0 is filler
+constexpr size_t kWsramMaxSteps = 255;
+constexpr size_t kPoolMaxSteps = 500;  // a bank message's pool has 501 slots, slot 0 reserved
+
+constexpr size_t kPerformancesLength = 50 * 181;
+constexpr size_t kPatchesLength = 35 * 426;
+constexpr size_t kSequenceBlockBytes = 8784;
+constexpr int kSequences = 32;
+
+using StepBytes = std::array<uint8_t, 16>;
+
+// One wave sequence apart from any pool. Links are chain positions: header link 1 (0 when
+// empty), forward k+1 or 0, back k-1 or 0; loop links name a position or stay FFFE / FFFF;
+// the start-mod link names a position, 0 when the sequence is empty.
+struct ChainedSequence {
+  std::array<uint8_t, 16> header{};
+  std::array<uint8_t, 8> name{};
+  std::vector<StepBytes> steps;
+  bool operator==(const ChainedSequence&) const = default;
+};
+
+// One bank of each kind: the decoded record data of the 4D and 4C messages and the sequences.
+struct SoundBank {
+  std::vector<uint8_t> performances;  // 50 x 181
+  std::vector<uint8_t> patches;       // 35 x 426
+  std::vector<ChainedSequence> sequences;  // 32
+  std::array<uint8_t, 2> fileMark{0x01, 0x06};  // bytes 8-9 of a .wsram, kept as read
+};
+
+// Refuses (BankFault) a wrong mark or length, a link outside the sequence's area, a chain that
+// comes back on itself, and a loop or start-mod link outside its chain.
+SoundBank ReadWsram(std::span<const uint8_t> file);
+// Refuses a sequence of more than 255 steps.
+std::vector<uint8_t> WriteWsram(const SoundBank& bank);
+
+// The sequences of an 8784-byte wave sequence block, each walked from its link along the
+// forward links; refuses a link outside 1..500, a chain that loops or meets another one,
+// and loop or start-mod links outside their chain.
+std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block);
+// The block with the chains laid out one after another from pool slot 1; refuses more than
+// 500 steps in all, saying how many are needed.
+std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequences);
+size_t StepCount(const std::vector<ChainedSequence>& sequences);
+
+// A bank message: F0 42 3n 28 type bank, the data as nibbles (low first), checksum, F7.
+std::vector<uint8_t> EncodeBankMessage(uint8_t type, int channel, uint8_t bank, std::span<const uint8_t> data);
+
+// A reference from a performance part to a patch, or from a patch oscillator to a sequence,
+// by memory bank code (0 RAM 1, 1 RAM 2, 2 ROM, 3 CARD, 4 RAM 3).
+struct SoundReference {
+  enum class From { Part, Oscillator } from;
+  int sound;   // performance or patch number, 0-based
+  int slot;    // part 0-7 or oscillator 0-3
+  uint8_t bank;
+  int target;  // patch or sequence number
+};
+// The references that are in play: used parts, and the oscillators the patch structure uses
+// that play a sequence.
+std::vector<SoundReference> References(const SoundBank& bank);
+// Rewrites every part bank and every sequence reference of an oscillator (in play or not) that
+// names memory bank `from` so that it names `to`; gives how many changed. Patch targets of
+// parts follow fromPatches, sequence targets of oscillators fromSequences.
+int RewriteBanks(SoundBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to);
+
+// "performance 3 part 2 plays RAM 2 patch 5" ...
+std::string ReferenceText(const SoundReference& reference);
+
+// What a move between a .wsram and bank messages did.
+struct BankMove {
+  std::vector<uint8_t> bytes;  // the file written
+  size_t steps = 0;            // wave sequence steps in all
+  int rewritten = 0;           // bank references rewritten to keep pointing at the moved sounds
+  std::vector<SoundReference> outside;  // RAM references in play to sounds the file does not hold
+  uint8_t patchBank = 0, performanceBank = 0, sequenceBank = 0;  // of the source messages
+};
+
+// A .wsram as one combined bank: performance, patch and wave sequence messages on memory bank
+// `bank` and the channel; references to the file's own bank (0) follow it to `bank`.
+BankMove SyxFromWsram(std::span<const uint8_t> file, uint8_t bank, int channel);
+
+// SysEx bytes to take bank messages from, and the name to report them by.
+struct MessageSource {
+  std::span<const uint8_t> bytes;
+  std::string name;
+};
+// A .wsram from the performance, patch and wave sequence bank messages of the sources (one
+// file may be all three). With `bank` the messages of that memory bank are taken, else a file
+// must hold one bank of the kind. References to a source message's own bank are rewritten to
+// bank 0, so that they point inside the file.
+BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& patches,
+                      const MessageSource& sequences, std::optional<uint8_t> bank);
+
+// The names (as shown) and step counts of a bank, for listings.
+struct BankListing {
+  std::vector<std::string> performances, patches, sequences;
+  std::vector<size_t> sequenceSteps;
+};
+BankListing ListBank(const SoundBank& bank);
+
+}  // namespace bw::banks

@@ -1,0 +1,75 @@
+// bankwright check: what in bank files would not play as stored on an original Wavestation, an
+// EX or an A/D.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+
+#include "banks/references.h"
+#include "cli/json.h"
+#include "cli/library_file.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+struct CheckOptions {
+  std::vector<std::string> files;
+  std::string model;
+  bool json = false;
+};
+
+int Run(const CheckOptions& opt, Context& context) {
+  FilesRef files(context);
+  const banks::Model model = *banks::ModelFromWord(opt.model);
+  int status = kExitOk;
+  for (const std::string& path : opt.files) {
+    JsonArray findings;
+    std::optional<std::string> error;
+    int fileStatus = kExitOk;
+    auto found = [&](const std::string& where, const std::string& what, const std::string& why) {
+      fileStatus = kExitFailure;
+      if (opt.json) findings.AddRaw(JsonObject().Add("slot", where).Add("reference", what).Add("problem", why).Text());
+      else context.out << path << ": " << where << (what.empty() ? "" : " " + what) << ": " << why << "\n";
+    };
+    try {
+      const LibraryFile file = LoadLibraryFile(*files, path);
+      for (const banks::SoundBank& bank : file.library.banks) {
+        const std::string bankProblem = banks::BankProblem(bank.bank, model);
+        if (!bankProblem.empty())
+          found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
+                "a RAM3 bank (A/D only)");
+        for (int n = 0; n < banks::SoundCount(bank.kind); ++n)
+          for (const banks::SoundReference& r : banks::SoundReferences(bank, n, file.library, ReferenceNames(), model))
+            if (!r.needs.empty()) found(banks::SlotText(bank.kind, bank.bank, n), r.role + " " + Printable(r.text), r.needs);
+      }
+    } catch (const std::exception& e) {
+      fileStatus = ReportFailure(context, "check", e);
+      if (fileStatus == kExitFailure) fileStatus = kExitUsage;
+      error = ErrorText(e);
+    }
+    status = std::max(status, fileStatus);
+    if (opt.json)
+      context.out << JsonObject().Add("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
+                  << "\n";
+  }
+  return status;
+}
+
+}  // namespace
+
+Registered AddCheck(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<CheckOptions>();
+  CLI::App* sub = app.add_subcommand("check", "Tell what in bank files would not play as stored on a model");
+  sub->add_option("FILE", opt->files, "Bank files")->required();
+  sub->add_option("--model", opt->model, "original, ex or ad")->required()->check(CLI::IsMember({"original", "ex", "ad"}));
+  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->footer(
+      "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D.\n"
+      "Exit status: 0 everything plays, 1 something would change, 2 a file could not be read or a usage error,\n"
+      "3 no Wavestation dump.");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,136 @@
+// bankwright copy: one sound's record into another slot of the same or another bank file, or two
+// sounds exchanged, with the references whose meaning changes told before anything is written.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <ostream>
+
+#include "banks/references.h"
+#include "banks/sound_copy.h"
+#include "cli/json.h"
+#include "cli/library_file.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+using banks::SoundKind;
+
+struct CopyOptions {
+  std::string source, sourceSlot, target, targetSlot;
+  bool swap = false, dryRun = false, strict = false, json = false;
+};
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
+
+struct CopyReport {
+  std::vector<std::string> changes;
+  bool written = false;
+  std::optional<std::string> error;
+};
+
+int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
+  FilesRef files(context);
+  const banks::Slot fromSlot = ParseSlotOrRefuse(opt.sourceSlot);
+  const banks::Slot toSlot = ParseSlotOrRefuse(opt.targetSlot);
+  if (fromSlot.kind != toSlot.kind)
+    throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
+                                  std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
+  const bool same = SameFile(opt.source, opt.target);
+  LibraryFile a = LoadLibraryFile(*files, opt.source);
+  LibraryFile bOwn;
+  if (!same) bOwn = LoadLibraryFile(*files, opt.target);
+  LibraryFile& b = same ? a : bOwn;
+  const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
+  const ResolvedSlot to = ResolveOrRefuse(b, toSlot);
+  const SoundKind kind = fromSlot.kind;
+  const std::string fromName = banks::SoundName(from.bank->Data(), kind, from.number);
+  const std::string toName = banks::SoundName(to.bank->Data(), kind, to.number);
+  const banks::SoundSlot fromEnd{&a.library, a.path, from.bank, from.number};
+  const banks::SoundSlot toEnd{&b.library, b.path, to.bank, to.number};
+  report.changes = banks::MeaningChanges(fromEnd, toEnd, opt.swap, same, ReferenceNames());
+  const std::string refused = banks::CopySound(fromEnd, toEnd, opt.swap);
+  if (!refused.empty()) throw Refusal(kExitFailure, refused + "; nothing written");
+
+  const std::string what = std::string(opt.swap ? "exchange " : "copy ") + from.Text() + " " + Quoted(fromName) + " of " +
+                           a.path + (opt.swap ? " and " : " to ") + to.Text() + (opt.swap ? " " + Quoted(toName) : "") +
+                           " of " + b.path;
+  if (!opt.json) {
+    if (!report.changes.empty()) {
+      context.out << "References whose meaning changes:\n";
+      for (const std::string& c : report.changes) context.out << "  " << c << "\n";
+    }
+  }
+  if (opt.strict && !report.changes.empty())
+    throw Refusal(kExitFailure, "--strict: " + std::to_string(report.changes.size()) +
+                                    " references change meaning; nothing written");
+  if (opt.dryRun) {
+    if (!opt.json) context.out << "Would " << what << " (dry run, nothing written)\n";
+    return kExitOk;
+  }
+  SaveLibraryFile(*files, b);
+  if (!same && opt.swap) SaveLibraryFile(*files, a);
+  report.written = true;
+  if (!opt.json) {
+    std::string done = what;
+    done[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(done[0])));
+    context.out << done << ": done\n";
+  }
+  return kExitOk;
+}
+
+int Run(const CopyOptions& opt, Context& context) {
+  CopyReport report;
+  int status = kExitOk;
+  try {
+    status = Copy(opt, context, report);
+  } catch (const std::exception& e) {
+    status = ReportFailure(context, "copy", e);
+    report.error = ErrorText(e);
+  }
+  if (opt.json) {
+    JsonArray changes;
+    for (const std::string& c : report.changes) changes.Add(c);
+    context.out << JsonObject()
+                       .Add("source", opt.source)
+                       .Add("sourceSlot", opt.sourceSlot)
+                       .Add("target", opt.target)
+                       .Add("targetSlot", opt.targetSlot)
+                       .Add("swap", opt.swap)
+                       .Add("dryRun", opt.dryRun)
+                       .AddRaw("changes", changes.Text())
+                       .Add("written", report.written)
+                       .Add("status", status)
+                       .AddOptional("error", report.error)
+                       .Text()
+                << "\n";
+  }
+  return status;
+}
+
+}  // namespace
+
+Registered AddCopy(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<CopyOptions>();
+  CLI::App* sub = app.add_subcommand("copy", "Copy one sound into another slot (of the same file or another), or exchange two");
+  sub->add_option("SRC", opt->source, "The file the sound comes from")->required();
+  sub->add_option("SRC_SLOT", opt->sourceSlot, "[BANK:]KIND:N, KIND patch, perf or seq")->required();
+  sub->add_option("DST", opt->target, "The file written (may be SRC)")->required();
+  sub->add_option("DST_SLOT", opt->targetSlot, "[BANK:]KIND:N of the same kind")->required();
+  sub->add_flag("--swap", opt->swap, "Exchange the two sounds");
+  sub->add_flag("--dry-run", opt->dryRun, "Tell what would change; write nothing");
+  sub->add_flag("--strict", opt->strict, "Refuse (status 1) when a reference would change meaning");
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  sub->footer(
+      "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"
+      "Exit status: 0 copied, 1 failure or refusal (nothing written), 2 usage error, 3 no Wavestation dump.");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,55 @@
+// What the sound subcommands share: a bank file read with its sound banks, written back through
+// a temporary file, the reference names, and the slot errors they all report.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "banks/formats.h"
+#include "banks/library.h"
+#include "banks/names.h"
+#include "banks/sound_refs.h"
+#include "cli/common.h"
+
+namespace bw::cli {
+
+// A refusal with its exit status; nothing has been written when it is thrown.
+struct Refusal : std::runtime_error {
+  Refusal(int code, const std::string& text) : std::runtime_error(text), status(code) {}
+  int status;
+};
+
+struct LibraryFile {
+  std::string path;
+  banks::ContainerFormat format = banks::ContainerFormat::SYX;
+  platform::Bytes bytes;
+  banks::Library library;
+};
+
+// Reads a file and finds its sound banks (format by extension, SYX when it names none).
+// Throws Refusal (status 3) when the file holds no Wavestation message.
+LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
+// Every changed bank encoded again into the bytes, then the whole file written through a
+// temporary file renamed over it (its mode kept).
+void SaveLibraryFile(platform::Files& files, LibraryFile& file);
+
+// The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
+// holds no such bank or needs a bank named.
+struct ResolvedSlot {
+  banks::SoundBank* bank = nullptr;
+  banks::SoundKind kind = banks::SoundKind::Patch;
+  int number = 0;
+  std::string Text() const { return banks::SlotText(kind, bank->bank, number); }
+};
+banks::Slot ParseSlotOrRefuse(const std::string& text);
+ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot);
+
+// The names data file, looked for beside the program once; empty lists when it is missing.
+const banks::ReferenceNames& ReferenceNames();
+
+// "bankwright NAME: text" on err; the status of a refusal, 1 for any other failure.
+int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e);
+
+}  // namespace bw::cli
+

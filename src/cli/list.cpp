@@ -1,0 +1,103 @@
+// bankwright list: every sound of every bank in files, with what each one plays.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <ostream>
+
+#include "cli/json.h"
+#include "cli/library_file.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+struct ListOptions {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+std::string Padded(std::string text, size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+std::string ReferenceJson(const banks::SoundReference& r) {
+  JsonObject o;
+  o.Add("role", r.role).Add("kind", r.kind).AddOptional("bank", r.bank).AddOptional("number", r.number);
+  o.AddOptional("name", r.name ? std::optional<std::string>(Printable(*r.name)) : std::nullopt);
+  o.Add("text", Printable(r.text));
+  return o.AddOptional("needs", r.needs.empty() ? std::nullopt : std::optional<std::string>(r.needs)).Text();
+}
+
+void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
+  if (!opt.json) context.out << file.path << "\n";
+  for (const banks::SoundBank& bank : file.library.banks) {
+    const std::string bankWord(banks::BankWord(bank.bank));
+    const std::string kindWord(banks::SoundKindWord(bank.kind));
+    if (!opt.json) context.out << "  " << bankWord << " " << kindWord << " bank\n";
+    JsonArray sounds;
+    for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
+      const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
+      const std::string summary = banks::SoundSummary(bank, n);
+      const std::vector<banks::SoundReference> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
+      if (opt.json) {
+        JsonArray refsJson;
+        for (const banks::SoundReference& r : refs) refsJson.AddRaw(ReferenceJson(r));
+        sounds.AddRaw(JsonObject()
+                          .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
+                          .Add("number", n)
+                          .Add("name", name)
+                          .Add("summary", summary)
+                          .AddRaw("references", refsJson.Text())
+                          .Text());
+        continue;
+      }
+      std::string line = "    " + Padded(banks::SlotText(bank.kind, bank.bank, n), 14) + " " + Padded(name, 16) +
+                         " " + Padded(summary, 10);
+      for (size_t i = 0; i < refs.size(); ++i) {
+        line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
+        if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
+      }
+      context.out << line << "\n";
+    }
+    banksJson.AddRaw(JsonObject().Add("kind", kindWord).Add("bank", bankWord).AddRaw("sounds", sounds.Text()).Text());
+  }
+}
+
+int Run(const ListOptions& opt, Context& context) {
+  FilesRef files(context);
+  int status = kExitOk;
+  for (const std::string& path : opt.files) {
+    JsonArray banksJson;
+    std::optional<std::string> error;
+    int fileStatus = kExitOk;
+    try {
+      LibraryFile file = LoadLibraryFile(*files, path);
+      ListFile(file, opt, context, banksJson);
+    } catch (const std::exception& e) {
+      fileStatus = ReportFailure(context, "list", e);
+      error = ErrorText(e);
+    }
+    status = WorseStatus(status, fileStatus);
+    if (opt.json)
+      context.out << JsonObject().Add("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
+                  << "\n";
+  }
+  return status;
+}
+
+}  // namespace
+
+Registered AddList(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<ListOptions>();
+  CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
+  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups")->required();
+  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->footer(
+      "References a model before the A/D cannot play as stored are marked in brackets.\n"
+      "Exit status: 0 listed, 1 a file could not be read, 3 a file holds no Wavestation dump.");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,69 @@
+// bankwright put: a single patch or performance dump into one slot of a bank file.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+
+#include "banks/sysex.h"
+#include "cli/library_file.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+struct PutOptions {
+  std::string file;
+  std::string slot;
+  std::string single;
+};
+
+// The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
+std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& path, banks::SoundKind kind) {
+  const platform::Bytes bytes = files.ReadAll(path);
+  const uint8_t type = kind == banks::SoundKind::Patch ? banks::kSinglePatchType : banks::kSinglePerformanceType;
+  const std::string what = kind == banks::SoundKind::Patch ? "a single patch dump (type 40, 861 bytes)"
+                                                           : "a single performance dump (type 49, 371 bytes)";
+  const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
+  if (walk.messages.size() != 1 || walk.skippedBytes != 0 || walk.messages[0].type != type)
+    throw Refusal(kExitNotRecognised, path + ": not " + what);
+  if (!walk.messages[0].Sound())
+    throw Refusal(kExitDamaged, path + ": " + walk.messages[0].Faults().front() + "; nothing written");
+  return banks::DecodeMessage(bytes)->data;
+}
+
+int Run(const PutOptions& opt, Context& context) {
+  FilesRef files(context);
+  try {
+    const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
+    if (slot.kind == banks::SoundKind::WaveSequence)
+      throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
+    const std::vector<uint8_t> record = SingleRecord(*files, opt.single, slot.kind);
+    LibraryFile file = LoadLibraryFile(*files, opt.file);
+    ResolvedSlot target = ResolveOrRefuse(file, slot);
+    std::copy(record.begin(), record.end(), target.bank->Data().begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(slot.kind, slot.number)));
+    target.bank->changed = true;
+    SaveLibraryFile(*files, file);
+    context.out << target.Text() << " is now \"" << Printable(banks::SoundName(target.bank->Data(), slot.kind, slot.number))
+                << "\" from " << opt.single << "\n";
+    return kExitOk;
+  } catch (const std::exception& e) {
+    return ReportFailure(context, "put", e);
+  }
+}
+
+}  // namespace
+
+Registered AddPut(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<PutOptions>();
+  CLI::App* sub = app.add_subcommand("put", "Replace one patch or performance of a bank file with a single dump's");
+  sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
+  sub->add_option("SLOT", opt->slot, "[BANK:]patch:N or [BANK:]perf:N")->required();
+  sub->add_option("SINGLE", opt->single, "A single patch (40) or performance (49) dump")->required();
+  sub->footer(
+      "Exit status: 0 replaced, 1 failure, 2 usage error, 3 not a dump of that kind,\n"
+      "4 the single dump has a bad checksum or framing (nothing written).");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,65 @@
+// bankwright rebank: a bank file moved to another memory bank, with the references into the
+// banks that move along rewritten.
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <set>
+
+#include "banks/references.h"
+#include "banks/sound_copy.h"
+#include "cli/library_file.h"
+#include "cli/subcommand.h"
+
+namespace bw::cli {
+
+namespace {
+
+using banks::SoundKind;
+
+struct RebankOptions {
+  std::string file;
+  std::string bank;
+  bool keepRefs = false;
+};
+
+int Rebank(const RebankOptions& opt, Context& context) {
+  FilesRef files(context);
+  const std::optional<uint8_t> target = banks::ParseMemoryBank(opt.bank);
+  if (!target || *target == banks::kRom)
+    throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
+  LibraryFile file = LoadLibraryFile(*files, opt.file);
+  if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
+  std::set<uint8_t> held;
+  for (const banks::SoundBank& b : file.library.banks) held.insert(b.bank);
+  if (held.size() != 1)
+    throw Refusal(kExitFailure, opt.file + ": holds banks of " + std::to_string(held.size()) +
+                                    " memory banks; split it and move each bank file alone");
+  const uint8_t from = *held.begin();
+  const int rewritten = banks::MoveToBank(file.library, *target, opt.keepRefs);
+  SaveLibraryFile(*files, file);
+  context.out << opt.file << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
+              << file.library.banks.size() << " bank messages, " << rewritten << " references rewritten\n";
+  return kExitOk;
+}
+
+int Run(const RebankOptions& opt, Context& context) {
+  try {
+    return Rebank(opt, context);
+  } catch (const std::exception& e) {
+    return ReportFailure(context, "rebank", e);
+  }
+}
+
+}  // namespace
+
+Registered AddRebank(CLI::App& app, Context& context) {
+  auto opt = std::make_shared<RebankOptions>();
+  CLI::App* sub = app.add_subcommand("rebank", "Move a bank file to another memory bank, references into its banks following");
+  sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
+  sub->add_option("BANK", opt->bank, "RAM1, RAM2, RAM3 or CARD")->required();
+  sub->add_flag("--keep-refs", opt->keepRefs, "Change only the bank bytes of the messages");
+  sub->footer("Exit status: 0 moved, 1 failure, 2 usage error, 3 no Wavestation dump.");
+  return {sub, [opt, &context] { return Run(*opt, context); }};
+}
+
+}  // namespace bw::cli
