@@ -1,14 +1,7 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "app/reference_names.h"
 #include "banks/sysex.h"
 
 namespace bw::cli {
@@ -24,24 +17,16 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   return file;
 }
 
-void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
-  for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
-  // A symbolic link stays a link: the file it leads to is the one rewritten.
-  std::error_code ec;
-  std::string target = file.path;
-  if (std::filesystem::is_symlink(file.path, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(file.path, ec);
-    if (!ec) target = real.string();
+void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (LibraryFile* file : changed) {
+    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    outputs.push_back({file->path, file->bytes});
   }
-  platform::Files::AtomicFile out(files, target);
-  out.Append(file.bytes);
-  // The owner and group of the file replaced are kept where the user may set them.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::chown(out.TempPath().c_str(), st.st_uid, st.st_gid) != 0) {
-    // Not permitted for another user's file: the new file is the caller's, as any editor leaves it.
-  }
-  out.Commit();
+  files.WriteAllOrNothing(outputs);
 }
+
+void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
 
 banks::Slot ParseSlotOrRefuse(const std::string& text) {
   std::string error;
@@ -57,39 +42,7 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   return {bank, slot.kind, slot.number};
 }
 
-namespace {
-
-// The folder of the running program, from /proc/self/exe.
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-banks::ReferenceNames LoadNames() {
-  const std::string dir = ProgramFolder();
-  if (dir.empty()) return {};
-  // A build folder inside the source tree (the program or a test one level further down),
-  // then the installed data folder.
-  for (const char* rel : {"/../data/", "/../../data/", "/../share/bankwright/"}) {
-    std::ifstream in(dir + rel + banks::kReferenceNamesFile, std::ios::binary);
-    if (!in) continue;
-    std::stringstream text;
-    text << in.rdbuf();
-    return banks::ParseReferenceNames(text.str());
-  }
-  return {};
-}
-
-}  // namespace
-
-const banks::ReferenceNames& ReferenceNames() {
-  static const banks::ReferenceNames names = LoadNames();
-  return names;
-}
+const banks::ReferenceNames& ReferenceNames() { return app::SharedReferenceNames(); }
 
 int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e) {
   context.err << "bankwright " << subcommand << ": " << ErrorText(e) << "\n";

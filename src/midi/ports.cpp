@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "midi/midi_quiet.h"
+#include "midi/port_choice.h"
 #include "platform/text.h"
 
 namespace bw::midi {
@@ -86,23 +87,15 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
 
 std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error) {
-  if (ports.empty()) {
-    error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)";
-    return std::nullopt;
+  std::vector<PortName> names;
+  for (const MidiPort& p : ports) names.push_back({p.number, p.name});
+  const PortChoice choice = ChoosePort(names, selector);
+  switch (choice.fault) {
+    case PortChoice::Fault::None: return ports[*choice.index];
+    case PortChoice::Fault::NoPorts: error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)"; break;
+    case PortChoice::Fault::NoNumber: error = "there is no port " + selector + " (see bankwright ports)"; break;
+    case PortChoice::Fault::NoName: error = "no port's name holds \"" + selector + "\" (see bankwright ports)"; break;
   }
-  if (selector.empty()) return ports.front();
-  if (std::all_of(selector.begin(), selector.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    for (const MidiPort& p : ports) {
-      if (std::to_string(p.number) == selector || "0" + std::to_string(p.number) == selector) return p;
-    }
-    error = "there is no port " + selector + " (see bankwright ports)";
-    return std::nullopt;
-  }
-  std::string want = platform::AsciiLower(selector);
-  for (const MidiPort& p : ports) {
-    if (platform::AsciiLower(p.name).find(want) != std::string::npos) return p;
-  }
-  error = "no port's name holds \"" + selector + "\" (see bankwright ports)";
   return std::nullopt;
 }
 
