@@ -14,7 +14,7 @@ namespace bw::banks {
 struct SoundSlot {
   Library* library = nullptr;
   std::string path;
-  SoundBank* bank = nullptr;
+  HeldBank* bank = nullptr;
   int number = 0;
   std::string Text() const { return SlotText(bank->kind, bank->bank, number); }
 };

@@ -20,7 +20,7 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
   std::vector<platform::Files::PendingFile> outputs;
   for (LibraryFile* file : changed) {
-    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
     outputs.push_back({file->path, file->bytes});
   }
   files.WriteAllOrNothing(outputs);
@@ -37,7 +37,7 @@ banks::Slot ParseSlotOrRefuse(const std::string& text) {
 
 ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   std::string error;
-  banks::SoundBank* bank = banks::ResolveSlot(file.library, slot, error);
+  banks::HeldBank* bank = banks::ResolveSlot(file.library, slot, error);
   if (!bank) throw Refusal(kExitFailure, file.path + ": " + error);
   return {bank, slot.kind, slot.number};
 }

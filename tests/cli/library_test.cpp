@@ -205,7 +205,7 @@ TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
   fixtures::WriteBytes("roomy.syx", fixtures::LibraryBank(BankType::WaveSequence, {.memoryBank = 2}));
   ASSERT_EQ(RunCli({"copy", "a.syx", "seq:7", "roomy.syx", "seq:20"}).status, 0);
   const banks::Library original = Read("a.syx");
-  const banks::SoundBank* from = original.Find(SoundKind::WaveSequence, 0);
+  const banks::HeldBank* from = original.Find(SoundKind::WaveSequence, 0);
   banks::Library to = Read("roomy.syx");
   EXPECT_EQ(banks::DecodeSequence(to.banks[0].Data(), 20).waves, banks::DecodeSequence(from->Data(), 7).waves);
   EXPECT_EQ(banks::FreeSteps(to.banks[0].Data()), 500 - 44 - 9);
@@ -213,7 +213,7 @@ TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
   // Swapped in one pool: the chains stay, the headers and names change places.
   ASSERT_EQ(RunCli({"copy", "a.syx", "seq:1", "a.syx", "seq:6", "--swap"}).status, 0);
   const banks::Library swappedFile = Read("a.syx");
-  const banks::SoundBank* swapped = swappedFile.Find(SoundKind::WaveSequence, 0);
+  const banks::HeldBank* swapped = swappedFile.Find(SoundKind::WaveSequence, 0);
   EXPECT_EQ(banks::DecodeSequence(swapped->Data(), 6).waves, banks::DecodeSequence(from->Data(), 1).waves);
   EXPECT_EQ(banks::DecodeSequence(swapped->Data(), 1).waves, banks::DecodeSequence(from->Data(), 6).waves);
   EXPECT_EQ(banks::SoundName(swapped->Data(), SoundKind::WaveSequence, 6), "WSEQ 02");
@@ -273,7 +273,7 @@ TEST(CliLibrary, RebankMovesBankBytesAndTheReferencesThatMoveAlong) {
   ASSERT_EQ(RunCli({"rebank", "a.syx", "RAM2"}).status, 0);
   banks::Library moved = Read("a.syx");
   ASSERT_EQ(moved.banks.size(), 3u);
-  for (const banks::SoundBank& b : moved.banks) EXPECT_EQ(b.bank, banks::kRam2);
+  for (const banks::HeldBank& b : moved.banks) EXPECT_EQ(b.bank, banks::kRam2);
   const auto perf = [&](int n) {
     return banks::DecodePerformance(moved.Find(SoundKind::Performance, 1)->Data().subspan(181 * static_cast<size_t>(n), 181));
   };
