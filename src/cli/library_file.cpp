@@ -3,6 +3,7 @@
 
 #include "app/reference_names.h"
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 
 namespace bw::cli {
 
@@ -11,6 +12,17 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
   file.bytes = files.ReadAll(path);
+  if (file.format == banks::ContainerFormat::WSRAM) {
+    // A software RAM file is worked on as the combined bank it stands for, on RAM1 (the bank
+    // its own references name), and written back as a software RAM file.
+    try {
+      file.sysex = banks::SyxFromWsram(file.bytes, banks::kRam1, 1).bytes;
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitNotRecognised, path + ": " + e.what());
+    }
+    file.library = banks::ReadLibrary(file.sysex, 0);
+    return file;
+  }
   const size_t start = banks::SysexStart(file.format);
   file.library = banks::ReadLibrary(file.bytes, start < file.bytes.size() ? start : file.bytes.size());
   if (file.library.messages == 0) throw Refusal(kExitNotRecognised, path + ": holds no Wavestation dump");
@@ -20,6 +32,12 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
   std::vector<platform::Files::PendingFile> outputs;
   for (LibraryFile* file : changed) {
+    if (file->format == banks::ContainerFormat::WSRAM) {
+      for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->sysex, b);
+      const banks::MessageSource source{file->sysex, file->path};
+      outputs.push_back({file->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
+      continue;
+    }
     for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
     outputs.push_back({file->path, file->bytes});
   }

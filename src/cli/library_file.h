@@ -25,6 +25,7 @@ struct LibraryFile {
   std::string path;
   banks::ContainerFormat format = banks::ContainerFormat::SYX;
   platform::Bytes bytes;
+  platform::Bytes sysex;  // a software RAM file's content as bank messages, which library holds
   banks::Library library;
 };
 

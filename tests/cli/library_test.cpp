@@ -370,3 +370,28 @@ TEST(CliLibrary, SwapBetweenTwoFilesWritesBothOrNeither) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, SoftwareRamFilesAreListedAndRewrittenInTheirOwnForm) {
+  WorkDir dir;
+  const Bytes ram = fixtures::WsramFile();
+  fixtures::WriteBytes("bank.wsram", ram);
+  CliResult r = RunCli({"list", "bank.wsram"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  RAM1 seq bank\n"), std::string::npos);
+  ASSERT_EQ(RunCli({"rename", "bank.wsram", "patch:1", "Soft Ware"}).status, 0);
+  const Bytes after = fixtures::ReadBytes("bank.wsram");
+  ASSERT_EQ(after.size(), ram.size());
+  std::vector<size_t> diffs = Differences(ram, after);
+  ExpectOnlyWithin(diffs, {{9066 + 426, 9066 + 426 + 16}}, {});
+  EXPECT_FALSE(diffs.empty());
+  EXPECT_EQ(RunCli({"diff", "bank.wsram", "bank.wsram"}).status, 0);
+
+  fixtures::WriteBytes("short.wsram", Bytes(ram.begin(), ram.end() - 1));
+  EXPECT_EQ(RunCli({"list", "short.wsram"}).status, 3);
+}
+
+}  // namespace
+}  // namespace bw::test
