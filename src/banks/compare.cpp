@@ -1,6 +1,8 @@
 // Comparing the sounds of two files.
 #include "banks/compare.h"
 
+#include <algorithm>
+
 #include "banks/step_pool.h"
 
 namespace bw::banks {
@@ -19,7 +21,13 @@ Content ContentOf(const HeldBank& bank, int n) {
   const size_t nameAt = NameOffset(bank.kind, n), width = NameWidth(bank.kind);
   c.name.assign(data.begin() + static_cast<std::ptrdiff_t>(nameAt), data.begin() + static_cast<std::ptrdiff_t>(nameAt + width));
   if (bank.kind == SoundKind::WaveSequence) {
-    const LooseSequence seq = TakeSequence(data, n);
+    LooseSequence seq = TakeSequence(data, n);
+    // An empty sequence's links and its start and total times are derived, and are stored
+    // differently by different writers: they take no part.
+    if (seq.steps.empty()) {
+      std::fill(seq.header.begin(), seq.header.begin() + 4, 0);
+      std::fill(seq.header.begin() + 12, seq.header.end(), 0);
+    }
     c.rest.assign(seq.header.begin(), seq.header.end());
     for (const Step& s : seq.steps) c.rest.insert(c.rest.end(), s.begin(), s.end());
     return c;

@@ -235,6 +235,19 @@ TEST(CliLibrary, DiffTellsSameRenamedChangedAndOnlyInOneFile) {
   EXPECT_NE(r.out.find("RAM1:seq:2  changed"), std::string::npos);
   EXPECT_NE(r.out.find("RAM1:seq:1  same"), std::string::npos);
 
+  // An empty sequence stored with other derived fields (start-mod link, times) is the same.
+  {
+    Bytes block = fixtures::LibraryDecoded(BankType::WaveSequence);
+    fixtures::WriteBytes("s1.syx", fixtures::Message(0x54, block, 1, true, 0));
+    block[16 * 20 + 3] = 1;
+    block[16 * 20 + 15] = 9;
+    fixtures::WriteBytes("s2.syx", fixtures::Message(0x54, block, 1, true, 0));
+    EXPECT_EQ(RunCli({"diff", "s1.syx", "s2.syx"}).status, 0);
+    block[16 * 20 + 5] = 3;  // its loop end is kept
+    fixtures::WriteBytes("s2.syx", fixtures::Message(0x54, block, 1, true, 0));
+    EXPECT_EQ(RunCli({"diff", "s1.syx", "s2.syx"}).status, 1);
+  }
+
   fixtures::WriteBytes("p.syx", fixtures::LibraryBank(BankType::Patch));
   r = RunCli({"diff", "p.syx", "a.syx", "--json"});
   EXPECT_EQ(r.status, 1);
