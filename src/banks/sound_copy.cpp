@@ -53,6 +53,21 @@ void Moved(const SoundSlot& sound, const SoundSlot& place, const ReferenceNames&
   }
 }
 
+// In another bank of the same file, a sound's references into its old bank still name that
+// bank, not the sounds beside it in the new one.
+void OldBank(const SoundSlot& sound, const SoundSlot& place, const ReferenceNames& names,
+             std::vector<std::string>& changes) {
+  const uint8_t old = sound.bank->bank;
+  if (old == place.bank->bank) return;
+  for (const ReferenceEntry& r : SoundReferences(*sound.bank, sound.number, *sound.library, names)) {
+    if (!r.bank || *r.bank != BankWord(old) || !r.number) continue;
+    const SoundKind kind = r.kind == "patch" ? SoundKind::Patch : SoundKind::WaveSequence;
+    changes.push_back(place.Text() + " " + r.role + " plays " + SlotText(kind, old, *r.number) + " " +
+                      Quoted(SoundNameOf(kind, old, *r.number, names, *sound.library)) + " of its old bank " +
+                      std::string(BankWord(old)) + ", not " + SlotText(kind, place.bank->bank, *r.number));
+  }
+}
+
 void Replaced(const SoundSlot& slot, const std::string& newName, const ReferenceNames& names,
               std::vector<std::string>& changes) {
   const std::string oldName = SoundName(slot.bank->Data(), slot.bank->kind, slot.number);
@@ -69,6 +84,9 @@ std::vector<std::string> MeaningChanges(const SoundSlot& from, const SoundSlot& 
   if (!sameFile) {
     Moved(from, to, names, changes);
     if (swap) Moved(to, from, names, changes);
+  } else {
+    OldBank(from, to, names, changes);
+    if (swap) OldBank(to, from, names, changes);
   }
   if (from.bank != to.bank || from.number != to.number) {
     Replaced(to, SoundName(from.bank->Data(), kind, from.number), names, changes);

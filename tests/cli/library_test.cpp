@@ -181,6 +181,16 @@ TEST(CliLibrary, CopyAndSwapChangeExactlyTheTargetRecords) {
   EXPECT_NE(r.out.find("RAM1:perf:3 part 1 plays RAM1:patch:3: \"PATCH 04\" is replaced by \"PATCH 02\""), std::string::npos)
       << r.out;
   EXPECT_EQ(RunCli({"copy", "a.syx", "patch:1", "a.syx", "perf:3"}).status, 2);
+
+  // Into another bank of the same file: references into the old bank are told.
+  fixtures::WriteBytes("backup.syx", fixtures::FullBackup());
+  r = RunCli({"copy", "backup.syx", "RAM1:patch:5", "backup.syx", "RAM2:patch:6", "--dry-run"});
+  EXPECT_NE(r.out.find("RAM2:patch:6 A plays RAM1:seq:5 \"WSEQ 06\" of its old bank RAM1, not RAM2:seq:5"),
+            std::string::npos)
+      << r.out;
+  r = RunCli({"copy", "backup.syx", "RAM1:perf:4", "backup.syx", "RAM2:perf:4", "--strict"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("RAM2:perf:4 part 1 plays RAM1:patch:4 \"PATCH 05\" of its old bank RAM1"), std::string::npos);
 }
 
 TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
