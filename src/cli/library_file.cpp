@@ -1,15 +1,9 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "app/reference_names.h"
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 
 namespace bw::cli {
 
@@ -18,30 +12,39 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
   file.bytes = files.ReadAll(path);
+  if (file.format == banks::ContainerFormat::WSRAM) {
+    // A software RAM file is worked on as the combined bank it stands for, on RAM1 (the bank
+    // its own references name), and written back as a software RAM file.
+    try {
+      file.sysex = banks::SyxFromWsram(file.bytes, banks::kRam1, 1).bytes;
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitNotRecognised, path + ": " + e.what());
+    }
+    file.library = banks::ReadLibrary(file.sysex, 0);
+    return file;
+  }
   const size_t start = banks::SysexStart(file.format);
   file.library = banks::ReadLibrary(file.bytes, start < file.bytes.size() ? start : file.bytes.size());
   if (file.library.messages == 0) throw Refusal(kExitNotRecognised, path + ": holds no Wavestation dump");
   return file;
 }
 
-void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
-  for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
-  // A symbolic link stays a link: the file it leads to is the one rewritten.
-  std::error_code ec;
-  std::string target = file.path;
-  if (std::filesystem::is_symlink(file.path, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(file.path, ec);
-    if (!ec) target = real.string();
+void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (LibraryFile* file : changed) {
+    if (file->format == banks::ContainerFormat::WSRAM) {
+      for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->sysex, b);
+      const banks::MessageSource source{file->sysex, file->path};
+      outputs.push_back({file->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
+      continue;
+    }
+    for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    outputs.push_back({file->path, file->bytes});
   }
-  platform::Files::AtomicFile out(files, target);
-  out.Append(file.bytes);
-  // The owner and group of the file replaced are kept where the user may set them.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::chown(out.TempPath().c_str(), st.st_uid, st.st_gid) != 0) {
-    // Not permitted for another user's file: the new file is the caller's, as any editor leaves it.
-  }
-  out.Commit();
+  files.WriteAllOrNothing(outputs);
 }
+
+void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
 
 banks::Slot ParseSlotOrRefuse(const std::string& text) {
   std::string error;
@@ -52,44 +55,12 @@ banks::Slot ParseSlotOrRefuse(const std::string& text) {
 
 ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   std::string error;
-  banks::SoundBank* bank = banks::ResolveSlot(file.library, slot, error);
+  banks::HeldBank* bank = banks::ResolveSlot(file.library, slot, error);
   if (!bank) throw Refusal(kExitFailure, file.path + ": " + error);
   return {bank, slot.kind, slot.number};
 }
 
-namespace {
-
-// The folder of the running program, from /proc/self/exe.
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-banks::ReferenceNames LoadNames() {
-  const std::string dir = ProgramFolder();
-  if (dir.empty()) return {};
-  // A build folder inside the source tree (the program or a test one level further down),
-  // then the installed data folder.
-  for (const char* rel : {"/../data/", "/../../data/", "/../share/bankwright/"}) {
-    std::ifstream in(dir + rel + banks::kReferenceNamesFile, std::ios::binary);
-    if (!in) continue;
-    std::stringstream text;
-    text << in.rdbuf();
-    return banks::ParseReferenceNames(text.str());
-  }
-  return {};
-}
-
-}  // namespace
-
-const banks::ReferenceNames& ReferenceNames() {
-  static const banks::ReferenceNames names = LoadNames();
-  return names;
-}
+const banks::ReferenceNames& ReferenceNames() { return app::SharedReferenceNames(); }
 
 int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e) {
   context.err << "bankwright " << subcommand << ": " << ErrorText(e) << "\n";

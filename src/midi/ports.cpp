@@ -5,6 +5,7 @@
 
 #include "midi/backend.h"
 #include "midi/port_choice.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -14,10 +15,7 @@ constexpr const char* kClientName = "bankwright";
 
 }  // namespace
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+int64_t SteadyMs() { return platform::NowMs(); }
 
 std::string ApiWord(int api) { return Backend().ApiWord(api); }
 

@@ -230,10 +230,16 @@ TEST(InternalTransmitter, ShowsTheSynthsAnswerToEachMessage) {
     test::ModelInSim model(sim);
     test::WriteFile(sim.Home("ports.cfg"), "\r\nSynth In\r\n");
     fixtures::WriteBytes(sim.Work("BANK.SYX"), file);
+    // The input's time is that of the pauses alone: the simulated clock also ticks at each look.
+    const auto paused = [&sim] {
+      int64_t total = 0;
+      for (int ms : sim.clock.Pauses()) total += ms;
+      return total;
+    };
     std::string opened;
     sim.app->openMidiInput = [&](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
       opened = name;
-      return std::make_unique<midi::SimMidiInput>(c.replies, [&sim] { return sim.clock.Elapsed(); });
+      return std::make_unique<midi::SimMidiInput>(c.replies, paused);
     };
     EXPECT_FALSE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "BANK.SYX"); }));
     EXPECT_EQ(opened, "Synth In");

@@ -1,8 +1,6 @@
 // The MIDI module: RtMidi's port lists, inputs and ALSA outputs, and JACK outputs through libjack.
 #include <rtmidi/RtMidi.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,15 +10,11 @@
 #include "midi/backend/jack_output.h"
 #include "midi/backend/midi_quiet.h"
 #include "midi/midi_errors.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
 namespace {
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string ApiLabel(RtMidi::Api api) {
   switch (api) {
@@ -30,11 +24,6 @@ std::string ApiLabel(RtMidi::Api api) {
     case RtMidi::WINDOWS_MM: return "WinMM";
     default: return RtMidi::getApiDisplayName(api);
   }
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 // Errors of an RtMidi object, kept until looked at (with a callback set, RtMidi never throws
@@ -62,7 +51,7 @@ std::unique_ptr<RtMidiOut> MakeOut(RtMidi::Api api, const std::string& clientNam
 }
 
 std::string WhyNothing(RtMidi::Api api, const std::string& built, const ErrorRecord& errors) {
-  const std::string said = Lower(built + " " + errors.text + " " + TakeLibraryMessage());
+  const std::string said = platform::AsciiLower(built + " " + errors.text + " " + TakeLibraryMessage());
   if (api == RtMidi::UNIX_JACK && said.find("not running") != std::string::npos) return "JACK server not running";
   return ApiLabel(api) + ": no MIDI outputs";
 }
@@ -144,7 +133,7 @@ class RtMidiInput : public MidiInput {
   }
   RtMidiIn& Port() { return *in_; }
   const std::string& Name() const override { return name_; }
-  int64_t NowMs() override { return bw::midi::NowMs(); }
+  int64_t NowMs() override { return platform::NowMs(); }
   std::vector<MidiPiece> Take(int waitMs) override {
     std::unique_lock lock(mutex_);
     if (pieces_.empty() && waitMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(waitMs));
@@ -159,7 +148,7 @@ class RtMidiInput : public MidiInput {
     if (message->empty()) return;
     {
       std::lock_guard lock(me->mutex_);
-      me->pieces_.push_back({bw::midi::NowMs(), *message});
+      me->pieces_.push_back({platform::NowMs(), *message});
     }
     me->arrived_.notify_one();
   }

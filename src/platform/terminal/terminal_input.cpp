@@ -9,17 +9,14 @@
 #include <csignal>
 #include <string>
 
+#include "platform/text.h"
+
 
 namespace bw::platform::terminal {
 
 namespace {
 
 constexpr uint8_t kCtrlZ = 26;
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Reads what the signal handlers have written to the pipe.
 void ReadSignalPipe(int fd, bool& resized, bool& continued) {
@@ -61,6 +58,18 @@ std::optional<KeyPress> TerminalInput::PollKey() {
     return std::nullopt;
   }
   emptyPolls_ = 0;
+  KeyPress key{keys_.front(), 0};
+  keys_.pop_front();
+  if (key.code == 0 && !keys_.empty()) {
+    key.scan = keys_.front();
+    keys_.pop_front();
+  }
+  return key;
+}
+
+std::optional<KeyPress> TerminalInput::TakeKeyWhileBusy() {
+  if (keys_.empty()) Pump(0);
+  if (keys_.empty()) return std::nullopt;
   KeyPress key{keys_.front(), 0};
   keys_.pop_front();
   if (key.code == 0 && !keys_.empty()) {
