@@ -14,6 +14,7 @@
 #include "cli/json.h"
 #include "midi/ports.h"
 #include "midi/recorder.h"
+#include "midi/requests.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -51,29 +52,6 @@ std::string FormatSeconds(double seconds) {
   std::ostringstream text;
   text << seconds;
   return text.str();
-}
-
-// "patch:ram2" -> the request's bytes; false with error set when the text is not one.
-bool ParseRequest(const std::string& text, int channel, platform::Bytes& request, std::string& error) {
-  auto colon = text.find(':');
-  const banks::RequestKindInfo* kind = banks::FindRequestKind(text.substr(0, colon));
-  if (!kind) {
-    error = "unknown request kind \"" + text.substr(0, colon) +
-            "\" (patch, performance, wave-sequence, system, multi, map, scales, all)";
-    return false;
-  }
-  uint8_t bank = 0;
-  if (colon != std::string::npos) {
-    std::optional<uint8_t> parsed = banks::ParseMemoryBank(text.substr(colon + 1));
-    if (!kind->hasBank || !parsed) {
-      error = kind->hasBank ? "unknown memory bank \"" + text.substr(colon + 1) + "\" (ram1, ram2, rom, card, ram3)"
-                            : "a " + std::string(kind->word) + " request takes no bank";
-      return false;
-    }
-    bank = *parsed;
-  }
-  request = banks::BuildDumpRequest(kind->kind, channel, bank);
-  return true;
 }
 
 // What one run did; every way out gives the same JSON object.
@@ -142,7 +120,7 @@ void PrintReceived(std::ostream& out, const ReceiveReport& r) {
 int Receive(const ReceiveOptions& opt, Context& context, Report& shared, ReceiveReport& report) {
   FilesRef files(context);
   std::string error;
-  if (!opt.request.empty() && !ParseRequest(opt.request, opt.channel, report.request, error)) {
+  if (!opt.request.empty() && !midi::ParseRequest(opt.request, opt.channel, report.request, error)) {
     return shared.Refuse(kExitUsage, "--request: " + error);
   }
   if (!opt.portName.empty() && !opt.in.empty()) return shared.Refuse(kExitUsage, "--in and --port exclude each other");
