@@ -29,8 +29,10 @@ std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& pat
   const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
   if (walk.messages.size() != 1 || walk.skippedBytes != 0 || walk.messages[0].type != type)
     throw Refusal(kExitNotRecognised, path + ": not " + what);
-  if (!walk.messages[0].Sound())
-    throw Refusal(kExitDamaged, path + ": " + walk.messages[0].Faults().front() + "; nothing written");
+  if (!walk.messages[0].Sound()) {
+    const std::vector<std::string> faults = walk.messages[0].Faults();
+    throw Refusal(kExitDamaged, path + ": " + (faults.empty() ? "damaged" : faults.front()) + "; nothing written");
+  }
   return banks::DecodeMessage(bytes)->data;
 }
 
