@@ -56,10 +56,8 @@ void SendBankFile(App& app) {
 
   ui::MessageBox(s, "File to send:                     ", 11, 20, 1, 7);
   ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosen, 12));
-  const ui::ButtonBox buttons = ui::OkAbort(false);
-  ui::DrawButtons(s, buttons);
   app.input.ShowPointer();
-  if (ui::RunButtons(s, app.input, buttons, &app.state.mouse) == ui::kOk) {
+  if (ui::Confirm(s, app.input, false, &app.state.mouse)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.
     if (app.state.config.useInternalTransmitter == 1) InternalTransmitter(app, chosen);
     RunExternalTransmitter(app, chosen);
