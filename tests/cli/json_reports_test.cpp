@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <rtmidi/RtMidi.h>
+
 #include "support/bank_sim.h"
 #include "cli/common.h"
 #include "cli_run.h"
