@@ -1,10 +1,10 @@
 // Full backups recognised by content and planned into one file per bank.
 #include "banks/backup.h"
 
-#include <cctype>
 #include <map>
 
 #include "banks/sysex.h"
+#include "platform/text.h"
 
 namespace bw::banks {
 
@@ -32,7 +32,7 @@ std::string StemOf(uint8_t type) {
 std::string Lower(std::string_view text) {
   std::string out;
   for (char c : text)
-    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != ' ') out += platform::AsciiLower(c);
   return out;
 }
 
@@ -85,6 +85,18 @@ std::vector<BackupFile> PlanBackupSplit(const Backup& backup) {
     else open.erase(stem);
   }
   return files;
+}
+
+std::vector<platform::Files::PendingFile> BackupSplitOutputs(const platform::Bytes& bytes, const Backup& backup,
+                                                             const std::string& dir) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (const BackupFile& file : PlanBackupSplit(backup)) {
+    platform::Files::PendingFile out{dir + file.name, {}};
+    for (const CopySegment& s : file.segments)
+      out.bytes.insert(out.bytes.end(), bytes.begin() + s.offset, bytes.begin() + s.offset + s.length);
+    outputs.push_back(std::move(out));
+  }
+  return outputs;
 }
 
 }  // namespace bw::banks

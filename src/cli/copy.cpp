@@ -2,7 +2,6 @@
 // sounds exchanged, with the references whose meaning changes told before anything is written.
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <ostream>
 
 #include "banks/references.h"
@@ -10,6 +9,7 @@
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
+#include "platform/text.h"
 
 namespace bw::cli {
 
@@ -21,11 +21,6 @@ struct CopyOptions {
   std::string source, sourceSlot, target, targetSlot;
   bool swap = false, dryRun = false, strict = false, json = false;
 };
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
 
 std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
 
@@ -42,7 +37,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   if (fromSlot.kind != toSlot.kind)
     throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
                                   std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
-  const bool same = SameFile(opt.source, opt.target);
+  const bool same = opt.source == opt.target || files->SameFile(opt.source, opt.target);
   LibraryFile a = LoadLibraryFile(*files, opt.source);
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
@@ -74,12 +69,13 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     if (!opt.json) context.out << "Would " << what << " (dry run, nothing written)\n";
     return kExitOk;
   }
-  SaveLibraryFile(*files, b);
-  if (!same && opt.swap) SaveLibraryFile(*files, a);
+  // An exchange between two files writes both or neither.
+  if (!same && opt.swap) SaveLibraryFiles(*files, {&b, &a});
+  else SaveLibraryFile(*files, b);
   report.written = true;
   if (!opt.json) {
     std::string done = what;
-    done[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(done[0])));
+    done[0] = platform::AsciiUpper(done[0]);
     context.out << done << ": done\n";
   }
   return kExitOk;
