@@ -10,6 +10,7 @@
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
+#include "cli/software_ram.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -37,6 +38,8 @@ struct Analysis {
   std::optional<uint8_t> memoryBankByte;
   std::optional<std::string> bankName;
   std::optional<std::string> bankNotes;
+  std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
+  bool damaged = false;
 };
 
 // How much of a BLK file is read first; the shown name and notes lie in its first 30 characters.
@@ -63,6 +66,13 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     if (head.size() == kBlkPrefix && (!field || field->size() < 30)) field = banks::BlkTextField(files.ReadAll(path));
     a.bankName = field ? banks::BlkBankName(*field) : "";
     a.bankNotes = field ? banks::BlkBankNotes(*field) : "";
+  } else if (*a.format == ContainerFormat::WSRAM && a.kind != BankType::NotRecognised) {
+    try {
+      a.contents = SoftwareRamContents(banks::ReadWsram(files.ReadAll(path)));
+    } catch (const banks::BankFault& e) {
+      a.contents = std::string("damaged: ") + e.what();
+      a.damaged = true;
+    }
   }
   return a;
 }
@@ -94,6 +104,7 @@ void PrintHuman(std::ostream& out, const Analysis& a) {
     out << "MIDI channel      : " << ChannelShown(a) << "\n";
     out << "Memory bank       : " << MemoryBankShown(a) << "\n";
   }
+  if (a.contents) out << "Contents          : " << *a.contents << "\n";
 }
 
 std::string JsonOf(const Analysis& a, int status) {
@@ -124,6 +135,7 @@ std::string JsonOf(const Analysis& a, int status) {
   o.AddOptional("memoryBankByte", a.memoryBankByte ? std::optional<int>(*a.memoryBankByte) : std::nullopt);
   o.AddOptional("bankName", a.bankName ? std::optional<std::string>(Printable(*a.bankName)) : std::nullopt);
   o.AddOptional("bankNotes", a.bankNotes ? std::optional<std::string>(Printable(*a.bankNotes)) : std::nullopt);
+  if (a.format == ContainerFormat::WSRAM) o.AddOptional("contents", a.contents);
   o.Add("status", status);
   return o.Text();
 }
@@ -138,7 +150,7 @@ Outcome AnalyseOne(platform::Files& files, const std::string& path, std::optiona
   Outcome o;
   try {
     Analysis a = Analyse(files, path, forced);
-    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : kExitOk;
+    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
     if (json) {
       o.text = JsonOf(a, o.status) + "\n";
     } else {

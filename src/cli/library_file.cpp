@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 
 namespace bw::cli {
 
@@ -16,6 +17,15 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
   file.bytes = files.ReadAll(path);
+  if (file.format == banks::ContainerFormat::WSRAM) {
+    // A software RAM file is worked on as the bank messages it converts to (RAM1, channel 1)
+    // and turned back into a software RAM file when saved.
+    try {
+      file.bytes = banks::SyxFromWsram(file.bytes, 0, 1).bytes;
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitNotRecognised, path + ": " + e.what());
+    }
+  }
   const size_t start = banks::SysexStart(file.format);
   file.library = banks::ReadLibrary(file.bytes, start < file.bytes.size() ? start : file.bytes.size());
   if (file.library.messages == 0) throw Refusal(kExitNotRecognised, path + ": holds no Wavestation dump");
@@ -25,7 +35,16 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
   for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
   platform::Files::AtomicFile out(files, file.path);
-  out.Append(file.bytes);
+  if (file.format == banks::ContainerFormat::WSRAM) {
+    const banks::MessageSource all{file.bytes, file.path};
+    try {
+      out.Append(banks::WsramFromSyx(all, all, all, std::nullopt).bytes);
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitFailure, file.path + ": " + e.what() + "; nothing written");
+    }
+  } else {
+    out.Append(file.bytes);
+  }
   out.Commit();
 }
 
