@@ -21,6 +21,7 @@
 #include "app/data_dir.h"
 #include "app/first_run.h"
 #include "screens/shell.h"
+#include "midi/ports.h"
 #include "midi/real_ports.h"
 
 namespace {
@@ -83,6 +84,11 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
   auto ports = midi::MakeRealPorts(portOptions, clock);
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
+  app.midiPortNames = [](bool inputs) {
+    std::vector<std::string> names;
+    for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
+    return names;
+  };
   app.userConfigDir = userConfigDir;
 
   ExitSignal result;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/ports_config.h"
 #include "banks/formats.h"
 #include "platform/disk.h"
 #include "platform/files.h"
@@ -38,6 +40,9 @@ struct AppState {
   uint8_t mpuResetCommand = 0;
   int notesCapacity = 0;
   std::vector<std::string> noteLines;
+  // The MIDI ports of ports.cfg in the default path; portsStored when that file exists.
+  app::PortChoice ports;
+  bool portsStored = false;
 };
 
 struct Platform {
@@ -58,6 +63,8 @@ struct App {
   AppState state;
   // Where the configuration files are looked for when the current directory lacks them.
   std::string userConfigDir;
+  // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
+  std::function<std::vector<std::string>(bool inputs)> midiPortNames;
 };
 
 // Control signals, caught by the top-level loop of RunProgram.

@@ -430,11 +430,16 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     if (s.existed) {
       // A second name keeps the old file reachable until every part is in place; where hard
       // links are not to be had, the old file steps aside under that name instead.
-      s.backup = FreshName(s.target, ".old", nullptr);
-      if (::link(s.target.c_str(), s.backup.c_str()) == 0) {
+      int err = EEXIST;
+      for (int attempt = 0; attempt < 10 && err == EEXIST; ++attempt) {
+        s.backup = FreshName(s.target, ".old", nullptr);
+        err = ::link(s.target.c_str(), s.backup.c_str()) == 0 ? 0 : errno;
+      }
+      if (err == 0) {
         s.backupIsLink = true;
-      } else if (::rename(s.target.c_str(), s.backup.c_str()) != 0) {
-        const int err = errno;
+      } else if (::renameat2(AT_FDCWD, s.target.c_str(), AT_FDCWD, s.backup.c_str(), RENAME_NOREPLACE) != 0 &&
+                 (errno != EINVAL || ::rename(s.target.c_str(), s.backup.c_str()) != 0)) {
+        err = errno;
         s.backup.clear();
         ThrowErrno("rename", s.target, err);
       }

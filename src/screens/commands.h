@@ -34,6 +34,8 @@ void RenameCommand(App& app);
 // Configuration dialogs and information screens.
 void SetDefaultPath(App& app);
 void ShowMidiConfiguration(App& app);
+// Chooses the MIDI output and input and keeps them in ports.cfg in the default path.
+void MidiPortsCommand(App& app);
 [[noreturn]] void NotesViewer(App& app);
 void AboutBox(App& app);
 

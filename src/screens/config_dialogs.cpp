@@ -1,4 +1,6 @@
 // The Configure menu's dialogs: setting the default path and showing the MIDI settings.
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "ui/draw.h"
@@ -44,6 +46,17 @@ void ShowMidiConfiguration(App& app) {
   auto& s = app.screen;
   const AppConfig& c = app.state.config;
   ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, 3, 14);
+  if (app.state.portsStored) {
+    // A stored port that the MIDI layer no longer lists is said to be gone, never replaced.
+    const auto shown = [&](const std::string& name, bool inputs, const char* none) {
+      if (name.empty()) return std::string(none);
+      const std::vector<std::string> names = app.midiPortNames ? app.midiPortNames(inputs) : std::vector<std::string>{};
+      const bool present = std::find(names.begin(), names.end(), name) != names.end();
+      return present ? name : name + " (not present)";
+    };
+    ui::WriteAt(s, 7, kValueColumn, 7, 1, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
+    ui::WriteAt(s, 8, kValueColumn, 7, 1, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
+  }
   ui::WriteAt(s, 9, kValueColumn, 15, 1, "External SysEX Trasmitter:");
   ui::WriteAt(s, 10, kValueColumn, 7, 1, ValueText("Sysex delay     : ", c.sysexDelay));
   ui::WriteAt(s, 11, kValueColumn, 7, 1, ValueText("Kilobyte delay  : ", c.kilobyteDelay));

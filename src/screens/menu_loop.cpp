@@ -41,6 +41,7 @@ constexpr Command kFileCommands[] = {
 constexpr Command kConfigureCommands[] = {
     {" Set Default Path ", SetDefaultPath},
     {" MIDI Configuration ", ShowMidiConfiguration},
+    {" MIDI Ports         ", MidiPortsCommand},
 };
 
 template <size_t N>

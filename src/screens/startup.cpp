@@ -49,12 +49,26 @@ void StartUp(App& app) {
   MenuLoop(app);
 }
 
+namespace {
+
+// The MIDI ports chosen on the MIDI Ports screen; a ports.cfg that cannot be read fails as the
+// other configuration files do.
+void ReadStoredPorts(App& app) {
+  if (auto choice = app::ReadPortChoice(app.platform.files, app.state.config.defaultPath)) {
+    app.state.ports = *choice;
+    app.state.portsStored = true;
+  }
+}
+
+}  // namespace
+
 void InitialiseState(App& app) {
   app.state = AppState{};
   AppState& st = app.state;
   // Read into the state itself, so that recovery from a failing later file returns to the
   // default path already read.
   ReadConfiguration(app.platform.files, app.userConfigDir, st.config);
+  ReadStoredPorts(app);
   st.mpuBusyMask = 64;
   st.mpuUartCommand = 63;
   st.mpuResetCommand = 255;

@@ -6,7 +6,10 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 
 namespace bw::platform::terminal {
@@ -87,7 +90,13 @@ TEST_F(TerminalInputOnPty, ScreenIsWrittenOnlyWhenTheProgramIsAboutToWait) {
   input_->PollKey();
   input_->ReadMouse();
   EXPECT_EQ(Drain().find("Hello"), std::string::npos);
-  input_->PollKey();  // the third empty poll waits, and shows the screen first
+  // The third empty poll shows the screen first, then blocks until something comes.
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    (void)!write(master_, "k", 1);
+  });
+  EXPECT_EQ(input_->PollKey(), (KeyPress{'k', 0}));
+  typist.join();
   EXPECT_NE(Drain().find("Hello"), std::string::npos);
   screen_.Bell();
   screen_.Write("!");
@@ -96,6 +105,27 @@ TEST_F(TerminalInputOnPty, ScreenIsWrittenOnlyWhenTheProgramIsAboutToWait) {
   const std::string out = Drain();
   EXPECT_NE(out.find("!"), std::string::npos);
   EXPECT_NE(out.find('\a'), std::string::npos);
+}
+
+// An idle wait ends at the lone ESC's timeout and at a signal, not only at input.
+TEST_F(TerminalInputOnPty, IdleWaitEndsAtADeadlineOrASignal) {
+  Type("\x1b");
+  EXPECT_EQ(input_->PollKey(), std::nullopt);
+  EXPECT_EQ(input_->PollKey(), std::nullopt);
+  EXPECT_EQ(input_->PollKey(), (KeyPress{27, 0}));
+
+  input_->PollKey();
+  input_->PollKey();
+  Drain();
+  std::thread resizer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(getpid(), SIGWINCH);
+  });
+  EXPECT_EQ(input_->PollKey(), std::nullopt);
+  resizer.join();
+  // The size change repaints the whole screen at the next wait.
+  input_->Flush();
+  EXPECT_NE(Drain().find("\x1b[2J"), std::string::npos);
 }
 
 TEST_F(TerminalInputOnPty, PointerIsDrawnWhereTheMouseIsOnlyWhileShown) {

@@ -93,8 +93,9 @@ TEST(ScreenWriter, OneCursorMovePerChangedRun) {
   s.Locate(20, 1);
   s.Write("g");
   const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
-  // The blank screen never needed a foreground, so the first letters set it.
-  EXPECT_EQ(out, "\x1b[5;10H\x1b[37mabc\x1b[5;40Hdef\x1b[20Hg");
+  // The blank screen never needed a foreground, so the first letters set it; a move along the
+  // row goes forward (ESC [ n C).
+  EXPECT_EQ(out, "\x1b[5;10H\x1b[37mabc\x1b[27Cdef\x1b[20Hg");
 }
 
 TEST(ScreenWriter, ColoursAreSentOnlyWhereTheyChange) {
@@ -111,6 +112,102 @@ TEST(ScreenWriter, ColoursAreSentOnlyWhereTheyChange) {
   s.SetColours(0, 4);
   s.Write("d");
   EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[3H\x1b[93mab\x1b[41mc\x1b[30md");
+}
+
+// Each shortening sequence, read back through the emulator: the page shows exactly, erased
+// blanks in the background the pen had.
+TEST(ScreenWriter, BlankAndRepeatedRunsAreErasedOrRepeated) {
+  struct Case {
+    const char* what;
+    int row, column, count, fg, bg;
+    uint8_t ch;
+    int changedAfter;  // a column changed further along the row, or 0
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"blanks to the row's end", 4, 30, 51, 7, 4, ' ', 0, "\x1b[4;30H\x1b[41m\x1b[K"},
+      {"blanks with nothing after", 5, 10, 20, 7, 2, ' ', 0, "\x1b[5;10H\x1b[42m\x1b[20X"},
+      {"blanks before a change", 6, 10, 20, 7, 3, ' ', 75, "\x1b[6;10H\x1b[46m \x1b[19b"},
+      {"an ASCII run", 7, 5, 12, 14, 1, '=', 0, "\x1b[7;5H\x1b[93m=\x1b[11b"},
+      {"a box-drawing run", 8, 5, 12, 14, 1, 0xC4, 0, nullptr},
+      // libvterm wraps early after a repeat that ends next to the last column.
+      {"a run up to the last column but one", 9, 52, 28, 14, 1, 'x', 80, "\x1b[9;52H\x1b[93mx\x1b[27b\x1b[9;80H"},
+  };
+  for (const Case& c : cases) {
+    TextScreen s;
+    ScreenWriter w({true, false});
+    VtermScreen vt;
+    s.SetColours(7, 1);
+    s.Clear();
+    Render(w, vt, s);
+    s.SetColours(c.fg, c.bg);
+    s.Locate(c.row, c.column);
+    s.WriteChar(c.ch, c.count);
+    if (c.changedAfter) {
+      s.SetColours(15, 1);
+      s.Locate(c.row, c.changedAfter);
+      s.Write("z");
+    }
+    const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
+    vt.Feed(out);
+    EXPECT_EQ(vt.Compare(s.Shown()), "") << c.what << "\n" << vt.Dump();
+    if (c.expected) {
+      EXPECT_EQ(out.substr(0, std::string(c.expected).size()), c.expected) << c.what;
+    } else {
+      EXPECT_EQ(out.find('b'), std::string::npos) << c.what << ": " << out;
+    }
+  }
+}
+
+// Long runs of blanks and glyphs in random colours, so that erases and repeats meet pointer,
+// cursor and colour changes.
+TEST(ScreenWriter, LongRunsStayExactThroughManyUpdates) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  VtermScreen vt;
+  std::mt19937 random(11);
+  const uint8_t glyphs[] = {' ', ' ', '-', 'x', 0xC4, 0xDB, 0xFF};
+  for (int round = 0; round < 60; ++round) {
+    for (int i = 0; i < 8; ++i) {
+      s.SetColours(static_cast<int>(random() % 16), static_cast<int>(random() % 8));
+      s.Locate(static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1);
+      s.WriteChar(glyphs[random() % sizeof glyphs], static_cast<int>(random() % 60) + 1);
+    }
+    std::optional<CellPos> pointer, cursor;
+    if (round % 3 == 0) pointer = CellPos{static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1};
+    if (round % 4 == 0) cursor = CellPos{static_cast<int>(random() % 25) + 1, static_cast<int>(random() % 80) + 1};
+    if (round % 10 == 9) w.Invalidate();
+    Render(w, vt, s, pointer, cursor);
+    ASSERT_EQ(vt.Compare(s.Shown(), false, pointer ? pointer->row : 0, pointer ? pointer->column : 0), "")
+        << "round " << round << "\n" << vt.Dump();
+    if (cursor) {
+      ASSERT_EQ(vt.CursorRow(), cursor->row);
+      ASSERT_EQ(vt.CursorColumn(), cursor->column);
+    }
+  }
+}
+
+// A fresh start clears once, in the background most blanks have, and writes only the rest.
+TEST(ScreenWriter, FirstFrameClearsInTheCommonBackground) {
+  TextScreen s;
+  ScreenWriter w({true, false});
+  VtermScreen vt;
+  s.SetColours(7, 1);
+  s.Clear();
+  // A code that shows as a blank too (255) is not written over the cleared screen.
+  s.Locate(3, 1);
+  s.WriteChar(255, 160);
+  s.SetColours(0, 7);
+  s.Locate(1, 1);
+  s.Write(std::string(80, ' '));
+  s.Locate(1, 3);
+  s.Write("File");
+  const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
+  EXPECT_EQ(out.substr(0, 13), "\x1b[0m\x1b[44m\x1b[2J");
+  EXPECT_EQ(out.find("\x1b[2J", 13), std::string::npos);
+  EXPECT_LT(out.size(), 60u) << out;
 }
 
 TEST(ScreenWriter, ShortUnchangedGapIsRewrittenInsteadOfAMove) {
@@ -145,7 +242,7 @@ TEST(ScreenWriter, ColoursAGlyphDoesNotShowAreNotSent) {
   s.Write("b");
   // The blank's new foreground and the block's new background are invisible: the blank is not
   // even a change.
-  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[2;3H\x1b[31m\u2588\x1b[46mb");
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[C\x1b[31m\u2588\x1b[46mb");
   s.Locate(2, 5);
   s.SetColours(0, 3);
   s.Write(" ");
@@ -155,7 +252,7 @@ TEST(ScreenWriter, ColoursAGlyphDoesNotShowAreNotSent) {
   EXPECT_EQ(vt.Compare(s.Shown()), "");
   EXPECT_EQ(vt.At(2, 5).fgIndex, 0);
   // The cursor moving onto a blank written in another foreground rewrites it exactly.
-  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, CellPos{2, 2}), "\x1b[2;2H\x1b[30;44m \x1b[2;5H\x1b[46m \x1b[2;2H\x1b[?25h");
+  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, CellPos{2, 2}), "\x1b[2;2H\x1b[30;44m \x1b[2C\x1b[46m \x1b[2;2H\x1b[?25h");
 }
 
 TEST(ScreenWriter, PointerIsAnInvertedCellAndLeavesNoTrace) {

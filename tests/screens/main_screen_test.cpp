@@ -91,11 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "┌───────────────────────╒════════════════════╕─────────────────────────────────┐",
                      "│                       │ Set Default Path   │                                 │",
                      "│                       │ MIDI Configuration │                                 │",
+                     "│                       │ MIDI Ports         │                                 │",
                      "│                       ╘════════════════════╛                                 │",
                      "│                                                                              │",
                  },
                  {"71*24 47*22 71*34", "71*24 47 07*20 47 00 71*33", "71*24 47 07*20 47 00 71*33",
-                  "71*24 47*22 00 71*33", "71*25 00*22 71*33"}}),
+                  "71*24 47 07*20 47 00 71*33", "71*24 47*22 00 71*33", "71*25 00*22 71*33"}}),
     [](const testing::TestParamInfo<MenuCase>& p) { return std::string(p.param.name); });
 
 TEST(MainScreen, ClosingAMenuPutsTheMainScreenBack) {

@@ -17,8 +17,9 @@ namespace bw::platform::terminal {
 
 namespace {
 
+// The screen writer clears the alternate screen with its first frame.
 constexpr std::string_view kEnterSequence =
-    "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J\x1b[?25l"
+    "\x1b[?1049h\x1b[?25l"
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";

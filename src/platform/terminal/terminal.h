@@ -19,7 +19,7 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  // Raw mode, alternate screen (cleared), cursor hidden, mouse modes 1000, 1002, 1003 and
+  // Raw mode, alternate screen, cursor hidden, mouse modes 1000, 1002, 1003 and
   // 1006 each in its own sequence. Again after a stop or a child program: sent anew.
   void Enter();
   // Everything Enter did is undone; the terminal is as it was found.

@@ -48,7 +48,7 @@ void TerminalInput::Start() {
 void TerminalInput::Poll() {
   if (emptyPolls_ >= 2) {
     Flush();
-    Pump(kIdleWaitMs);
+    Pump(-1);
   } else {
     Pump(0);
   }
@@ -212,11 +212,8 @@ void TerminalInput::EnsureSize() {
   Repaint();
 }
 
-// The next flush, before the program next waits, writes every cell.
-void TerminalInput::Repaint() {
-  if (!terminal_.Write("\x1b[0m\x1b[H\x1b[2J")) Lost("the terminal was closed");
-  writer_.Invalidate();
-}
+// The next flush, before the program next waits, clears the screen and writes every cell.
+void TerminalInput::Repaint() { writer_.Invalidate(); }
 
 void TerminalInput::Flush() {
   std::optional<CellPos> pointer;

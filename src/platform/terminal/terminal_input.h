@@ -17,7 +17,6 @@ namespace bw::platform::terminal {
 // terminal hangs up or input ends, the terminal is given back and TerminalLost is thrown.
 class TerminalInput : public Input {
  public:
-  static constexpr int kIdleWaitMs = 20;
   static constexpr int kMinRows = TextScreen::kRows;
   static constexpr int kMinColumns = TextScreen::kColumns;
 
@@ -43,7 +42,8 @@ class TerminalInput : public Input {
  private:
   static constexpr size_t kCoalesceAbove = 64;
 
-  // Before a read: waits up to kIdleWaitMs once two reads in a row found nothing.
+  // Before a read: once two reads in a row found nothing, flushes the screen and blocks until
+  // input, a signal or the decoder's deadline, so an idle polling loop does not spin.
   void Poll();
   // Reads the terminal and the signal pipe, waiting up to timeoutMs (-1: until something comes).
   void Pump(int timeoutMs);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,15 +42,29 @@ class ScreenWriter {
   // text cursor at cursor when given (hidden otherwise). Only changed runs are written, each
   // after one cursor move, with SGR only where the colours change; a colour that a glyph does
   // not show (the foreground of a blank, the background of a full block) is left as the pen
-  // has it, except under the text cursor. The shadow is updated.
+  // has it, except under the text cursor. Blanks up to the end of a row are erased (ESC [ K),
+  // a run of blanks with nothing changed after it is erased in place (ESC [ n X), and a run
+  // of one ASCII glyph is written once and repeated (ESC [ n b); erasing fills with the pen's
+  // background, as xterm, tmux, VTE, kitty and libvterm all do. The shadow is updated.
   std::string Render(const TextScreen::Page& page, std::optional<CellPos> pointer, std::optional<CellPos> cursor);
 
-  // Forgets what the terminal shows, so the next Render repaints every cell.
+  // Forgets what the terminal shows, so the next Render clears the screen (in the background
+  // most blanks have) and writes every cell that differs from that.
   void Invalidate();
 
  private:
   void MoveTo(std::string& out, int row, int column);
   void Emit(std::string& out, const Cell& cell, bool exact, Cell& shown);
+  // Writes the changed cell at row (from 0) and column (from 0) and as many cells after it as
+  // one erase or repeat covers; returns the column after the last cell written.
+  int EmitRun(std::string& out, const TextScreen::Page& target, int row, int column, int exactAt,
+              const std::function<bool(int)>& changed);
+  // SGR for the colours given; -1 leaves a colour as the pen has it.
+  void SetPen(std::string& out, int fg, int bg);
+  // What a glyph written now shows, in the shadow's terms.
+  Cell PenCell(uint8_t ch) const;
+  // Whether two cells look the same on the terminal (only the colours the glyph shows).
+  bool SameLook(const Cell& a, const Cell& b) const;
   size_t MoveCost(int row, int column) const;
   // Whether the terminal showing have looks like want; exact compares both colours always.
   bool Looks(const Cell& have, const Cell& want, bool exact) const;
@@ -61,6 +76,11 @@ class ScreenWriter {
   // Glyphs that show only their background (blanks) or only their foreground (a full block).
   std::array<bool, 256> showsNoForeground_{};
   std::array<bool, 256> showsNoBackground_{};
+  // Glyphs an erase produces (the space), and glyphs safe to repeat (printable ASCII).
+  std::array<bool, 256> erasable_{};
+  std::array<bool, 256> repeatable_{};
+  // The lowest code with the same glyph: codes that look alike compare equal.
+  std::array<uint8_t, 256> look_{};
   // The cells as the terminal shows them, with the colours they were written in; a colour of
   // kUnknownColour was left at the terminal's default.
   static constexpr uint8_t kUnknownColour = 0xFF;
