@@ -402,4 +402,16 @@ BankListing ListBank(const WsramBank& bank) {
   return out;
 }
 
+std::string CountsText(const WsramBank& bank) {
+  return std::to_string(bank.performances.size() / kPerformanceRecord) + " performances, " +
+         std::to_string(bank.patches.size() / kPatchRecord) + " patches, " + std::to_string(bank.sequences.size()) +
+         " wave sequences";
+}
+
+std::string StepsText(const WsramBank& bank) {
+  size_t used = 0;
+  for (const ChainedSequence& s : bank.sequences) used += s.steps.empty() ? 0 : 1;
+  return std::to_string(used) + " with steps, " + std::to_string(StepCount(bank.sequences)) + " steps";
+}
+
 }  // namespace bw::banks

@@ -117,5 +117,8 @@ struct BankListing {
   std::vector<size_t> sequenceSteps;
 };
 BankListing ListBank(const WsramBank& bank);
+// "50 performances, 35 patches, 32 wave sequences" and "7 with steps, 28 steps".
+std::string CountsText(const WsramBank& bank);
+std::string StepsText(const WsramBank& bank);
 
 }  // namespace bw::banks

@@ -1,6 +1,7 @@
 // Software RAM conversions on the command line: sources read, the move made, the output written.
 #include "cli/software_ram.h"
 
+#include "banks/bank_copy.h"
 #include "banks/formats.h"
 
 namespace bw::cli {
@@ -28,9 +29,8 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
     const platform::Bytes& seq = bytesOf(seqPath);
     move = banks::WsramFromSyx({perf, perfPath}, {patch, patchPath}, {seq, seqPath}, job.bank);
   }
-  platform::Files::AtomicFile out(files, job.output);
-  out.Append(move.bytes);
-  out.Commit();
+  // Whole or not at all, links followed, never over the source (the caller checked every source).
+  banks::WriteOutputs(files, job.file.empty() ? job.perf : job.file, {{job.output, move.bytes}});
   return move;
 }
 
@@ -64,12 +64,7 @@ void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const ba
 }
 
 std::string SoftwareRamContents(const banks::WsramBank& bank) {
-  size_t used = 0;
-  for (const banks::ChainedSequence& s : bank.sequences) used += s.steps.empty() ? 0 : 1;
-  return std::to_string(bank.performances.size() / banks::kPerformanceRecordLength) + " performances, " +
-         std::to_string(bank.patches.size() / banks::kPatchRecordLength) + " patches, " +
-         std::to_string(bank.sequences.size()) + " wave sequences (" + std::to_string(used) + " with steps, " +
-         std::to_string(banks::StepCount(bank.sequences)) + " steps)";
+  return banks::CountsText(bank) + " (" + banks::StepsText(bank) + ")";
 }
 
 }  // namespace bw::cli
