@@ -24,6 +24,7 @@ const std::vector<std::string> kAboutRows = {
     "│                RAW - Cakewalk - Twelve Tone System - (.SYX)                  │",
     "│                Master Track - (.SX)                                          │",
     "│                X-oR Sound Creation Station - (W?" "?)                           │",
+    "│                Wavestation software RAM - (.WSRAM)                           │",
     "│                                                                              │",
     "│                Free software for Wavestation owners.                         │",
     "│                                                                              │",
@@ -33,7 +34,8 @@ const std::vector<std::string> kAboutRows = {
 const std::vector<std::string> kAboutColours = {
     "71*14 E7*49 71*17",    "71*14 47*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
     "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
-    "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 07*49 00 71*16",
+    "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
+    "71*14 07*49 00 71*16",
     "71*14 07*49 00 71*16", "71*14 07*49 00 71*16", "71*15 00*49 71*16",
 };
 
