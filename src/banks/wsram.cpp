@@ -154,7 +154,9 @@ WsramBank ReadWsram(std::span<const uint8_t> file) {
   }
   if (!std::equal(std::begin(kMagic), std::end(kMagic), file.begin())) Fail("no \"WSra\" mark at the start");
   const uint32_t stated = static_cast<uint32_t>(file[4]) << 24 | file[5] << 16 | file[6] << 8 | file[7];
-  if (stated != kWsramLength) Fail("the header gives length " + std::to_string(stated) + ", not " + std::to_string(kWsramLength));
+  if (stated != kWsramLength) {
+    Fail("the header gives length " + std::to_string(stated) + ", not " + std::to_string(kWsramLength));
+  }
   WsramBank bank;
   bank.fileMark = {file[8], file[9]};
   bank.performances.assign(file.begin() + kWsramPerformancesOffset, file.begin() + kWsramPatchesOffset);
