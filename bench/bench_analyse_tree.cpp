@@ -1,4 +1,6 @@
-// bankwright analyse -r over a tree of 10,000 generated banks, against find -printf '%s\n' on the same tree.
+// bankwright analyse -r over a tree of 10,000 generated banks, against find -printf '%s\n' on the same
+// tree; and the program over 100,000 small banks against find -printf '%s %t\n', which does the
+// same stat work per file.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,8 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bank_tree.h"
 #include "cli/cli.h"
-#include "fixtures/wavestation.h"
+#include "launch.h"
 #include "support/sim_app.h"
 
 namespace {
@@ -28,30 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFiles = 10000;
 constexpr int kPerFolder = 100;
 constexpr int kRounds = 5;
-
-// Every kind in every container it exists in, X-oR files included, taken in turn.
-struct Sample {
-  std::string ext;
-  bw::fixtures::Bytes bytes;
-};
-
-std::vector<Sample> Samples() {
-  std::vector<Sample> out;
-  const BankType kinds[] = {BankType::Patch,      BankType::Performance,    BankType::WaveSequence,
-                            BankType::PerformanceMap, BankType::GlobalData, BankType::MultimodeSetup,
-                            BankType::Scales,     BankType::Combined};
-  for (ContainerFormat f : {ContainerFormat::SX, ContainerFormat::SYX, ContainerFormat::BLK}) {
-    for (BankType k : kinds) {
-      if (!bw::banks::BankLength(k, f)) continue;
-      out.push_back({f == ContainerFormat::SX ? "sx" : f == ContainerFormat::SYX ? "syx" : "blk",
-                     bw::fixtures::BankFile(f, k)});
-    }
-  }
-  for (BankType k : {BankType::Patch, BankType::GlobalData}) {
-    out.push_back({bw::fixtures::XorExtension(k), bw::fixtures::XorFile(k)});
-  }
-  return out;
-}
+constexpr int kSmallFiles = 100000;
+constexpr int kSmallRounds = 3;
 
 double RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;
@@ -102,16 +83,7 @@ int main(int argc, char** argv) {
   try {
     bw::test::TempDir dir;
     const std::string tree = (dir.Path() / "tree").string();
-    std::vector<Sample> samples = Samples();
-    uint64_t bytes = 0;
-    for (int i = 0; i < kFiles; ++i) {
-      const Sample& s = samples[static_cast<size_t>(i) % samples.size()];
-      char name[64];
-      std::snprintf(name, sizeof name, "/d%03d/bank%05d.%s", i / kPerFolder, i, s.ext.c_str());
-      fs::create_directories(fs::path(tree + name).parent_path());
-      bw::fixtures::WriteBytes(tree + name, s.bytes);
-      bytes += s.bytes.size();
-    }
+    const uint64_t bytes = bw::bench::WriteBankTree(tree, kFiles, kPerFolder, bw::bench::BankSamples());
     double find = Best([&] { return RunProgram({"find", tree, "-type", "f", "-printf", "%s\n"}); });
     double human = Best([&] { return AnalyseInProcess(tree, false); });
     double json = Best([&] { return AnalyseInProcess(tree, true); });
@@ -134,6 +106,18 @@ int main(int argc, char** argv) {
       met = met && find / program >= 1.0 / 3.0;
     }
     std::printf("goal: at least a third of find's rate: %s\n", met ? "met" : "NOT met");
+
+    // The large tree: small banks only, as a collection of single programs and settings is.
+    if (binary.empty()) throw std::runtime_error("no bankwright program to time");
+    const std::string small = (dir.Path() / "small").string();
+    const uint64_t smallBytes = bw::bench::WriteBankTree(small, kSmallFiles, kPerFolder, bw::bench::BankSamples(4096));
+    const auto paired = bw::bench::PairedRounds(
+        kSmallRounds,
+        [&] { return bw::bench::LaunchExpecting({binary, "analyse", "-r", small}, {0}).seconds; },
+        [&] { return bw::bench::LaunchExpecting({"find", small, "-type", "f", "-printf", "%s %t\n"}, {0}).seconds; });
+    std::printf("%d small banks (%.1f MB) in %d folders, median of %d paired rounds\n", kSmallFiles,
+                static_cast<double>(smallBytes) / 1e6, kSmallFiles / kPerFolder, kSmallRounds);
+    bw::bench::PrintBeside("analyse -r, 100,000 banks", paired.ours, "find -printf '%s %t\\n'", paired.anchor, "s", 1.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_analyse_tree: %s\n", e.what());

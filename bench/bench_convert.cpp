@@ -1,4 +1,5 @@
-// Converts 1000 SX Patch banks to SYX through the command's code path and with tail, and compares.
+// Converts 1000 SX Patch banks to SYX through the command's code path and with tail, and compares;
+// then the built program launched once per file, as a shell loop runs it, beside tail per file.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include "banks/bank_copy.h"
 #include "banks/conversion.h"
 #include "fixtures/wavestation.h"
+#include "launch.h"
 #include "support/sim_app.h"
 
 namespace {
@@ -98,6 +100,22 @@ int main() {
                 tailNew / oursNew, tailNew / oursNew >= 0.9 ? "met" : "NOT met");
     const double ratio = bestTail / bestOurs;
     std::printf("replacing outputs (flushed before rename): ratio %.2f\n", ratio);
+
+    const std::string binary = bw::bench::BinaryPath();
+    auto launchAll = [&] {
+      auto start = Clock::now();
+      for (int i = 0; i < kFiles; ++i)
+        bw::bench::LaunchExpecting({binary, "convert", Name(dir.Path(), "BANK", i, "SX"), "-o", Name(dir.Path(), "PROG", i, "syx")},
+                                   {0});
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    const auto paired = bw::bench::PairedRounds(kRounds, launchAll, [&] { return TailAll(dir.Path()); });
+    for (int i = 0; i < kFiles; i += 97)
+      if (bw::fixtures::ReadBytes(Name(dir.Path(), "PROG", i, "syx")) != bw::fixtures::ReadBytes(Name(dir.Path(), "TAIL", i, "syx")))
+        throw std::runtime_error("the program's output differs from tail's at file " + std::to_string(i));
+    std::printf("%d files, one process each, median of %d paired rounds\n", kFiles, kRounds);
+    bw::bench::PrintBeside("convert, a process a file", paired.ours, "tail -c +619, a process a file", paired.anchor, "s",
+                           1.2);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_convert: %s\n", e.what());

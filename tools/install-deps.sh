@@ -9,7 +9,7 @@ set_name=${1:-full}
 run_packages=(build-essential cmake pkg-config librtmidi-dev libcli11-dev nlohmann-json3-dev)
 package_packages=(file)
 test_packages=(libgtest-dev libgmock-dev libvterm-dev jackd2 libjack-jackd2-dev python3 clang libclang-rt-14-dev)
-bench_packages=()  # benchmarks
+bench_packages=(libncurses-dev htop alsa-utils)  # benchmarks: the ncurses anchor, htop and amidi as anchors
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;

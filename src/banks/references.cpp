@@ -40,7 +40,8 @@ int EffectOf(uint8_t codeByte, bool extended, uint8_t firstParameter) {
     const int ext = firstParameter & 0x0F;
     return ext >= 1 && ext <= 8 ? 47 + ext : 0;
   }
-  return code < 2 ? 0 : code - 2;
+  // Codes past the standard table (50-63) name no effect either.
+  return code < 2 || code - 2 > 47 ? 0 : code - 2;
 }
 
 }  // namespace

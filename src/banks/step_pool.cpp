@@ -81,8 +81,11 @@ LooseSequence TakeSequence(std::span<const uint8_t> block, int n) {
 }
 
 PlaceResult PlaceSequence(std::span<uint8_t> block, int n, const LooseSequence& seq) {
-  std::array<bool, kPoolSlots> used = UsedSlots(block);
-  for (uint16_t slot : WalkChain(block, n)) used[slot] = false;
+  // Slots in the chains of the other sequences stay taken, even one a broken block shares with n.
+  std::array<bool, kPoolSlots> used{};
+  for (int m = 0; m < kSequenceCount; ++m)
+    if (m != n)
+      for (uint16_t slot : WalkChain(block, m)) used[slot] = true;
   std::vector<uint16_t> slots;
   for (uint16_t s = 1; s < kPoolSlots; ++s)
     if (!used[s]) slots.push_back(s);

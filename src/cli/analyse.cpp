@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "banks/backup.h"
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
@@ -40,7 +41,12 @@ struct Analysis {
   std::optional<std::string> bankNotes;
   std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
   bool damaged = false;
+  std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
+  bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
+
+// Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
+constexpr uint64_t kBackupLimit = 16u << 20;
 
 // How much of a BLK file is read first; the shown name and notes lie in its first 30 characters.
 constexpr size_t kBlkPrefix = 4096;
@@ -59,6 +65,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     platform::Bytes head = files.ReadPrefix(path, 6);
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
+    if (a.kind == BankType::NotRecognised && a.length <= kBackupLimit)
+      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
+        a.backup = banks::BackupText(*backup);
   } else if (*a.format == ContainerFormat::BLK) {
     platform::Bytes head = files.ReadPrefix(path, kBlkPrefix);
     std::optional<std::string> field = banks::BlkTextField(head);
@@ -77,8 +86,9 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
   return a;
 }
 
-std::string_view TypeText(const Analysis& a) {
-  return banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind);
+std::string TypeText(const Analysis& a) {
+  if (a.backup) return "Korg Wavestation A/D - " + *a.backup;
+  return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
 }
 
 std::string ChannelShown(const Analysis& a) {
@@ -115,9 +125,9 @@ std::string JsonOf(const Analysis& a, int status) {
   } else {
     o.AddNull("format");
   }
-  o.Add("kind", KindWord(a.kind));
+  o.Add("kind", a.backup ? std::string_view("Backup") : KindWord(a.kind));
   o.Add("bankType", TypeText(a));
-  o.Add("recognised", a.kind != BankType::NotRecognised);
+  o.Add("recognised", a.Recognised());
   o.Add("length", a.length);
   o.AddOptional("date", a.date);
   std::optional<std::string> channel = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
@@ -150,7 +160,7 @@ Outcome AnalyseOne(platform::Files& files, const std::string& path, std::optiona
   Outcome o;
   try {
     Analysis a = Analyse(files, path, forced);
-    o.status = a.kind == BankType::NotRecognised ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
+    o.status = !a.Recognised() ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
     if (json) {
       o.text = JsonOf(a, o.status) + "\n";
     } else {

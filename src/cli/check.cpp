@@ -41,7 +41,7 @@ int Run(const CheckOptions& opt, Context& context) {
           found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
                 "a RAM3 bank (A/D only)");
         for (int n = 0; n < banks::SoundCount(bank.kind); ++n)
-          for (const SoundReference& r : SoundReferences(bank, n, file.library, model))
+          for (const banks::SoundReference& r : banks::SoundReferences(bank, n, file.library, ReferenceNames(), model))
             if (!r.needs.empty()) found(banks::SlotText(bank.kind, bank.bank, n), r.role + " " + Printable(r.text), r.needs);
       }
     } catch (const std::exception& e) {

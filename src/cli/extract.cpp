@@ -1,6 +1,7 @@
 // bankwright extract: one patch or performance of a bank file as a single dump.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <ostream>
 
 #include "banks/references.h"
@@ -39,6 +40,9 @@ int Run(const ExtractOptions& opt, Context& context) {
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
     std::optional<std::pair<uint8_t, int>> as;
     if (!opt.as.empty()) as = ParseAs(opt.as, slot.kind);
+    std::error_code ec;
+    if (opt.output == opt.file || std::filesystem::equivalent(opt.output, opt.file, ec))
+      throw Refusal(kExitUsage, "the output would replace the bank file itself; name another file with -o");
     LibraryFile file = LoadLibraryFile(*files, opt.file);
     ResolvedSlot source = ResolveOrRefuse(file, slot);
     const size_t length = slot.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;

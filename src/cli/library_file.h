@@ -9,6 +9,7 @@
 #include "banks/formats.h"
 #include "banks/library.h"
 #include "banks/names.h"
+#include "banks/sound_refs.h"
 #include "cli/common.h"
 
 namespace bw::cli {
@@ -52,23 +53,3 @@ int ReportFailure(Context& context, std::string_view subcommand, const std::exce
 
 }  // namespace bw::cli
 
-namespace bw::cli {
-
-// One reference of a sound, told for people and for JSON.
-struct SoundReference {
-  std::string role;  // "A".."D" for oscillators, "part 1".."part 8", "step 3", "FX1", "FX2"
-  std::string text;  // "ROM 27 Drops", "wave 13 Tubular", "Stereo Chorus"
-  std::string needs; // what a model lacks to play it (checked against the original model), or empty
-  std::string kind;  // "sequence", "wave", "expansion wave", "input", "patch", "effect", "unknown"
-  std::optional<std::string> bank;
-  std::optional<int> number;
-  std::optional<std::string> name;
-};
-
-// The references of sound n of a bank, and what a model would not play as stored.
-std::vector<SoundReference> SoundReferences(const banks::SoundBank& bank, int n, const banks::Library& library,
-                                            banks::Model model = banks::Model::Original);
-// "single", "double", "quad" for patches; "N steps, loop S-E" for sequences; empty otherwise.
-std::string SoundSummary(const banks::SoundBank& bank, int n);
-
-}  // namespace bw::cli

@@ -22,7 +22,7 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-std::string ReferenceJson(const SoundReference& r) {
+std::string ReferenceJson(const banks::SoundReference& r) {
   JsonObject o;
   o.Add("role", r.role).Add("kind", r.kind).AddOptional("bank", r.bank).AddOptional("number", r.number);
   o.AddOptional("name", r.name ? std::optional<std::string>(Printable(*r.name)) : std::nullopt);
@@ -39,11 +39,11 @@ void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     JsonArray sounds;
     for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
       const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
-      const std::string summary = SoundSummary(bank, n);
-      const std::vector<SoundReference> refs = SoundReferences(bank, n, file.library);
+      const std::string summary = banks::SoundSummary(bank, n);
+      const std::vector<banks::SoundReference> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
       if (opt.json) {
         JsonArray refsJson;
-        for (const SoundReference& r : refs) refsJson.AddRaw(ReferenceJson(r));
+        for (const banks::SoundReference& r : refs) refsJson.AddRaw(ReferenceJson(r));
         sounds.AddRaw(JsonObject()
                           .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
                           .Add("number", n)

@@ -13,6 +13,7 @@
 #include "midi/interrupt.h"
 #include "cli/json.h"
 #include "midi/ports.h"
+#include "midi/recorder.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -160,15 +161,15 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     report.error = ErrorText(e);
     return kExitFailure;
   }
-  std::unique_ptr<midi::MidiIn> in;
+  std::unique_ptr<midi::MidiInput> in;
   std::unique_ptr<midi::MidiOutput> out;
   try {
     if (!opt.portName.empty()) {
-      in = std::make_unique<midi::MidiIn>(opt.portName, opt.api);
+      in = midi::OpenOwnMidiInput(opt.portName, opt.api);
     } else {
       std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
       if (!port) return Refuse(context, report, kExitFailure, error);
-      in = std::make_unique<midi::MidiIn>(*port);
+      in = midi::OpenMidiInput(*port);
     }
     if (!report.request.empty()) {
       std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
@@ -187,18 +188,23 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     }
     if (!opt.json) context.out << "Sent request " << HexBytes(report.request) << "\n";
   }
-  const int64_t start = midi::SteadyMs();
-  while (!midi::InterruptGuard::Interrupted()) {
-    int64_t now = midi::SteadyMs();
-    int64_t last = in->LastArrivalMs();
-    if (last == 0 ? now - start > static_cast<int64_t>(opt.wait * 1000) : now - last > static_cast<int64_t>(opt.timeout * 1000)) break;
-    if (context.errIsTerminal && last != 0) context.err << "\rReceived " << in->Count() << " bytes" << std::flush;
-    midi::PauseMs(10);
-  }
-  report.bytes = in->Bytes();
+  midi::Recorder recorder(*in);
+  recorder.stop = &midi::InterruptGuard::Interrupted;
+  int64_t lastDraw = 0;
+  recorder.progress = [&](size_t bytes, size_t) {
+    const int64_t now = midi::SteadyMs();
+    if (!context.errIsTerminal || now - lastDraw < 100) return;
+    lastDraw = now;
+    context.err << "\rReceived " << bytes << " bytes" << std::flush;
+  };
+  midi::Recording recording = recorder.Run({static_cast<int64_t>(opt.wait * 1000), static_cast<int64_t>(opt.timeout * 1000)});
+  report.bytes = std::move(recording.bytes);
   if (context.errIsTerminal && !report.bytes.empty()) context.err << "\rReceived " << report.bytes.size() << " bytes\n";
   in.reset();
-  report.interrupted = midi::InterruptGuard::Interrupted();
+  report.interrupted = recording.stopped;
+  if (recording.full) {
+    context.err << "bankwright receive: " << report.bytes.size() << " bytes came; the recording stops there\n";
+  }
   if (report.bytes.empty()) {
     if (report.interrupted) {
       context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";

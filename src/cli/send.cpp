@@ -1,6 +1,7 @@
 // bankwright send: a bank's SysEx to a MIDI output, paced, with progress, Ctrl-C and confirmation.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -8,6 +9,7 @@
 #include "cli/common.h"
 #include "midi/interrupt.h"
 #include "cli/json.h"
+#include "midi/answers.h"
 #include "midi/ports.h"
 #include "midi/paced_send.h"
 #include "cli/subcommand.h"
@@ -29,7 +31,7 @@ struct SendOptions {
   int block = 0;
   int delay = 0;
   bool confirm = false;
-  double confirmTimeout = 3.0;
+  double confirmTimeout = 2.0;
   bool force = false;
   std::string api;
   bool json = false;
@@ -69,9 +71,16 @@ struct SendReport {
   bool interrupted = false;
   std::optional<double> seconds;
   bool confirm = false;
-  std::optional<uint8_t> reply;
+  std::vector<midi::Answer> answers;
   size_t replyBytes = 0;
   std::optional<std::string> error;
+
+  // "completed" when every bank message got 23, "error" when one got 24, "none" otherwise.
+  std::string Verdict() const {
+    auto any = [&](midi::Answer a) { return std::find(answers.begin(), answers.end(), a) != answers.end(); };
+    if (any(midi::Answer::LoadError)) return "error";
+    return any(midi::Answer::None) || answers.empty() ? "none" : "completed";
+  }
 
   std::string Json(int status) const {
     auto count = [](std::optional<size_t> n) { return n ? std::optional<uint64_t>(*n) : std::nullopt; };
@@ -90,7 +99,7 @@ struct SendReport {
       o.AddNull("reply");
       o.AddNull("replyBytes");
     } else {
-      o.Add("reply", reply == 0x23 ? "completed" : reply == 0x24 ? "error" : "none");
+      o.Add("reply", Verdict());
       o.Add("replyBytes", static_cast<uint64_t>(replyBytes));
     }
     o.AddOptional("faulty", count(faulty)).AddOptional("foreign", count(foreign));
@@ -98,19 +107,6 @@ struct SendReport {
     return o.Add("status", status).AddOptional("error", error).Text();
   }
 };
-
-// What the synth answered after the dump, if anything: 0x23 data load completed, 0x24 error.
-std::optional<uint8_t> AwaitReply(midi::MidiIn& in, double seconds) {
-  int64_t until = midi::SteadyMs() + static_cast<int64_t>(seconds * 1000);
-  while (midi::SteadyMs() < until && !midi::InterruptGuard::Interrupted()) {
-    platform::Bytes got = in.Bytes();
-    for (const banks::SysexMessage& m : banks::WalkSysex(got, 0).messages) {
-      if (m.wavestation && m.terminated && (m.type == 0x23 || m.type == 0x24)) return m.type;
-    }
-    midi::PauseMs(10);
-  }
-  return std::nullopt;
-}
 
 int Refuse(Context& context, SendReport& report, int status, const std::string& text) {
   context.err << "bankwright send: " << text << "\n";
@@ -130,13 +126,8 @@ void PrintResult(std::ostream& out, const SendReport& r) {
   out << line;
   if (r.addedF7 > 0) out << r.addedF7 << " message(s) without an F7 of their own were closed with one\n";
   if (!r.confirm) return;
-  if (r.reply) {
-    out << "The synthesizer answered: " << (r.reply == 0x23 ? "data load completed\n" : "data load error\n");
-  } else if (r.replyBytes > 0) {
-    out << "No data-load answer from the synthesizer; " << r.replyBytes << " other SysEx bytes came back\n";
-  } else {
-    out << "No answer from the synthesizer\n";
-  }
+  for (const std::string& said : midi::AnswerLines(r.answers)) out << said << "\n";
+  if (r.replyBytes > 0) out << r.replyBytes << " other SysEx bytes came back\n";
 }
 
 int Send(const SendOptions& opt, Context& context, SendReport& report) {
@@ -145,6 +136,8 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   platform::Bytes file;
   try {
+    const uint64_t length = files->Length(opt.file);
+    if (length > midi::kMaxSendFileBytes) return Refuse(context, report, kExitFailure, midi::TooLargeText(opt.file, length));
     file = files->ReadAll(opt.file);
   } catch (const std::exception& e) {
     context.err << "bankwright: send: " << ErrorText(e) << "\n";
@@ -178,24 +171,47 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   report.port = port->name;
   report.api = midi::ApiWord(port->api);
   std::unique_ptr<midi::MidiOutput> out;
-  std::unique_ptr<midi::MidiIn> in;
+  std::unique_ptr<midi::MidiInput> in;
+  const bool listen = opt.confirm || !opt.in.empty();
   try {
-    if (opt.confirm) {
+    if (listen) {
       std::optional<midi::MidiPort> inPort = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
-      if (!inPort) return Refuse(context, report, kExitFailure, "--confirm: " + error);
-      in = std::make_unique<midi::MidiIn>(*inPort);
+      if (!inPort) return Refuse(context, report, kExitFailure, (opt.confirm ? "--confirm: " : "--in: ") + error);
+      in = midi::OpenMidiInput(*inPort);
     }
     out = midi::OpenMidiOutput(*port);
   } catch (const std::exception& e) {
     return Refuse(context, report, kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
+  // Each bank message is answered on its own channel; other devices' messages are not.
+  std::vector<uint8_t> channels;
+  std::vector<std::optional<size_t>> bankIndex;
+  for (const banks::SysexMessage& m : walk.messages) {
+    const bool bank = m.wavestation && m.info != nullptr && m.channelByte;
+    bankIndex.push_back(bank ? std::optional<size_t>(channels.size()) : std::nullopt);
+    if (bank) channels.push_back(*m.channelByte & 0x0F);
+  }
+  std::optional<midi::AnswerListener> listener;
+  if (in) listener.emplace(*in, channels);
+  size_t ended = 0;
+
   midi::InterruptGuard guard;
   Progress progress{context, data.bytes.size()};
   const int64_t start = midi::SteadyMs();
   try {
     midi::SendPaced(*out, data, midi::Pacing{opt.rate, opt.block, opt.delay},
-              [&](size_t sent, double left) { progress.Draw(sent, left, false); }, report.paced);
+              [&](size_t sent, double left) {
+                progress.Draw(sent, left, false);
+                if (!listener) return;
+                for (; ended < data.ends.size() && data.ends[ended] <= sent; ++ended)
+                  if (ended < bankIndex.size() && bankIndex[ended]) listener->Sent(*bankIndex[ended]);
+                listener->Poll();
+              }, report.paced);
+  } catch (const midi::MidiStalled& e) {
+    progress.Draw(report.paced.sent, 0, true);
+    report.paced.sent = e.taken;
+    return Refuse(context, report, kExitFailure, midi::StalledText(e.taken, data.bytes.size()));
   } catch (const std::exception& e) {
     progress.Draw(report.paced.sent, 0, true);
     return Refuse(context, report, kExitFailure, std::string(e.what()) + " after " + std::to_string(report.paced.sent) + " bytes");
@@ -203,14 +219,18 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   report.interrupted = report.paced.sent < data.bytes.size();
   progress.Draw(report.paced.sent, 0, true);
   report.seconds = static_cast<double>(midi::SteadyMs() - start) / 1000.0;
-  report.confirm = opt.confirm;
-  if (!report.interrupted && in) report.reply = AwaitReply(*in, opt.confirmTimeout);
-  if (in) report.replyBytes = in->Count();
+  report.confirm = listen;
+  if (listener) {
+    if (!report.interrupted)
+      listener->Finish(static_cast<int64_t>(opt.confirmTimeout * 1000), &midi::InterruptGuard::Interrupted);
+    report.answers = listener->Answers();
+    report.replyBytes = listener->OtherBytes();
+  }
   report.interrupted = report.interrupted || midi::InterruptGuard::Interrupted();
 
   if (!opt.json) PrintResult(context.out, report);
   if (report.interrupted) return kExitInterrupted;
-  return opt.confirm && report.reply != 0x23 ? kExitFailure : kExitOk;
+  return opt.confirm && report.Verdict() != "completed" ? kExitFailure : kExitOk;
 }
 
 int Run(const SendOptions& opt, Context& context) {
@@ -231,10 +251,11 @@ Registered AddSend(CLI::App& app, Context& context) {
   sub->add_option("--rate", opt->rate, "Bytes per second (default 3125, the MIDI wire rate)")->check(CLI::Range(100, 1000000));
   sub->add_option("--block", opt->block, "Pause after every N bytes (with --delay)")->check(CLI::Range(1, 1 << 24));
   sub->add_option("--delay", opt->delay, "Milliseconds of each pause (with --block)")->check(CLI::Range(1, 600000));
-  sub->add_flag("--confirm", opt->confirm, "Wait for the synthesizer's data-load answer (23 completed, 24 error)");
-  sub->add_option("--confirm-timeout", opt->confirmTimeout, "Seconds to wait for that answer (default 3)")
+  sub->add_flag("--confirm", opt->confirm,
+                "Wait for the synthesizer's answer to each bank message (23 data loaded, 24 data load error)");
+  sub->add_option("--confirm-timeout", opt->confirmTimeout, "Seconds to wait for the answers after the last message (default 2)")
       ->check(CLI::Range(0.1, 600.0));
-  sub->add_option("--in", opt->in, "MIDI input the answer comes on (default: the first)");
+  sub->add_option("--in", opt->in, "MIDI input the answers come on (default: the first); listens even without --confirm");
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--force", opt->force, "Send even when a message has a bad checksum or broken framing");

@@ -10,9 +10,11 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include "midi/interrupt.h"
+#include "midi/jack_output.h"
 #include "midi/midi_framer.h"
 #include "midi/midi_quiet.h"
-#include "midi/real_ports.h"
+#include "midi/port_choice.h"
 
 namespace bw::midi {
 
@@ -100,14 +102,27 @@ struct MidiOutput::Impl {
   Impl() : framer([this](std::span<const uint8_t> bytes) { Write(bytes); }) {}
 
   void Write(std::span<const uint8_t> bytes) {
+    if (jack) {
+      try {
+        if (jack->Write(bytes, stop)) taken += bytes.size();
+      } catch (MidiStalled& e) {
+        e.taken = taken;
+        throw;
+      }
+      return;
+    }
     out->sendMessage(bytes.data(), bytes.size());
     if (errors.failed) {
       errors.failed = false;
       throw MidiUnavailable("MIDI output " + name + " failed: " + errors.text);
     }
+    taken += bytes.size();
   }
 
   std::unique_ptr<RtMidiOut> out;
+  std::unique_ptr<JackOutput> jack;
+  std::function<bool()> stop = &InterruptGuard::Interrupted;
+  size_t taken = 0;
   std::string name;
   ErrorRecord errors;
   MidiFramer framer;
@@ -131,23 +146,21 @@ std::unique_ptr<MidiOutput> MidiOutput::Open(const std::string& selector, const 
     for (const auto& reason : why) reasons += (reasons.empty() ? "" : ", ") + reason;
     throw MidiUnavailable("No MIDI output found" + (reasons.empty() ? "" : " (" + reasons + ")"));
   }
-  const MidiOutputEntry* chosen = &entries.front();
-  if (!selector.empty() && std::all_of(selector.begin(), selector.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    const size_t number = std::stoul(selector);
-    if (number < 1 || number > entries.size())
-      throw MidiUnavailable("No MIDI output number " + selector + " (" + std::to_string(entries.size()) + " listed)");
-    chosen = &entries[number - 1];
-  } else if (!selector.empty()) {
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const MidiOutputEntry& e) {
-      return Lower(e.name).find(Lower(selector)) != std::string::npos;
-    });
-    if (found == entries.end()) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
-    chosen = &*found;
-  }
+  std::vector<PortName> names;
+  for (size_t i = 0; i < entries.size(); ++i) names.push_back({i + 1, entries[i].name});
+  const PortChoice choice = ChoosePort(names, selector);
+  if (choice.fault == PortChoice::Fault::NoNumber)
+    throw MidiUnavailable("No MIDI output number " + selector + " (" + std::to_string(entries.size()) + " listed)");
+  if (choice.fault == PortChoice::Fault::NoName) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
+  const MidiOutputEntry* chosen = &entries[*choice.index];
 
   auto impl = std::make_unique<Impl>();
   impl->name = chosen->name;
   const auto api = static_cast<RtMidi::Api>(chosen->api);
+  if (api == RtMidi::UNIX_JACK) {
+    impl->jack = std::make_unique<JackOutput>(clientName, chosen->port);
+    return std::unique_ptr<MidiOutput>(new MidiOutput(std::move(impl)));
+  }
   try {
     std::string built;
     impl->out = MakeOut(api, clientName, built);
@@ -174,5 +187,7 @@ void MidiOutput::Send(uint8_t byte) { impl_->framer.Push(byte); }
 void MidiOutput::Flush() { impl_->framer.Flush(); }
 void MidiOutput::SendMessage(std::span<const uint8_t> bytes) { impl_->Write(bytes); }
 const std::string& MidiOutput::Name() const { return impl_->name; }
+size_t MidiOutput::Taken() const { return impl_->taken; }
+void MidiOutput::SetStop(std::function<bool()> stop) { impl_->stop = std::move(stop); }
 
 }  // namespace bw::midi

@@ -1,11 +1,13 @@
 // MIDI outputs through RtMidi: the list of outputs, choosing one, and sending to it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "midi/midi_errors.h"
 #include "midi/mpu_device.h"
 
 namespace bw::midi {
@@ -22,7 +24,9 @@ struct MidiOutputEntry {
 std::vector<MidiOutputEntry> FindMidiOutputs(std::vector<std::string>* unavailable = nullptr);
 
 // An open MIDI output. Bytes pushed one at a time are framed into messages and SysEx pieces of
-// at most 4 KiB; whole messages can be sent as they stand. Failures throw MidiUnavailable.
+// at most 4 KiB; whole messages can be sent as they stand. Failures throw MidiUnavailable; an
+// output that takes nothing for kStallBoundMs, or whose server goes away, throws MidiStalled.
+// A JACK output is driven through libjack itself, since RtMidi's waits for room without bound.
 class MidiOutput : public MidiSink {
  public:
   // selector: empty for the first output, a number for the output with that number as
@@ -34,6 +38,10 @@ class MidiOutput : public MidiSink {
   void Flush() override;
   void SendMessage(std::span<const uint8_t> bytes);
   const std::string& Name() const;
+  // Bytes handed to the MIDI system so far.
+  size_t Taken() const;
+  // Ends a wait for room early (the rest of that message is dropped); Ctrl-C by default.
+  void SetStop(std::function<bool()> stop);
 
   struct Impl;
 

@@ -27,6 +27,7 @@ void MpuWriteCommand(const MpuPorts& mpu, uint8_t command) {
 
 void MpuWriteBytes(const MpuPorts& mpu, std::span<const uint8_t> bytes) {
   for (uint8_t byte : bytes) {
+    if (mpu.stop && mpu.stop()) throw TransferStopped("transfer stopped");
     BusyWait(mpu);
     mpu.io.WritePort(mpu.dataPort, byte);
     mpu.io.ReadPort(mpu.dataPort);

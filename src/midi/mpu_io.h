@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 
@@ -14,6 +15,11 @@ struct MpuNotResponding : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown between two bytes when the transfer's stop check asks for it.
+struct TransferStopped : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct MpuPorts {
   platform::PortIo& io;
   platform::Clock& clock;
@@ -21,6 +27,7 @@ struct MpuPorts {
   uint16_t commandPort;
   uint8_t busyMask;
   int64_t boundMs = 2000;  // how long the interface may stay busy
+  std::function<bool()> stop{};  // looked at before each data byte, when set
 };
 
 // Reads the status until the busy bit is clear; while it is set, each read of the status is
@@ -29,6 +36,7 @@ void BusyWait(const MpuPorts& mpu);
 // Busy wait, the command to the command port, then the acknowledge read from the data port.
 void MpuWriteCommand(const MpuPorts& mpu, uint8_t command);
 // For each byte: busy wait, the byte to the data port, then one read of the data port.
+// Throws TransferStopped before a byte when mpu.stop says so.
 void MpuWriteBytes(const MpuPorts& mpu, std::span<const uint8_t> bytes);
 
 }  // namespace bw::midi

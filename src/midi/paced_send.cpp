@@ -16,6 +16,11 @@ constexpr size_t kMaxPiece = 256;  // bytes handed on between two looks at the c
 
 }  // namespace
 
+std::string TooLargeText(const std::string& name, uint64_t length) {
+  return name + ": too large to send (" + std::to_string(length) + " bytes; at most " +
+         std::to_string(kMaxSendFileBytes) + ")";
+}
+
 SendData CollectSysex(std::span<const uint8_t> file, size_t start) {
   std::span<const uint8_t> from = file.subspan(std::min(start, file.size()));
   const midi::SendPlan plan = midi::PlanSysexSend(from, kMaxPiece);

@@ -2,14 +2,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "midi/mpu_device.h"
 
 namespace bw::midi {
+
+// The largest file send and sxout take: many times any dump of the synth, and read whole it
+// stays far below 64 MiB with its copies. A larger file is refused before it is read.
+constexpr uint64_t kMaxSendFileBytes = 16u << 20;
+
+// "NAME: too large to send (N bytes; at most 16777216)"
+std::string TooLargeText(const std::string& name, uint64_t length);
 
 struct SendData {
   platform::Bytes bytes;      // every message from F0 on, with an F7 added to each that lacks its own

@@ -4,22 +4,20 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <type_traits>
 
 #include "midi/midi_quiet.h"
+#include "midi/port_choice.h"
 
 namespace bw::midi {
 
 namespace {
 
 constexpr const char* kClientName = "bankwright";
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // RtMidi reports warnings through this instead of printing them; errors still throw.
 void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
@@ -91,23 +89,15 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
 
 std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error) {
-  if (ports.empty()) {
-    error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)";
-    return std::nullopt;
+  std::vector<PortName> names;
+  for (const MidiPort& p : ports) names.push_back({p.number, p.name});
+  const PortChoice choice = ChoosePort(names, selector);
+  switch (choice.fault) {
+    case PortChoice::Fault::None: return ports[*choice.index];
+    case PortChoice::Fault::NoPorts: error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)"; break;
+    case PortChoice::Fault::NoNumber: error = "there is no port " + selector + " (see bankwright ports)"; break;
+    case PortChoice::Fault::NoName: error = "no port's name holds \"" + selector + "\" (see bankwright ports)"; break;
   }
-  if (selector.empty()) return ports.front();
-  if (std::all_of(selector.begin(), selector.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    for (const MidiPort& p : ports) {
-      if (std::to_string(p.number) == selector || "0" + std::to_string(p.number) == selector) return p;
-    }
-    error = "there is no port " + selector + " (see bankwright ports)";
-    return std::nullopt;
-  }
-  std::string want = Lower(selector);
-  for (const MidiPort& p : ports) {
-    if (Lower(p.name).find(want) != std::string::npos) return p;
-  }
-  error = "no port's name holds \"" + selector + "\" (see bankwright ports)";
   return std::nullopt;
 }
 
@@ -116,57 +106,70 @@ std::unique_ptr<midi::MidiOutput> OpenMidiOutput(const MidiPort& port) {
   return midi::MidiOutput::Open(std::to_string(port.number), kClientName);
 }
 
-MidiIn::MidiIn(const MidiPort& port) : in_(MakePort<RtMidiIn>(port.api, 4096)), name_(port.name) {
-  Listen();
-  in_->openPort(port.index, "in");
+namespace {
+
+// Every message RtMidi hands over, queued for Take. The queue is emptied every few milliseconds
+// by the loops that read it; the recorder bounds what it keeps.
+class RtMidiInput : public MidiInput {
+ public:
+  RtMidiInput(std::unique_ptr<RtMidiIn> in, std::string name) : in_(std::move(in)), name_(std::move(name)) {
+    // Timing clock and active sensing outside a SysEx are dropped by RtMidi; inside one they
+    // are left to the SysEx reassembly, which drops every real-time byte.
+    in_->ignoreTypes(false, true, true);
+    in_->setCallback(&RtMidiInput::OnMessage, this);
+  }
+  ~RtMidiInput() override {
+    in_->cancelCallback();
+    in_->closePort();
+  }
+  RtMidiIn& Port() { return *in_; }
+  const std::string& Name() const override { return name_; }
+  int64_t NowMs() override { return SteadyMs(); }
+  std::vector<MidiPiece> Take(int waitMs) override {
+    std::unique_lock lock(mutex_);
+    if (pieces_.empty() && waitMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(waitMs));
+    std::vector<MidiPiece> taken;
+    taken.swap(pieces_);
+    return taken;
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
+    auto* me = static_cast<RtMidiInput*>(self);
+    if (message->empty()) return;
+    {
+      std::lock_guard lock(me->mutex_);
+      me->pieces_.push_back({SteadyMs(), *message});
+    }
+    me->arrived_.notify_one();
+  }
+  std::unique_ptr<RtMidiIn> in_;
+  std::string name_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<MidiPiece> pieces_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiInput> OpenMidiInput(const MidiPort& port) {
+  auto input = std::make_unique<RtMidiInput>(MakePort<RtMidiIn>(port.api, 4096), port.name);
+  input->Port().openPort(port.index, "in");
+  return input;
 }
 
-MidiIn::MidiIn(const std::string& portName, const std::string& only) {
+std::unique_ptr<MidiInput> OpenOwnMidiInput(const std::string& portName, const std::string& only) {
   std::string failures;
   for (RtMidi::Api api : Apis(only)) {
     try {
-      in_ = MakePort<RtMidiIn>(api, 4096);
-      Listen();
-      in_->openVirtualPort(portName);
-      name_ = ApiWord(api) + " port " + portName;
-      return;
+      auto input = std::make_unique<RtMidiInput>(MakePort<RtMidiIn>(api, 4096), ApiWord(api) + " port " + portName);
+      input->Port().openVirtualPort(portName);
+      return input;
     } catch (const RtMidiError& e) {
       failures += " " + ApiWord(api) + ": " + e.getMessage();
-      in_.reset();
     }
   }
   throw RtMidiError("no MIDI system can open a port of its own:" + failures, RtMidiError::DRIVER_ERROR);
-}
-
-void MidiIn::Listen() {
-  in_->ignoreTypes(false, true, true);
-  in_->setCallback(&MidiIn::OnMessage, this);
-}
-
-MidiIn::~MidiIn() {
-  in_->cancelCallback();
-  in_->closePort();
-}
-
-void MidiIn::OnMessage(double, std::vector<unsigned char>* message, void* self) {
-  auto* me = static_cast<MidiIn*>(self);
-  if (message->empty()) return;
-  std::lock_guard<std::mutex> lock(me->mutex_);
-  // A SysEx may arrive in pieces; anything else outside one is not recorded.
-  if (!me->inSysex_ && (*message)[0] != 0xF0) return;
-  me->bytes_.insert(me->bytes_.end(), message->begin(), message->end());
-  me->inSysex_ = me->bytes_.back() != 0xF7;
-  me->last_.store(SteadyMs());
-}
-
-size_t MidiIn::Count() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytes_.size();
-}
-
-std::vector<uint8_t> MidiIn::Bytes() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return bytes_;
 }
 
 }  // namespace bw::midi

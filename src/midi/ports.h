@@ -3,15 +3,13 @@
 
 #include <rtmidi/RtMidi.h>
 
-#include <atomic>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "midi/midi_input.h"
 #include "midi/midi_out.h"
 
 namespace bw::midi {
@@ -39,30 +37,12 @@ std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
 // The transmitter's MIDI output for a port of the output list.
 std::unique_ptr<midi::MidiOutput> OpenMidiOutput(const MidiPort& port);
 
-// Records every SysEx byte that arrives (other MIDI messages are dropped).
-class MidiIn {
- public:
-  explicit MidiIn(const MidiPort& port);
-  // A port of its own, named portName, that other programs connect to; the first API (of
-  // those api allows) that can make one is used.
-  MidiIn(const std::string& portName, const std::string& api);
-  ~MidiIn();
-  const std::string& Name() const { return name_; }
-  size_t Count();
-  std::vector<uint8_t> Bytes();
-  // Milliseconds on the steady clock when the last byte came, 0 before the first.
-  int64_t LastArrivalMs() const { return last_.load(); }
-
- private:
-  static void OnMessage(double, std::vector<unsigned char>* message, void* self);
-  void Listen();
-  std::unique_ptr<RtMidiIn> in_;
-  std::string name_;
-  std::mutex mutex_;
-  std::vector<uint8_t> bytes_;
-  bool inSysex_ = false;
-  std::atomic<int64_t> last_{0};
-};
+// A MIDI input port: every message as it comes, timed on SteadyMs. Throws RtMidiError when
+// it cannot be opened.
+std::unique_ptr<MidiInput> OpenMidiInput(const MidiPort& port);
+// A port of its own, named portName, that other programs connect to; the first API (of those
+// api allows) that can make one is used.
+std::unique_ptr<MidiInput> OpenOwnMidiInput(const std::string& portName, const std::string& api);
 
 int64_t SteadyMs();
 

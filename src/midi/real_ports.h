@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/midi_errors.h"
 #include "platform/platform.h"
 
 namespace bw::midi {
@@ -27,10 +28,6 @@ PortOptions PortOptionsFromEnvironment();
 // access, so a program without MIDI still starts; when no output can be opened, port access
 // throws MidiUnavailable, which the transmitter turns into a message box.
 std::unique_ptr<platform::PortIo> MakeRealPorts(const PortOptions& options, platform::Clock& clock);
-
-struct MidiUnavailable : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // The MIDI outputs, numbered from 1 in this order.
 std::vector<std::string> ListMidiOutputs();

@@ -47,9 +47,9 @@ class Disk {
   // Makes path current (on the drive that holds it); false when it cannot be entered.
   bool ChangeToPath(const std::string& path);
 
-  // Entries of the current directory in the platform's order, at most 50.
-  std::vector<ListedName> ListFiles(std::string_view filter);
-  std::vector<ListedName> ListSubdirectories();
+  // Entries of the current directory in the platform's order, at most limit (50 unless told).
+  std::vector<ListedName> ListFiles(std::string_view filter, size_t limit = kListCapacity);
+  std::vector<ListedName> ListSubdirectories(size_t limit = kListCapacity);
   CurrentDirectory QueryCurrentDirectory();
 
   // File date through a handle: -1 when the file cannot be opened for reading and writing.

@@ -1,9 +1,10 @@
-// The About box: a fixed box of text with a drop shadow, closed by the right button or ESC.
+// The About box: a fixed box of text with a drop shadow, closed by the right button, ESC or Enter.
 #include <string>
 #include <vector>
 
 #include "screens/commands.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -14,6 +15,7 @@ constexpr int kColumn = 15;
 
 constexpr const char* kCredit = "Free software for Wavestation owners.";
 constexpr const char* kContact = "Guide: Note on the menu bar, bankwright --help";
+constexpr const char* kKeys = "Alt+F: menus, F1: this box, ESC: close";
 
 struct AboutRow {
   int fg;
@@ -51,6 +53,7 @@ std::vector<AboutRow> AboutRows() {
   rows.push_back({0, BoxLine(kCredit)});
   rows.push_back({0, std::string(kWidth, ' ')});
   rows.push_back({0, BoxLine(kContact)});
+  rows.push_back({0, BoxLine(kKeys)});
   return rows;
 }
 
@@ -68,10 +71,11 @@ void AboutBox(App& app) {
     ++row;
   }
   ui::WriteAt(s, row, kColumn + 1, 0, 0, std::string(kWidth, ' '));
-  for (;;) {
-    if (input.ReadMouse().buttons == 2) break;
-    if (auto key = input.PollKey(); key && key->code == platform::keys::kEsc) break;
-  }
+  ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
+    if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    return std::nullopt;
+  });
   s.RestorePage();
   input.ShowPointer();
 }

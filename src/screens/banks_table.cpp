@@ -3,6 +3,7 @@
 
 #include "screens/commands.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -57,11 +58,12 @@ void BanksTableScreen(App& app) {
   app.input.HidePointer();
   s.SavePage();
   Draw(s);
-  for (;;) {
-    if (app.input.ReadMouse().buttons == 2) break;
-    auto key = app.input.PollKey();
-    if (key && !key->Extended() && key->code == platform::keys::kEsc) break;
-  }
+  // Closed by the right button, ESC or Enter.
+  ui::RunEvents(app.input, [](const ui::Tick& t) -> std::optional<bool> {
+    if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    return std::nullopt;
+  });
   s.RestorePage();
   app.input.ShowPointer();
 }

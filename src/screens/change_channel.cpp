@@ -2,6 +2,7 @@
 #include "banks/channel_entry.h"
 #include "screens/commands.h"
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -39,7 +40,7 @@ void ChangeChannelCommand(App& app) {
   }
   ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, 1, 7);
   ui::WriteAt(s, 14, 50, 14, 1, " ");
-  const std::string entry = platform::ReadLine(s, app.input, kEntryLength);
+  const std::string entry = ui::LineEntry(s, app.input, kEntryLength);
   if (entry.empty()) {
     s.RestorePage();
     return;

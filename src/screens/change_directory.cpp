@@ -1,7 +1,10 @@
 // Change Directory: the directory picker, opened again after every move until the user closes it.
+// Folders are listed in name order, 48 to a page after the root and parent entries.
 #include "screens/commands.h"
 #include "ui/grid.h"
 #include "ui/draw.h"
+#include "ui/events.h"
+#include "ui/grid_pager.h"
 
 namespace bw::screens {
 
@@ -20,48 +23,69 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
   auto& s = app.screen;
   auto& input = app.input;
   auto& disk = app.platform.disk;
-  const std::vector<platform::ListedName> names = disk.ListSubdirectories();
+  std::vector<platform::ListedName> names = disk.ListSubdirectories(kListedNamesLimit);
+  SortNames(names);
   DrawGridDialog(s, 0, 6, 7);
   ui::WriteAt(s, kOkRow, kOkFirst, 7, 6, " OK ");
   const platform::CurrentDirectory here = disk.QueryCurrentDirectory();
   WritePath(s, here.currentPath, 0, 7);
-  if (!here.atRoot) {
-    WriteInCell(s, 1, "\\          <", 0, 7);
-    WriteInCell(s, 2, "..         <", 0, 7);
-  }
-  const size_t shownNames = std::min<size_t>(names.size(), kGridCells - kFirstNameCell + 1);
-  for (size_t j = 0; j < shownNames; ++j) WriteInCell(s, static_cast<int>(j) + kFirstNameCell, names[j].shown, 0, 7);
-  input.ShowPointer();
-  for (;;) {
-    const auto key = input.PollKey();
-    platform::MouseState m = input.ReadMouse();
-    // The press that chose the last move counts once: until it is let go, the left button does
-    // nothing here, or one click would go down through every folder under the pointer.
-    if ((m.buttons & 1) == 0) leftStillHeld = false;
-    if (leftStillHeld && m.buttons == 1) m.buttons = 0;
-    const auto cell = m.buttons == 1 ? CellAt(m.row, m.column) : std::nullopt;
+  std::vector<std::string> fixed{std::string(), std::string()};
+  if (!here.atRoot) fixed = {"\\          <", "..         <"};
+  GridPager pager(s, {0, 6, 7}, fixed, kFirstNameCell, names);
+  pager.DrawPage();
+  // Tab puts the focus on OK (drawn reversed) and back on the grid.
+  bool okFocused = false;
+  const auto focusOk = [&](bool on) {
+    okFocused = on;
+    ui::WriteAt(s, kOkRow, kOkFirst, on ? 6 : 7, on ? 7 : 6, " OK ");
+  };
+  // What a cell does: 1 the root, 2 the parent, a name the folder; false when it is empty.
+  const auto enter = [&](int cell) {
     if (cell == 1 && !here.atRoot) {
       disk.ChangeToRoot();
-      break;
+      return true;
     }
     if (cell == 2 && !here.atRoot) {
       disk.ChangeToParent();
-      break;
+      return true;
     }
-    if (cell && *cell >= kFirstNameCell) {
-      const size_t index = static_cast<size_t>(*cell - kFirstNameCell);
-      if (index < shownNames) {
-        disk.ChangeInto(names[index].name);
-        break;
-      }
-      continue;
+    if (auto index = pager.NameAt(cell)) {
+      disk.ChangeInto(names[*index].name);
+      return true;
     }
-    if ((m.buttons == 1 && m.row == kOkRow && m.column >= kOkFirst && m.column <= kOkLast) || m.buttons == 2 ||
-        (key && key->code == platform::keys::kEsc)) {
+    return false;
+  };
+  input.ShowPointer();
+  RunEvents(input, [&](const Tick& tick) -> std::optional<bool> {
+    Tick t = tick;
+    // The press that chose the last move counts once: until it is let go, the left button does
+    // nothing here, or one click would go down through every folder under the pointer.
+    if ((t.mouse.buttons & 1) == 0) leftStillHeld = false;
+    if (leftStillHeld && t.mouse.buttons == 1) t.mouse.buttons = 0;
+    const bool turned = pager.Click(t.mouse);
+    const auto cell = t.Left() ? CellAt(t.mouse.row, t.mouse.column) : std::nullopt;
+    if (cell && (*cell >= kFirstNameCell || !here.atRoot)) {
+      if (enter(*cell)) return true;
+      if (*cell >= kFirstNameCell) return std::nullopt;
+    }
+    if ((t.Left() && t.On(kOkRow, kOkFirst, kOkLast)) || t.Right() || t.IsKey(platform::keys::kEsc) ||
+        (okFocused && t.IsKey(platform::keys::kEnter))) {
       keepPicking = 0;
-      break;
+      return true;
     }
-  }
+    if (t.IsKey(kCtrlC)) throw QuitRequested{};
+    if (turned || !t.key) return std::nullopt;
+    if (t.IsKey(kTab) || t.IsExtended(kShiftTab)) {
+      focusOk(!okFocused);
+      return std::nullopt;
+    }
+    if (t.IsKey(platform::keys::kEnter) && pager.Highlighted()) {
+      if (enter(*pager.Highlighted())) return true;
+      return std::nullopt;
+    }
+    if (pager.Key(*t.key) && okFocused) focusOk(false);
+    return std::nullopt;
+  });
   input.HidePointer();
 }
 

@@ -20,6 +20,9 @@ void ReportNotRecognised(App& app);
 void ReportDone(App& app);
 
 // The file selector and the file-management commands.
+// The most names the selector and the picker list, in pages; a folder holding more shows
+// its first ones in name order of those read.
+inline constexpr size_t kListedNamesLimit = 10000;
 // The full name of the chosen file of the current directory, or empty when the user left.
 std::string FileSelector(App& app, const std::string& fileFilter);
 void ChangeDriveCommand(App& app);
@@ -38,6 +41,13 @@ void ShowMidiConfiguration(App& app);
 void MidiPortsCommand(App& app);
 [[noreturn]] void NotesViewer(App& app);
 void AboutBox(App& app);
+
+// Library menu: the sounds inside bank files.
+void LibraryContents(App& app);
+void LibraryRenameSound(App& app);
+void LibraryExtractSingle(App& app);
+void LibraryInsertSingle(App& app);
+void LibraryCompare(App& app);
 
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);

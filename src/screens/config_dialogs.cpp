@@ -3,6 +3,7 @@
 
 #include "platform/cp437.h"
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -29,7 +30,7 @@ void SetDefaultPath(App& app) {
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, 0, 7, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
-  const std::string typed = platform::ReadLine(s, app.input, kEntryWidth);
+  const std::string typed = ui::LineEntry(s, app.input, kEntryWidth);
   if (!typed.empty()) {
     const std::string path = platform::Cp437ToUtf8(typed);
     const std::string line = path + "\r\n";

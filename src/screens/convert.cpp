@@ -7,6 +7,7 @@
 #include "screens/commands.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -75,7 +76,7 @@ void ConvertBankFile(App& app) {
   }
   ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, 1, 7);
   ui::WriteAt(s, 14, 46, 14, 1, " ");
-  const std::string typed = platform::ReadLine(s, app.input, kNameLength);
+  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
   if (typed.empty()) {
     s.RestorePage();
     return;

@@ -1,6 +1,11 @@
-// The file selector: the files of the current directory that match a filter, chosen with the mouse.
+// The file selector: the files of the current directory that match a filter, in name order and
+// pages of 50, chosen with the mouse or the keys.
+#include <algorithm>
+
 #include "screens/commands.h"
+#include "ui/events.h"
 #include "ui/grid.h"
+#include "ui/grid_pager.h"
 
 namespace bw::screens {
 
@@ -10,28 +15,31 @@ std::string FileSelector(App& app, const std::string& fileFilter) {
   auto& s = app.screen;
   auto& input = app.input;
   auto& disk = app.platform.disk;
-  std::string chosenName;
-  const std::vector<platform::ListedName> names = disk.ListFiles(fileFilter);
+  std::vector<platform::ListedName> names = disk.ListFiles(fileFilter, kListedNamesLimit);
+  SortNames(names);
   DrawGridDialog(s, 0, 4, 7);
   WritePath(s, disk.QueryCurrentDirectory().currentPath, 0, 7);
-  for (size_t k = 0; k < names.size() && k < kGridCells; ++k)
-    WriteInCell(s, static_cast<int>(k) + 1, names[k].shown, 0, 7);
+  GridPager pager(s, {0, 4, 7}, {}, 1, names);
+  pager.DrawPage();
   input.ShowPointer();
-  for (;;) {
-    const auto key = input.PollKey();
-    const platform::MouseState m = input.ReadMouse();
-    if (m.buttons == 1) {
-      if (auto cell = CellAt(m.row, m.column)) {
-        if (static_cast<size_t>(*cell) <= names.size()) {
-          chosenName = names[static_cast<size_t>(*cell) - 1].name;
-          break;
-        }
-        continue;
+  const std::string chosenName = RunEvents(input, [&](const Tick& t) -> std::optional<std::string> {
+    const bool turned = pager.Click(t.mouse);
+    if (t.Left()) {
+      if (auto cell = CellAt(t.mouse.row, t.mouse.column)) {
+        if (auto index = pager.NameAt(*cell)) return names[*index].name;
+        return std::nullopt;  // an empty cell: the press does nothing, and keys wait
       }
     }
-    if (m.buttons == 2) break;
-    if (key && key->code == platform::keys::kEsc) break;
-  }
+    if (t.Right() || t.IsKey(platform::keys::kEsc)) return std::string();
+    if (t.IsKey(kCtrlC)) throw QuitRequested{};
+    if (turned || !t.key) return std::nullopt;
+    if (t.IsKey(platform::keys::kEnter) && pager.Highlighted()) {
+      if (auto index = pager.NameAt(*pager.Highlighted())) return names[*index].name;
+      return std::nullopt;
+    }
+    pager.Key(*t.key);
+    return std::nullopt;
+  });
   input.HidePointer();
   return chosenName;
 }

@@ -1,4 +1,5 @@
 // The internal transmitter: a SYX file sent in blocks through an MPU-401 in UART mode.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int64_t kResetBoundMs = 500;
 constexpr int kLongestBoxText = 72;
+constexpr uint64_t kReadPiece = 65536;
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
@@ -38,13 +40,17 @@ void ShowTrouble(platform::TextScreen& s, std::string text) {
   throw BackToMenu{};
 }
 
-// Steps 5 to 11: the file in blocks, the final reset and the count sent.
-void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName) {
+// Looked at before every byte of the transfer; the keys that stop a transfer are bound here.
+bool TransferStopAsked(App&) { return false; }
+
+// Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
+// soon as it is known, for the report of a transfer cut short.
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   const AppConfig& config = app.state.config;
 
-  const uint64_t fileLength = files.Length(fileName);
+  fileLength = files.Length(fileName);
   // A block size below 1 cannot cut the file into blocks: it fails like a division by zero.
   if (config.blockSize < 1)
     throw std::domain_error("block size " + std::to_string(config.blockSize) + " for " + fileName);
@@ -59,17 +65,23 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName) {
   ui::WriteAt(s, 10, 22, 15, 1, "Wait.......");
   ShowProgress(s, 0, fileLength);
 
+  // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
+  // never holds more than that in memory.
+  const auto sendRange = [&](uint64_t offset, uint64_t length) {
+    for (uint64_t done = 0; done < length; done += kReadPiece)
+      MpuWriteBytes(mpu, files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done)));
+  };
   uint64_t blockIndex = 1;
   if (fullBlocks != 0) {
     for (blockIndex = 1; blockIndex <= fullBlocks; ++blockIndex) {
-      MpuWriteBytes(mpu, files.ReadAt(fileName, (blockIndex - 1) * blockSize, blockSize));
+      sendRange((blockIndex - 1) * blockSize, blockSize);
       ShowProgress(s, blockIndex * blockSize, fileLength);
       if (!config.delayTone.empty()) app.platform.clock.Pause(200);
     }
-    if (hasPartial == 1) MpuWriteBytes(mpu, files.ReadAt(fileName, fullBlocks * blockSize, remainder));
+    if (hasPartial == 1) sendRange(fullBlocks * blockSize, remainder);
   } else {
     if (remainder == 0) throw std::runtime_error("read of 0 bytes from " + fileName);
-    MpuWriteBytes(mpu, files.ReadAt(fileName, 0, remainder));
+    sendRange(0, remainder);
   }
   ShowProgress(s, fileLength, fileLength);
 
@@ -88,10 +100,22 @@ void InternalTransmitter(App& app, const std::string& fileName) {
 
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};
+  mpu.stop = [&app] { return TransferStopAsked(app); };
+  uint64_t fileLength = 0;
   try {
     MpuWriteCommand(mpu, st.mpuResetCommand);
     MpuWriteCommand(mpu, st.mpuUartCommand);
-    SendFile(app, mpu, fileName);
+    SendFile(app, mpu, fileName, fileLength);
+  } catch (const MidiStalled& e) {
+    ShowTrouble(s, StalledText(e.taken, fileLength));
+  } catch (const TransferStopped&) {
+    MpuPorts resetOnly = mpu;
+    resetOnly.boundMs = kResetBoundMs;
+    try {
+      MpuWriteCommand(resetOnly, st.mpuResetCommand);
+    } catch (const std::runtime_error&) {
+      // The interface is left as it is; the transfer has stopped all the same.
+    }
   } catch (const MidiUnavailable& e) {
     // Nothing reached the interface, or the MIDI output broke down: there is nothing to reset.
     ShowTrouble(s, e.what());

@@ -1,10 +1,11 @@
-// The Send SYSEX command: choose a SYX file, confirm it with the mouse, hand it to a transmitter.
+// The Send SYSEX command: choose a SYX file, confirm it, hand it to a transmitter.
 #include <string>
 #include <vector>
 
 #include "screens/commands.h"
 #include "platform/cp437.h"
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -12,23 +13,6 @@ namespace bw::screens {
 
 
 namespace {
-
-bool OnOk(const platform::MouseState& m) { return m.row == 20 && m.column >= 27 && m.column <= 32 && m.buttons == 1; }
-bool OnAbort(const platform::MouseState& m) { return m.row == 20 && m.column >= 44 && m.column <= 52 && m.buttons == 1; }
-
-// True when the user confirmed with " OK "; Enter and every other key are ignored.
-bool Confirm(App& app) {
-  auto& input = app.input;
-  input.ShowPointer();
-  for (;;) {
-    const auto key = input.PollKey();
-    const platform::MouseState m = input.ReadMouse();
-    app.state.mouse = m;
-    if (OnOk(m)) return true;
-    if (OnAbort(m) || m.buttons == 2) return false;
-    if (key && !key->Extended() && key->code == platform::keys::kEsc) return false;
-  }
-}
 
 // The external transmitter, with the terminal handed to it while it runs. A transmitter that
 // cannot be started or ends in failure is reported, so a bank that did not go out never looks sent.
@@ -72,10 +56,10 @@ void SendBankFile(App& app) {
 
   ui::MessageBox(s, "File to send:                     ", 11, 20, 1, 7);
   ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosen, 12));
-  ui::MessageBox(s, " OK ", 19, 26, 6, 7);
-  ui::MessageBox(s, "Abort", 19, 43, 6, 7);
-
-  if (Confirm(app)) {
+  const ui::ButtonBox buttons = ui::OkAbort(false);
+  ui::DrawButtons(s, buttons);
+  app.input.ShowPointer();
+  if (ui::RunButtons(s, app.input, buttons, &app.state.mouse) == ui::kOk) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.
     if (app.state.config.useInternalTransmitter == 1) InternalTransmitter(app, chosen);
     RunExternalTransmitter(app, chosen);

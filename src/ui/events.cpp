@@ -19,7 +19,8 @@ platform::KeyPress WaitKeyPress(platform::Input& input) {
 uint8_t Initial(const std::string& text) {
   for (char ch : text) {
     const auto c = static_cast<uint8_t>(ch);
-    if (c != ' ' && c != 255 && c != 251) return Upper(c);
+    // Blanks, the check mark and the dot of an extension come before the letter that counts.
+    if (c != ' ' && c != 255 && c != 251 && c != '.') return Upper(c);
   }
   return 0;
 }

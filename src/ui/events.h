@@ -1,4 +1,5 @@
-// The one event loop of every dialog: each turn reads the pointer, then a key if one is waiting.
+// The one event loop of every dialog: each turn takes a key if one is waiting, then reads the
+// pointer. A step acts on the pointer first, so a key typed with a deciding click is left alone.
 #pragma once
 
 #include <optional>
@@ -38,8 +39,8 @@ template <typename Step>
 auto RunEvents(platform::Input& input, Step&& step) {
   for (;;) {
     Tick t;
-    t.mouse = input.ReadMouse();
     t.key = input.PollKey();
+    t.mouse = input.ReadMouse();
     if (auto answer = step(t)) return *answer;
   }
 }
@@ -55,7 +56,8 @@ platform::KeyPress WaitKeyPress(platform::Input& input);
 // Upper-case form of an ASCII letter; other codes as they are.
 inline uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
 
-// The first character of a name or an item that is not a blank or a mark, upper-cased.
+// The first character of a name or an item past blanks, the check mark and a leading dot,
+// upper-cased: the letter that jumps to it.
 uint8_t Initial(const std::string& text);
 
 }  // namespace bw::ui

@@ -94,7 +94,7 @@ TEST(References, PerformancesListUsedPartsAndTheirEffects) {
     int fx1, fx2;
   };
   for (const Case& c : {Case{0x00, 0x01, 0, 0, 0, 0}, Case{0x02, 0x82, 3, 8, 50, 55}, Case{0x18, 0x8C, 3, 9, 22, 10},
-                        Case{0x02, 0x82, 0, 0x19, 0, 0}}) {
+                        Case{0x02, 0x82, 0, 0x19, 0, 0}, Case{0x3A, 0x3F, 0, 0, 0, 0}}) {
     std::vector<uint8_t> rec(Record(perfs, SoundKind::Performance, 0).begin(),
                              Record(perfs, SoundKind::Performance, 0).end());
     rec[16] = c.b0;

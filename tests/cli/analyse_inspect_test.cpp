@@ -17,7 +17,7 @@ class CliBankTree : public testing::Test {
 TEST_F(CliBankTree, AnalyseGolden) {
   CliResult human = RunCli({"analyse", "-r", "banks"});
   ExpectGolden("analyse.txt", human.out);
-  EXPECT_EQ(human.status, cli::kExitNotRecognised);  // the foreign files and the backup
+  EXPECT_EQ(human.status, cli::kExitNotRecognised);  // the foreign files
   CliResult json = RunCli({"analyse", "-r", "--json", "banks"});
   ExpectGolden("analyse.jsonl", json.out);
   EXPECT_EQ(json.status, cli::kExitNotRecognised);
@@ -39,7 +39,7 @@ TEST_F(CliBankTree, ExitStatuses) {
   };
   const Case cases[] = {
       {{"analyse", "banks/patch.syx", "banks/combined.syx", "banks/xor.wsb"}, cli::kExitOk},
-      {{"analyse", "banks/backup.syx"}, cli::kExitNotRecognised},
+      {{"analyse", "banks/backup.syx"}, cli::kExitOk},  // recognised by content as a full backup
       {{"analyse", "banks/foreign-notes.txt"}, cli::kExitNotRecognised},
       {{"analyse", "--format", "sx", "banks/patch.syx"}, cli::kExitNotRecognised},
       {{"analyse", "banks/patch.syx", "banks/missing.syx"}, cli::kExitFailure},

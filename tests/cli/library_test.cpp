@@ -299,3 +299,51 @@ TEST(CliLibrary, RebankMovesBankBytesAndTheReferencesThatMoveAlong) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
+  WorkDir dir;
+  fixtures::WriteBytes("backup.syx", fixtures::FullBackup());
+  CliResult r = RunCli({"analyse", "backup.syx"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Bank type         : Korg Wavestation A/D - Full backup, 9 messages\n"), std::string::npos) << r.out;
+  r = RunCli({"analyse", "backup.syx", "--json"});
+  EXPECT_NE(r.out.find(R"("kind":"Backup","bankType":"Korg Wavestation A/D - Full backup, 9 messages","recognised":true)"),
+            std::string::npos)
+      << r.out;
+
+  r = RunCli({"list", "backup.syx"});
+  ASSERT_EQ(r.status, 0);
+  for (const char* bank : {"  RAM1 perf bank\n", "  RAM2 perf bank\n", "  RAM1 patch bank\n", "  RAM2 patch bank\n",
+                           "  RAM1 seq bank\n"})
+    EXPECT_NE(r.out.find(bank), std::string::npos) << bank;
+  EXPECT_NE(r.out.find("RAM2:patch:4   PATCH2 05"), std::string::npos);
+  // A part on a RAM1 patch names it from the backup's own RAM1 bank.
+  EXPECT_NE(r.out.find("RAM2:perf:3    PERF2 04         series      part 1: RAM1 3 PATCH 04;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtract) {
+  WorkDir dir;
+  const Bytes bank = fixtures::LibraryCombined();
+  fixtures::WriteBytes("real.syx", bank);
+  std::filesystem::permissions("real.syx", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("real.syx", "link.syx");
+  ASSERT_EQ(RunCli({"rename", "link.syx", "patch:0", "Linked"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.syx"));
+  EXPECT_EQ(std::filesystem::status("real.syx").permissions() & std::filesystem::perms::all, std::filesystem::perms(0640));
+  EXPECT_EQ(banks::SoundName(Read("real.syx").banks[0].Data(), SoundKind::Patch, 0), "Linked");
+  const Bytes renamed = fixtures::ReadBytes("real.syx");
+  EXPECT_EQ(RunCli({"extract", "link.syx", "patch:0", "-o", "real.syx"}).status, 2);
+  EXPECT_EQ(fixtures::ReadBytes("real.syx"), renamed);
+}
+
+}  // namespace
+}  // namespace bw::test

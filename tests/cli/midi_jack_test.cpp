@@ -231,22 +231,44 @@ TEST_F(MidiEndToEnd, SendPassesForeignMessagesAndClosesCutOnes) {
   EXPECT_TRUE(SameBytes(synth.Got(), want));
 }
 
+// A fake synth answers the bank with 23 once all of it has come; a silent one gets reported too.
 TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
   FakeSynth synth;
+  const Bytes bank = fixtures::SyxFile(BankType::Patch);
+  fixtures::WriteBytes(work / "patches.syx", bank);
   fixtures::WriteBytes(work / "global.syx", fixtures::SyxFile(BankType::GlobalData));
   auto answering = std::async(std::launch::async, [&] {
-    if (synth.WaitFor(122, 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
+    if (synth.WaitFor(bank.size(), 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
   });
   CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
-                         "--rate", "20000", "global.syx"});
+                         "--rate", "40000", "patches.syx"});
   answering.get();
   EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_NE(ok.out.find("The synthesizer answered: data load completed"), std::string::npos) << ok.out;
+  EXPECT_NE(ok.out.find("The synth reports: data loaded\n"), std::string::npos) << ok.out;
 
   CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
                              "--confirm-timeout", "0.3", "--json", "global.syx"});
   EXPECT_EQ(silent.status, cli::kExitFailure);
   EXPECT_NE(silent.out.find("\"reply\":\"none\""), std::string::npos) << silent.out;
+}
+
+// The server killed in mid-send: send stops within the stall bound and says how far it got.
+// The program runs as its own process, on a server of its own, as a user would meet this.
+TEST(MidiStall, SendStopsWhenTheServerDies) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  MidiReceiver receiver("bwrx");
+  TempDir dir;
+  fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
+  Child send(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "bwrx", dir / "patches.syx"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  server.Kill();
+  const auto result = send.Wait(std::chrono::seconds(5));
+  ASSERT_FALSE(result.timedOut) << "send still running 5 s after the server died";
+  EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
+  EXPECT_NE(result.err.find("bankwright send: the MIDI output stopped taking data after "), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" of 29828 bytes"), std::string::npos) << result.err;
 }
 
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {

@@ -40,8 +40,9 @@ TEST(ExternalTransmitterInPty, ItsOutputShowsOverTheSendDialog) {
       << pty.Screen().Dump();
   pty.Settle();
   const size_t beforeOk = pty.Output().size();
-  pty.Press(20, 28);
-  pty.Release(20, 28);
+  // Press and release in one write: the press starts the transmitter, and a release arriving
+  // after the terminal was handed over would be echoed onto the transmitter's line.
+  pty.Send("\x1b[<0;28;20M\x1b[<0;28;20m");
   const std::string printed = "-s -sd 10 -kd 20 -p 1 BANK.SYX";
   ASSERT_TRUE(pty.WaitFor([&](const VtermScreen&) { return pty.Output().find(printed, beforeOk) != std::string::npos; }));
   ASSERT_TRUE(pty.WaitFor([&](const VtermScreen& v) {

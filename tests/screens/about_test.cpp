@@ -29,14 +29,15 @@ const std::vector<std::string> kAboutRows = {
     "│                Free software for Wavestation owners.                         │",
     "│                                                                              │",
     "│                Guide: Note on the menu bar, bankwright --help                │",
+    "│                Alt+F: menus, F1: this box, ESC: close                        │",
 };
 
 const std::vector<std::string> kAboutColours = {
     "71*14 E7*49 71*17",    "71*14 47*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
     "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
     "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16", "71*14 17*49 00 71*16",
-    "71*14 07*49 00 71*16",
-    "71*14 07*49 00 71*16", "71*14 07*49 00 71*16", "71*15 00*49 71*16",
+    "71*14 07*49 00 71*16", "71*14 07*49 00 71*16", "71*14 07*49 00 71*16", "71*14 07*49 00 71*16",
+    "71*15 00*49 71*16",
 };
 
 void ExpectAboutShown(const SimApp& sim) {
@@ -67,7 +68,7 @@ struct CloseCase {
 
 class AboutClose : public testing::TestWithParam<CloseCase> {};
 
-TEST_P(AboutClose, OnlyTheRightButtonAloneOrEscCloses) {
+TEST_P(AboutClose, OnlyTheRightButtonAloneEscOrEnterCloses) {
   SimApp sim;
   sim.input.Press(1, 73).Release(1, 73);
   GetParam().script(sim.input);
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"F1", [](auto& in) { in.Extended(platform::keys::kF1).Release(10, 30); }, false},
                     CloseCase{"OtherKey", [](auto& in) { in.Key('x').Release(10, 30); }, false},
                     CloseCase{"RightButton", [](auto& in) { in.RightPress(10, 30).Release(10, 30); }, true},
-                    CloseCase{"Esc", [](auto& in) { in.Key(platform::keys::kEsc).Release(10, 30); }, true}),
+                    CloseCase{"Esc", [](auto& in) { in.Key(platform::keys::kEsc).Release(10, 30); }, true},
+                    CloseCase{"Enter", [](auto& in) { in.Key(platform::keys::kEnter).Release(10, 30); }, true}),
     [](const testing::TestParamInfo<CloseCase>& p) { return std::string(p.param.name); });
 
 // ESC closes the box and is used up there: the program goes on rather than ending.

@@ -42,7 +42,7 @@ TEST(BankFaults, AnalyseOfEveryContainer) {
     FaultScenario s{c.name, Placing(c.file, bytes), [c](SimApp& sim) {
                       auto& in = sim.input;
                       SelectMenu(in, c.selectRow);
-                      FileMenu(in, 6);
+                      FileMenu(in, "Analyse");
                       FirstFile(in);
                       in.Key(' ');
                     }};
@@ -55,7 +55,7 @@ TEST(BankFaults, ConvertBothWays) {
                      Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
                      [](SimApp& sim) {
                        auto& in = sim.input;
-                       FileMenu(in, 5);
+                       FileMenu(in, "Convert");
                        FirstFile(in);
                        in.Line("OUT").Key(' ');
                      },
@@ -66,7 +66,7 @@ TEST(BankFaults, ConvertBothWays) {
                       [](SimApp& sim) {
                         auto& in = sim.input;
                         SelectMenu(in, 3);
-                        FileMenu(in, 5);
+                        FileMenu(in, "Convert");
                         FirstFile(in);
                         in.Line("OUT").Key(' ');
                       },
@@ -82,7 +82,7 @@ TEST(BankFaults, ConvertOverAnExistingOutputKeepsItWhole) {
                   },
                   [](SimApp& sim) {
                     auto& in = sim.input;
-                    FileMenu(in, 5);
+                    FileMenu(in, "Convert");
                     FirstFile(in);
                     in.Line("OUT").Key(' ');
                   },
@@ -95,7 +95,7 @@ TEST(BankFaults, ChangeMidiChannel) {
                   Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
                   [](SimApp& sim) {
                     auto& in = sim.input;
-                    FileMenu(in, 7);
+                    FileMenu(in, "Change MIDI CH");
                     FirstFile(in);
                     in.Line("16").Key(' ');
                   },
@@ -108,7 +108,7 @@ TEST(BankFaults, Split) {
                   Placing("COMBINED.SYX", fixtures::SyxFile(BankType::Combined)),
                   [](SimApp& sim) {
                     auto& in = sim.input;
-                    FileMenu(in, 11);
+                    FileMenu(in, "Split");
                     FirstFile(in);
                     in.Key(' ');
                   },

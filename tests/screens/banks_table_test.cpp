@@ -51,7 +51,7 @@ TEST(BanksTable, WholePanelWithSeparatorsColoursAndShadow) {
   EXPECT_EQ(RowText(s, 16, 1, 80), RowText(s, 17, 1, 80));
 }
 
-TEST(BanksTable, OnlyTheRightButtonAloneOrEscClose) {
+TEST(BanksTable, OnlyTheRightButtonAloneEscOrEnterClose) {
   struct Case {
     const char* what;
     std::function<void(platform::sim::SimInput&)> script;
@@ -61,9 +61,10 @@ TEST(BanksTable, OnlyTheRightButtonAloneOrEscClose) {
       {"left", [](auto& in) { in.Press(8, 30).Release(8, 30); }, false},
       {"left and right", [](auto& in) { in.Mouse(8, 30, 3).Mouse(8, 30, 3); }, false},
       {"middle", [](auto& in) { in.Mouse(8, 30, 4); }, false},
-      {"other keys", [](auto& in) { in.Key('a').Key(13).Extended(platform::keys::kF1); }, false},
+      {"other keys", [](auto& in) { in.Key('a').Key(9).Extended(platform::keys::kF1); }, false},
       {"right alone", [](auto& in) { in.Mouse(8, 30, 3).RightPress(3, 3); }, true},
       {"esc", [](auto& in) { in.Key('q').Key(platform::keys::kEsc); }, true},
+      {"enter", [](auto& in) { in.Key('q').Key(platform::keys::kEnter); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

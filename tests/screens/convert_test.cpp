@@ -1,6 +1,7 @@
 // Convert: byte-exact outputs of every kind and direction, refusals, and failures that leave no trace.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <system_error>
 
 #include "support/bank_sim.h"
@@ -209,6 +210,34 @@ TEST(Convert, FailureWhileCopyingLeavesNoPartialOutput) {
     EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"OUT.syx", "PATCHES.SX"}));
     EXPECT_EQ(test::ReadFileText(sim.Work("OUT.syx")), "older bank");
   }
+}
+
+// An output name that leads to the source (a link, or a hard link) is refused with nothing
+// written; a link to another file is followed and that file replaced, the link kept.
+TEST(Convert, AnOutputThatIsTheSourceIsRefusedAndOtherLinksAreFollowed) {
+  namespace fs = std::filesystem;
+  for (bool hard : {false, true}) {
+    SimApp sim;
+    const Bytes source = fixtures::SxFile(BankType::Patch);
+    test::Place(sim, "PATCHES.SX", source);
+    if (hard) {
+      fs::create_hard_link(sim.Work("PATCHES.SX"), sim.Work("OUT.syx"));
+    } else {
+      fs::create_symlink("PATCHES.SX", sim.Work("OUT.syx"));
+    }
+    EXPECT_ANY_THROW(Convert(sim, ContainerFormat::SX, "OUT"));
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("PATCHES.SX")), source);
+    EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"OUT.syx", "PATCHES.SX"}));
+  }
+  SimApp sim;
+  test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
+  fs::create_directory(sim.Work("keep"));
+  test::WriteFile(sim.Work("keep/real.bin"), "old");
+  fs::create_symlink("keep/real.bin", sim.Work("OUT.syx"));
+  EXPECT_FALSE(Convert(sim, ContainerFormat::SX, "OUT", false));
+  EXPECT_TRUE(fs::is_symlink(sim.Work("OUT.syx")));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("keep/real.bin")), fixtures::SyxFile(BankType::Patch));
+  EXPECT_EQ(test::Listing(sim.Work("keep")), (std::vector<std::string>{"real.bin"}));
 }
 
 TEST(Convert, XorIsRefusedBeforeAnyFileIsChosen) {

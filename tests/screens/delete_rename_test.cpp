@@ -117,7 +117,7 @@ TEST_F(DeleteRename, RenameNeverReplacesAnExistingFile) {
   // The whole program starts in its home directory.
   test::WriteFile(sim.Home("BANK.SYX"), "bank");
   test::WriteFile(sim.Home("OTHER.SX"), "other");
-  test::ChooseFileItem(sim.input, 10);  // Rename
+  test::ChooseFileItem(sim.input, "Rename");
   sim.input.Press(10, 4).Line("OTHER.SX");
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 12, 30, 50), "Not Expected Error  !");

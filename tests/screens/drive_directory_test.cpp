@@ -157,22 +157,20 @@ TEST_F(Picker, OneClickIsOneMoveHoweverLongTheButtonIsHeld) {
   EXPECT_EQ(fs::current_path(), d / "AA" / "BB");
 }
 
-TEST_F(Picker, FiftySubdirectoriesShowTheFirstFortyEight) {
+TEST_F(Picker, FiftySubdirectoriesShowFortyEightToAPage) {
   for (int i = 0; i < 50; ++i) fs::create_directories(d / ("DIR" + std::to_string(100 + i)));
   Start(d);
-  const auto names = sim.disk->ListSubdirectories();
-  ASSERT_EQ(names.size(), 50u);
   EXPECT_FALSE(RunPicker());
   std::string cells;
   for (int k = 1; k <= 50; ++k)
     cells += test::RowText(sim.screen, ui::CellRow(k), ui::CellColumn(k), ui::CellColumn(k) + 11) + "|";
-  for (size_t j = 0; j < 48; ++j) EXPECT_NE(cells.find(names[j].name + "______|"), std::string::npos) << j;
-  EXPECT_EQ(cells.find(names[48].name), std::string::npos);
-  EXPECT_EQ(cells.find(names[49].name), std::string::npos);
+  for (int j = 0; j < 48; ++j) EXPECT_NE(cells.find("DIR" + std::to_string(100 + j) + "______|"), std::string::npos) << j;
+  EXPECT_EQ(cells.find("DIR148"), std::string::npos);
+  EXPECT_EQ(cells.find("DIR149"), std::string::npos);
 
   sim.input.Press(19, 64).RightPress(5, 5);
   EXPECT_TRUE(RunPicker());
-  EXPECT_EQ(fs::current_path(), d / names[47].name);
+  EXPECT_EQ(fs::current_path(), d / "DIR147");
 }
 
 TEST_F(Picker, OkClosesOnItsFirstThreeColumnsOnly) {

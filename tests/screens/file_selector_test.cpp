@@ -3,6 +3,7 @@
 
 #include "screens/commands.h"
 #include "platform/cp437.h"
+#include "ui/grid_pager.h"
 #include "support/screen_expect.h"
 #include "support/tree.h"
 
@@ -100,7 +101,9 @@ class Hits : public testing::Test {
  protected:
   Hits() {
     for (int i = 0; i < 12; ++i) test::Touch(sim.Work(), {"BANK" + std::to_string(1000 + i) + ".SYX"});
-    for (const auto& n : sim.disk->ListFiles(".syx")) names.push_back(n.name);
+    auto listed = sim.disk->ListFiles(".syx");
+    ui::SortNames(listed);
+    for (const auto& n : listed) names.push_back(n.name);
   }
   SimApp sim;
   std::vector<std::string> names;
@@ -173,14 +176,13 @@ TEST_F(Hits, RightButtonAndEscLeaveWithoutAChoiceAndOtherKeysAreDropped) {
   EXPECT_EQ(RunSelector(sim).chosen, names[11]);
 }
 
-TEST(FileSelector, FiftyNamesFillEveryCellAndMoreAreNotShown) {
+TEST(FileSelector, FiftyNamesFillEveryCellAndTheRestAreOnTheNextPage) {
   SimApp sim;
   for (int i = 0; i < 55; ++i) test::Touch(sim.Work(), {"B" + std::to_string(100 + i) + ".SYX"});
-  const auto names = sim.disk->ListFiles(".syx");
-  ASSERT_EQ(names.size(), 50u);
   sim.input.Press(19, 75);
-  EXPECT_EQ(RunSelector(sim).chosen, names[49].name);
-  EXPECT_EQ(test::RowText(sim.screen, 19, 64, 75), names[49].name + "____");
+  EXPECT_EQ(RunSelector(sim).chosen, "B149.SYX");
+  EXPECT_EQ(test::RowText(sim.screen, 19, 64, 75), "B149.SYX____");
+  EXPECT_EQ(test::RowText(sim.screen, 7, 70, 76), "◄ 1/2 ►");
 }
 
 TEST(FileSelector, ShowsTwelveScreenCodesAndGivesTheFullName) {
@@ -218,7 +220,7 @@ TEST(FileSelector, PathLineIsConvertedAndCutToItsField) {
 TEST(FileSelector, ListingFailureEndsInErrorRecovery) {
   SimApp sim;
   sim.disk->failHook = [](std::string_view op) { return op == "list"; };
-  test::ChooseFileItem(sim.input, 9);  // Delete
+  test::ChooseFileItem(sim.input, "Delete");
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 12, 30, 50), "Not Expected Error  !");
   EXPECT_EQ(test::RowText(sim.screen, 10, 4, 15), "            ");  // nothing of the grid was drawn

@@ -16,7 +16,7 @@ TEST(FileFaults, Delete) {
   FaultScenario s{"delete",
                   PlaceBank,
                   [](SimApp& sim) {
-                    test::FileMenu(sim.input, 9);
+                    test::FileMenu(sim.input, "Delete");
                     test::ChooseCell(sim.input, 1);
                     sim.input.Press(20, 28).Release(20, 28);
                   },
@@ -28,7 +28,7 @@ TEST(FileFaults, Rename) {
   FaultScenario s{"rename",
                   PlaceBank,
                   [](SimApp& sim) {
-                    test::FileMenu(sim.input, 10);
+                    test::FileMenu(sim.input, "Rename");
                     test::ChooseCell(sim.input, 1);
                     sim.input.Line("NEW.SYX");
                   },
@@ -41,7 +41,7 @@ TEST(FileFaults, ChangeDirectoryDownAndBack) {
   FaultScenario s{"change_directory",
                   [](SimApp& sim) { std::filesystem::create_directory(sim.Home("sub")); },
                   [](SimApp& sim) {
-                    test::FileMenu(sim.input, 4);
+                    test::FileMenu(sim.input, "Change Directory");
                     test::ChooseCell(sim.input, 3);
                     test::ChooseCell(sim.input, 2);
                     sim.input.RightPress(15, 40).Release(15, 40);

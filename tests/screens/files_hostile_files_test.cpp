@@ -40,13 +40,13 @@ TEST(HostileNames, ControlBytesEscapesAndInvalidUtf8AreShownAsScreenCodesAndOpen
       "bad.syx";
   SimApp sim;
   test::WriteFile(sim.Home(name), std::string(29828, '\x00'));
-  test::FileMenu(sim.input, 6);  // Analyse
+  test::FileMenu(sim.input, "Analyse");
   test::ChooseCell(sim.input, 1);
   sim.input.Key(' ');
-  test::FileMenu(sim.input, 10);  // Rename
+  test::FileMenu(sim.input, "Rename");
   test::ChooseCell(sim.input, 1);
   sim.input.Line("GOOD.SYX");
-  test::FileMenu(sim.input, 6);
+  test::FileMenu(sim.input, "Analyse");
   EXPECT_FALSE(sim.Run());
   // The selector's cell holds stand-ins: no ESC, BEL or code above the table's reach is raw.
   const std::string cell = RowCodes(sim.screen, 10, 4, 15);
@@ -61,7 +61,7 @@ TEST(HostileNames, AnalyseShowsTheNameThroughTheCodePage) {
   const std::string name = "\x1b]0;x\x07\xc3\xa9\xff.syx";
   SimApp sim;
   test::WriteFile(sim.Home(name), std::string(29828, '\x00'));
-  test::FileMenu(sim.input, 6);
+  test::FileMenu(sim.input, "Analyse");
   test::ChooseCell(sim.input, 1);
   EXPECT_FALSE(sim.Run());
   const std::string shown = RowCodes(sim.screen, 5, 30, 41);
@@ -78,7 +78,7 @@ TEST(HostileNames, SpecialFilesAndDirectoriesNamedLikeBanksNeverBlockTheSelector
   fs::create_directory(sim.Home("FOLDER.SYX"));
   fs::create_symlink("LOOP.SYX", sim.Home("LOOP.SYX"));
   fs::create_symlink("/dev/null", sim.Home("NULL.SYX"));
-  test::FileMenu(sim.input, 6);
+  test::FileMenu(sim.input, "Analyse");
   EXPECT_FALSE(sim.Run());
   std::vector<std::string> cells;
   for (int k = 0; k < 5; ++k) cells.push_back(test::RowText(sim.screen, 10 + k, 4, 15));
@@ -94,7 +94,7 @@ TEST(HostileNames, RenameOntoATakenNameFailsIntoTheErrorBoxAndKeepsBoth) {
   fs::current_path(sim.Home());
   const auto names = sim.disk->ListFiles(".syx");
   const int a = names[0].name == "A.SYX" ? 1 : 2;
-  test::FileMenu(sim.input, 10);
+  test::FileMenu(sim.input, "Rename");
   test::ChooseCell(sim.input, a);
   sim.input.Line("B.SYX");
   Watched w(sim);
@@ -111,9 +111,9 @@ TEST(HostileDirectories, ADirectoryThatCannotBeListedFailsIntoTheErrorBoxAndTheP
   sim.disk->failHook = [&](std::string_view op) {
     return op == "list" && fs::current_path() == fs::path(sim.Home("locked"));
   };
-  test::FileMenu(sim.input, 4);
+  test::FileMenu(sim.input, "Change Directory");
   test::ChooseCell(sim.input, 3);
-  test::FileMenu(sim.input, 6);  // after the recovery the selector lists the home folder again
+  test::FileMenu(sim.input, "Analyse");  // after the recovery the selector lists the home folder again
   Watched w(sim);
   EXPECT_TRUE(w.Run());
   EXPECT_TRUE(w.input.errorSeen);

@@ -16,7 +16,7 @@ constexpr uint16_t kData = 816;
 constexpr uint16_t kCommand = 817;
 
 void ChooseAndConfirm(SimApp& sim) {
-  test::FileMenu(sim.input, 8);
+  test::FileMenu(sim.input, "Send SYSEX");
   test::ChooseCell(sim.input, 1);
   sim.input.Press(20, 28).Release(20, 28);
 }

@@ -1,6 +1,8 @@
 // Real MIDI out on a JACK server: both transmitters deliver banks byte-exact to a MIDI input.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "fixtures/wavestation.h"
 #include "support/jack_server.h"
 #include "screens/commands.h"
@@ -96,6 +98,55 @@ TEST(JackMidi, SxoutStoppedByCtrlCClosesTheOpenMessage) {
   EXPECT_EQ((got.size() - 1) % 1024, 0u);
   EXPECT_EQ(got.back(), 0xF7);
   EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, bank.begin()));
+}
+
+// The server killed, or frozen so that the output never drains, in mid-transfer: sxout stops
+// within the stall bound and says how far it got.
+class SxoutStall : public testing::TestWithParam<bool> {};
+
+TEST_P(SxoutStall, StopsAndSaysHowFarItGot) {
+  START_JACK(server);
+  test::MidiReceiver receiver("bwrx");
+  test::TempDir dir;
+  fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(BankType::Patch));
+
+  test::Child sxout(SXOUT_BINARY, {"-s", "-p", "bwrx", dir / "BANK.SYX"});
+  std::this_thread::sleep_for(1500ms);
+  if (GetParam()) {
+    server.Kill();
+  } else {
+    server.Freeze();
+  }
+  const auto result = sxout.Wait(5s);
+  server.Kill();  // a frozen server would hold up the close of this process's receiver
+  ASSERT_FALSE(result.timedOut) << "sxout still running 5 s after the output stopped";
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("\nsxout: the MIDI output stopped taking data after "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" of 29828 bytes"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(JackMidi, SxoutStall, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "ServerKilled" : "ServerFrozen"; });
+
+TEST(JackMidi, InternalTransmitterStopsWhenTheServerDies) {
+  START_JACK(server);
+  test::MidiReceiver receiver("bwrx");
+  test::ConfigValues config;
+  config.sendex = "816\r\n817\r\n1000\r\n1\r\n";
+  test::SimApp sim(config);
+  fixtures::WriteBytes(sim.Work("PATCH.SYX"), fixtures::SyxFile(BankType::Patch));
+  test::InstallPorts(sim, midi::MakeRealPorts({"bwrx", false, true}, sim.clock));
+  std::thread killer([&] {
+    std::this_thread::sleep_for(1500ms);
+    server.Kill();
+  });
+  // No key is scripted: the run ends at the wait for one, with the result box on the screen.
+  const bool ran = sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "PATCH.SYX"); });
+  killer.join();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(test::RowText(sim.screen, 18, 26, 50), "│ Hit a key to continue │");
+  EXPECT_NE(test::RowText(sim.screen, 14).find("the MIDI output stopped taking data after "), std::string::npos)
+      << test::RowText(sim.screen, 14);
 }
 
 }  // namespace

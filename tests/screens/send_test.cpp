@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                     HitCase{"RightButtonAnywhere", [](SimInput& in) { in.RightPress(3, 70); }, true, false},
                     HitCase{"RightButtonOnOk", [](SimInput& in) { in.RightPress(20, 28); }, true, false},
                     HitCase{"Escape", [](SimInput& in) { in.Key(platform::keys::kEsc).Release(5, 5); }, true, false},
-                    HitCase{"EnterIgnored", [](SimInput& in) { in.Key(platform::keys::kEnter).Release(5, 5); }, false, false},
+                    HitCase{"EnterPressesOkWhereTheFocusStarts", [](SimInput& in) { in.Key(platform::keys::kEnter).Release(5, 5); }, true, true},
+                    HitCase{"TabThenEnterPressesAbort", [](SimInput& in) { in.Key(9).Key(platform::keys::kEnter).Release(5, 5); }, true, false},
+                    HitCase{"RightLeftThenEnterPressesOk", [](SimInput& in) { in.Extended(platform::keys::kRight).Extended(platform::keys::kLeft).Key(platform::keys::kEnter).Release(5, 5); }, true, true},
                     HitCase{"OtherKeyIgnored", [](SimInput& in) { in.Key('o').Release(5, 5); }, false, false}),
     [](const testing::TestParamInfo<HitCase>& p) { return std::string(p.param.name); });
 

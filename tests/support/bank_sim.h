@@ -15,6 +15,7 @@
 
 #include "fixtures/wavestation.h"
 #include "support/sim_app.h"
+#include "ui/grid_pager.h"
 
 namespace bw::test {
 
@@ -92,6 +93,7 @@ inline void ChooseFirstFile(SimApp& sim) { sim.input.Press(10, 4); }
 // Chooses a file by its name: a left press on the cell the listing gives it.
 inline void ChooseFile(SimApp& sim, const std::string& name, const std::string& filter) {
   auto names = sim.disk->ListFiles(filter);
+  ui::SortNames(names);
   auto it = std::find_if(names.begin(), names.end(), [&](auto& n) { return n.name == name; });
   ASSERT_NE(it, names.end()) << name;
   const int k = static_cast<int>(it - names.begin());

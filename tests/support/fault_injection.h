@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sim/sim.h"
+#include "screens/shell.h"
 #include "support/screen_dump.h"
 #include "support/sim_app.h"
 
@@ -61,6 +62,12 @@ class FaultInput : public platform::Input {
 
 // Opens the File menu and chooses the item on the given row (3 Change Drive ... 11 Split).
 inline void FileMenu(platform::sim::SimInput& in, int row) { in.Press(1, 1).Press(row, 5).Release(row, 5); }
+// The same for the item whose text holds the name ("Analyse").
+inline void FileMenu(platform::sim::SimInput& in, std::string_view item) {
+  const auto row = screens::MenuItemRow("File", item);
+  ASSERT_TRUE(row) << item;
+  FileMenu(in, *row);
+}
 // Chooses a container in the Select menu (3 SX, 4 SYX, 5 BLK, 6 X-oR).
 inline void SelectMenu(platform::sim::SimInput& in, int row) { in.Press(1, 13).Press(row, 14).Release(row, 14); }
 // Chooses the file (or directory) in cell k of the grid, cell 1 at row 10, column 4.

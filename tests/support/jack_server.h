@@ -26,6 +26,7 @@ namespace bw::test {
 class JackServer {
  public:
   JackServer() : name_("bwtest-" + std::to_string(getpid()) + "-" + std::to_string(counter_++)) {
+    if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) previous_ = before;
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
     std::vector<RtMidi::Api> apis;
@@ -36,8 +37,7 @@ class JackServer {
     }
     // Synchronous, with a long client timeout: on a loaded machine without real-time
     // scheduling a client late for its cycle is waited for instead of missing that cycle's MIDI.
-    server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "--sync", "-t", "10000", "-n",
-                                                                        name_, "-d", "dummy", "-r", "48000", "-p", "256"});
+    Launch();
     if (!server_->Started()) {
       why_ = "jackd cannot be started (is the jackd2 package installed?)";
       return;
@@ -46,13 +46,44 @@ class JackServer {
   }
   ~JackServer() {
     if (server_ && server_->Started()) {
+      server_->Signal(SIGCONT);
       server_->Signal(SIGTERM);
       if (server_->Wait(std::chrono::seconds(5)).timedOut) server_->Signal(SIGKILL);
     }
-    unsetenv("JACK_DEFAULT_SERVER");
+    if (killed_) {
+      // A killed server leaves its entry in libjack's machine-wide registry of servers, which
+      // has room for eight: a server of the same name takes the entry over and, ended in
+      // order, gives it back.
+      Launch();
+      WaitUntilReady();
+      server_->Signal(SIGTERM);
+      server_->Wait(std::chrono::seconds(5));
+    }
+    // Another test server of this process may still be running: its name comes back, never
+    // no name at all while one was set, which would let clients reach a default server.
+    if (previous_.empty()) {
+      unsetenv("JACK_DEFAULT_SERVER");
+    } else {
+      setenv("JACK_DEFAULT_SERVER", previous_.c_str(), 1);
+    }
   }
   JackServer(const JackServer&) = delete;
   JackServer& operator=(const JackServer&) = delete;
+
+  // Kills the server at once, as a crash or an unplugged device would end it in mid-transfer.
+  void Kill() {
+    if (!server_ || !server_->Started()) return;
+    server_->Signal(SIGKILL);
+    server_->Wait(std::chrono::seconds(5));
+    killed_ = true;
+  }
+
+  // Stops the server's process without ending it: its clients get no cycles any more, as with
+  // an output that never drains. Clients of the test process cannot close on a frozen server:
+  // Kill it before they go.
+  void Freeze() {
+    if (server_ && server_->Started()) server_->Signal(SIGSTOP);
+  }
 
   bool Ready() const { return ready_; }
   const std::string& Why() const { return why_; }
@@ -61,6 +92,11 @@ class JackServer {
  private:
   using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
   using Close = int (*)(jack_client_t*);
+
+  void Launch() {
+    server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "--sync", "-t", "10000", "-n",
+                                                                        name_, "-d", "dummy", "-r", "48000", "-p", "256"});
+  }
 
   void WaitUntilReady() {
     // libjack is in the process through librtmidi.
@@ -92,8 +128,10 @@ class JackServer {
 
   static inline std::atomic<int> counter_{0};
   std::string name_;
+  std::string previous_;
   std::unique_ptr<Child> server_;
   bool ready_ = false;
+  bool killed_ = false;
   std::string why_;
 };
 

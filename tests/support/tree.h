@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/sim/sim.h"
+#include "screens/shell.h"
 #include "support/sim_app.h"
 
 namespace bw::test {
@@ -49,6 +52,12 @@ inline std::vector<std::string> ReaddirOrder(const std::filesystem::path& dir) {
 // Opens the File menu and chooses the item on the given row (rows 3 to 12), by dragging.
 inline void ChooseFileItem(platform::sim::SimInput& input, int itemRow) {
   input.Press(1, 1).Mouse(itemRow, 5, 1).Release(itemRow, 5);
+}
+// The same for the item whose text holds the name ("Analyse").
+inline void ChooseFileItem(platform::sim::SimInput& input, std::string_view item) {
+  const auto row = screens::MenuItemRow("File", item);
+  ASSERT_TRUE(row) << item;
+  ChooseFileItem(input, *row);
 }
 
 }  // namespace bw::test

@@ -43,7 +43,7 @@ int ListOutputs() {
   if (outputs.empty()) {
     std::string reasons;
     for (const auto& reason : why) reasons += (reasons.empty() ? "" : ", ") + reason;
-    std::fprintf(stderr, "sxout: no MIDI outputs%s\n", reasons.empty() ? "" : (" (" + reasons + ")").c_str());
+    std::fprintf(stderr, "\nsxout: no MIDI outputs%s\n", reasons.empty() ? "" : (" (" + reasons + ")").c_str());
   }
   return 0;
 }
@@ -86,11 +86,11 @@ int main(int argc, char** argv) {
 
   if (list) return ListOutputs();
   if (file.empty()) {
-    std::fprintf(stderr, "sxout: no FILE given (see sxout --help)\n");
+    std::fprintf(stderr, "\nsxout: no FILE given (see sxout --help)\n");
     return 2;
   }
   if (!send) {
-    std::fprintf(stderr, "sxout: nothing sent: -s is needed to send %s\n", file.c_str());
+    std::fprintf(stderr, "\nsxout: nothing sent: -s is needed to send %s\n", file.c_str());
     return 2;
   }
   try {

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "midi/midi_out.h"
 #include "midi/mpu_device.h"
+#include "midi/paced_send.h"
 #include "midi/send_plan.h"
 
 namespace sxout {
@@ -30,7 +31,7 @@ void CatchStopSignals() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no restart: a signal cuts a sleep short
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
 }
 
 // Sleeps until the monotonic time `until` (microseconds) or a stop request.
@@ -65,14 +66,19 @@ class Progress {
 
 int SendFile(const SendOptions& options) {
   bw::platform::Files files;
+  const uint64_t length = files.Length(options.file);
+  if (length > bw::midi::kMaxSendFileBytes) {
+    std::fprintf(stderr, "\nsxout: %s\n", bw::midi::TooLargeText(options.file, length).c_str());
+    return 1;
+  }
   const bw::platform::Bytes bytes = files.ReadAll(options.file);
   const bw::midi::SendPlan plan = bw::midi::PlanSysexSend(bytes, kPieceSize);
   if (plan.messages == 0) {
-    std::fprintf(stderr, "sxout: no SysEx message in %s\n", options.file.c_str());
+    std::fprintf(stderr, "\nsxout: no SysEx message in %s\n", options.file.c_str());
     return 1;
   }
   if (plan.skippedBytes != 0)
-    std::fprintf(stderr, "sxout: %zu bytes outside SysEx messages in %s are not sent\n", plan.skippedBytes,
+    std::fprintf(stderr, "\nsxout: %zu bytes outside SysEx messages in %s are not sent\n", plan.skippedBytes,
                  options.file.c_str());
 
   auto output = bw::midi::MidiOutput::Open(options.port, "sxout");
@@ -85,10 +91,17 @@ int SendFile(const SendOptions& options) {
   int64_t wireFree = clock.NowUs();
   size_t sent = 0;
   bool inMessage = false;
+  output->SetStop([] { return stopRequested != 0; });
   for (const auto& piece : plan.pieces) {
     if (stopRequested) break;
-    output->SendMessage(std::span(bytes).subspan(piece.offset, piece.length));
-    if (piece.closeWithF7) output->SendMessage(kEnd);
+    try {
+      output->SendMessage(std::span(bytes).subspan(piece.offset, piece.length));
+      if (piece.closeWithF7) output->SendMessage(kEnd);
+    } catch (const bw::midi::MidiStalled& e) {
+      progress.End();
+      std::fprintf(stderr, "\nsxout: %s\n", bw::midi::StalledText(e.taken, plan.bytes).c_str());
+      return 1;
+    }
     inMessage = !piece.endsMessage;
     sent += piece.length;
     const size_t onWire = piece.length + (piece.closeWithF7 ? 1 : 0);
@@ -104,14 +117,14 @@ int SendFile(const SendOptions& options) {
 
   if (stopRequested) {
     if (inMessage) output->SendMessage(kEnd);
-    std::fprintf(stderr, "sxout: stopped after %zu of %zu bytes%s\n", sent, plan.bytes,
+    std::fprintf(stderr, "\nsxout: stopped after %zu of %zu bytes%s\n", sent, plan.bytes,
                  inMessage ? "; the open message was closed with F7" : "");
     return 130;
   }
   std::printf("sxout: sent %zu bytes in %zu message%s to %s\n", sent, plan.messages, plan.messages == 1 ? "" : "s",
               output->Name().c_str());
   if (plan.unterminated != 0)
-    std::fprintf(stderr, "sxout: %zu message%s without F7 closed with F7\n", plan.unterminated,
+    std::fprintf(stderr, "\nsxout: %zu message%s without F7 closed with F7\n", plan.unterminated,
                  plan.unterminated == 1 ? "" : "s");
   return 0;
 }

@@ -165,14 +165,15 @@ Kind KindOf(int dirFd, const dirent& e) {
   return Kind::Other;
 }
 
-// The entries of the current directory that pass keep, in the order the directory gives them.
+// The entries of the current directory that pass keep, in the order the directory gives them,
+// at most limit of them.
 template <typename Keep>
-std::vector<ListedName> Enumerate(const FailHook& hook, const std::string& shownPath, Keep keep) {
+std::vector<ListedName> Enumerate(const FailHook& hook, const std::string& shownPath, size_t limit, Keep keep) {
   if (Fails(hook, "list")) ThrowErrno("list", shownPath, EIO);
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
   if (!dir) ThrowErrno("list", shownPath, errno);
   std::vector<ListedName> names;
-  while (names.size() < Disk::kListCapacity) {
+  while (names.size() < limit) {
     errno = 0;
     const dirent* e = ::readdir(dir.get());
     if (e == nullptr) {
@@ -284,18 +285,18 @@ bool Disk::ChangeToPath(const std::string& path) {
   return true;
 }
 
-std::vector<ListedName> Disk::ListFiles(std::string_view filter) {
+std::vector<ListedName> Disk::ListFiles(std::string_view filter, size_t limit) {
   Resync(drives_, current_, drive_);
-  return Enumerate(failHook, current_[drive_], [filter](const std::string& name, Kind kind) {
+  return Enumerate(failHook, current_[drive_], limit, [filter](const std::string& name, Kind kind) {
     // Every entry that is not a directory, as a DOS listing gives them; opening one that is
     // not a regular file fails cleanly later without blocking.
     return kind != Kind::Directory && MatchesFilter(name, filter);
   });
 }
 
-std::vector<ListedName> Disk::ListSubdirectories() {
+std::vector<ListedName> Disk::ListSubdirectories(size_t limit) {
   Resync(drives_, current_, drive_);
-  return Enumerate(failHook, current_[drive_], [](const std::string&, Kind kind) { return kind == Kind::Directory; });
+  return Enumerate(failHook, current_[drive_], limit, [](const std::string&, Kind kind) { return kind == Kind::Directory; });
 }
 
 CurrentDirectory Disk::QueryCurrentDirectory() {

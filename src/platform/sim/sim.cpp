@@ -1,6 +1,8 @@
 // Simulated input timeline and virtual clock.
 #include "platform/sim/sim.h"
 
+#include <utility>
+
 namespace bw::platform::sim {
 
 SimInput& SimInput::Mouse(int row, int column, int buttons) {
@@ -39,6 +41,7 @@ std::optional<KeyPress> SimInput::PollKey() {
     k.scan = buffer_.front();
     buffer_.pop_front();
   }
+  keyJustTaken_ = true;
   return k;
 }
 
@@ -59,12 +62,14 @@ uint8_t SimInput::WaitChar() {
 
 MouseState SimInput::ReadMouse() {
   ++mouseReads_;
+  // A key taken just before this read still gets acted on: the script ends after it.
+  const bool keyJustTaken = std::exchange(keyJustTaken_, false);
   DeliverKeys();
   if (!script_.empty()) {
     mouse_ = std::get<MouseState>(script_.front());
     script_.pop_front();
     idleReads_ = 0;
-  } else if (buffer_.empty() || ++idleReads_ > kIdleReadLimit) {
+  } else if ((buffer_.empty() && !keyJustTaken) || ++idleReads_ > kIdleReadLimit) {
     // Keys left in the buffer get some reads to be taken; a loop that never reads them
     // (a menu being tracked) must not spin forever.
     throw ScriptExhausted{};

@@ -52,6 +52,7 @@ class SimInput : public Input {
   int pointerLevel_ = 0;  // > 0 visible, as the DOS driver counts
   int mouseReads_ = 0;
   int idleReads_ = 0;
+  bool keyJustTaken_ = false;
 };
 
 // Virtual time: pauses are recorded and advance the clock; every look at the clock

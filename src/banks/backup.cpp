@@ -1,0 +1,90 @@
+// Full backups recognised by content and planned into one file per bank.
+#include "banks/backup.h"
+
+#include <cctype>
+#include <map>
+
+#include "banks/sysex.h"
+
+namespace bw::banks {
+
+namespace {
+
+// The file stem of a message type; bank messages add their memory bank.
+std::string StemOf(uint8_t type) {
+  switch (type) {
+    case 0x4C: return "patch";
+    case 0x4D: return "perf";
+    case 0x54: return "seq";
+    case 0x51:
+    case 0x5C: return "global";
+    case 0x55:
+    case 0x5E: return "multi";
+    case 0x5D:
+    case 0x5F: return "map";
+    case 0x5A: return "scales";
+    case 0x40: return "single-patch";
+    case 0x49: return "single-perf";
+    default: return "message";
+  }
+}
+
+std::string Lower(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The second message of a two-message kind, paired with its first.
+bool SecondHalf(uint8_t type) { return type == 0x5C || type == 0x5E || type == 0x5F; }
+
+}  // namespace
+
+std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes) {
+  const SysexWalk walk = WalkSysex(bytes, 0);
+  if (walk.skippedBytes != 0 || walk.messages.size() < 2) return std::nullopt;
+  Backup backup;
+  for (const SysexMessage& m : walk.messages) {
+    if (!m.wavestation || !m.terminated || !m.info || !m.info->hasChecksum || !m.LengthMatches()) return std::nullopt;
+    backup.messages.push_back({*m.type, m.info->hasBank ? m.bank : std::nullopt, m.offset, m.length});
+  }
+  return backup;
+}
+
+std::string BackupText(const Backup& backup) {
+  return "Full backup, " + std::to_string(backup.messages.size()) + " messages";
+}
+
+uint32_t BackupFile::Length() const {
+  uint32_t total = 0;
+  for (const CopySegment& s : segments) total += s.length;
+  return total;
+}
+
+std::vector<BackupFile> PlanBackupSplit(const Backup& backup) {
+  std::vector<BackupFile> files;
+  std::map<std::string, int> seen;
+  // Where the last file of each two-message stem waits for its second half.
+  std::map<std::string, size_t> open;
+  for (const BackupMessage& m : backup.messages) {
+    std::string stem = StemOf(m.type);
+    if (m.bank && (m.type == 0x4C || m.type == 0x4D || m.type == 0x54)) stem += "-" + (*m.bank < 5 ? Lower(MemoryBankText(*m.bank)) : "bank" + std::to_string(*m.bank));
+    const CopySegment segment{static_cast<uint32_t>(m.offset), static_cast<uint32_t>(m.length)};
+    if (SecondHalf(m.type)) {
+      auto it = open.find(stem);
+      if (it != open.end()) {
+        files[it->second].segments.push_back(segment);
+        open.erase(it);
+        continue;
+      }
+    }
+    const int count = ++seen[stem];
+    files.push_back({stem + (count > 1 ? "-" + std::to_string(count) : "") + ".syx", {segment}});
+    if (m.type == 0x51 || m.type == 0x55 || m.type == 0x5D) open[stem] = files.size() - 1;
+    else open.erase(stem);
+  }
+  return files;
+}
+
+}  // namespace bw::banks

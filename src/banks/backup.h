@@ -1,0 +1,46 @@
+// Full backups: a file that is nothing but a run of well-framed Wavestation dumps, recognised by
+// its content, and its banks (the messages grouped by kind and memory bank) (pure).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "banks/formats.h"
+
+namespace bw::banks {
+
+struct BackupMessage {
+  uint8_t type = 0;
+  std::optional<uint8_t> bank;  // of bank messages
+  size_t offset = 0;
+  size_t length = 0;
+};
+
+struct Backup {
+  std::vector<BackupMessage> messages;
+};
+
+// Two or more dumps back to back from the first byte to the last, each with a Wavestation header,
+// a type of the table, the table's length and an F7 at its end; nothing otherwise. Checksums are
+// not asked for: a damaged backup is still one, and inspection tells the faults.
+std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes);
+
+// "Full backup, 9 messages".
+std::string BackupText(const Backup& backup);
+
+// One file per bank: patch-ram1.syx, perf-ram2.syx, seq-ram1.syx (the memory bank where the
+// kind has one), multi.syx, global.syx, map.syx, scales.syx; the two messages of a two-message
+// kind (51 and 5C, 55 and 5E, 5D and 5F) in one file, in the backup's order. A second bank of
+// the same name gets "-2", a third "-3".
+struct BackupFile {
+  std::string name;
+  std::vector<CopySegment> segments;
+  uint32_t Length() const;
+};
+std::vector<BackupFile> PlanBackupSplit(const Backup& backup);
+
+}  // namespace bw::banks

@@ -1,0 +1,144 @@
+// The JACK output: a queue the process callback empties into the port buffer, bounded waits.
+#include "midi/jack_output.h"
+
+#include <jack/midiport.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "midi/midi_errors.h"
+#include "midi/midi_framer.h"
+
+namespace bw::midi {
+
+namespace {
+
+constexpr size_t kQueueBytes = 16384;  // room for three of the largest events
+constexpr size_t kEventLimit = MidiFramer::kPieceLimit;
+using Length = uint32_t;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SleepMs(long ms) {
+  timespec ts{0, ms * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+}  // namespace
+
+JackOutput::JackOutput(const std::string& clientName, const std::string& target) : link_(new Link) {
+  jack_status_t status{};
+  link_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  if (link_->client == nullptr) {
+    Close();
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": no JACK server");
+  }
+  link_->queue = jack_ringbuffer_create(kQueueBytes);
+  link_->port = jack_port_register(link_->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  if (link_->queue == nullptr || link_->port == nullptr ||
+      jack_set_process_callback(link_->client, &JackOutput::Process, link_) != 0) {
+    Close();
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK refused the port");
+  }
+  jack_on_shutdown(link_->client, &JackOutput::Shutdown, link_);
+  if (jack_activate(link_->client) != 0 ||
+      jack_connect(link_->client, jack_port_name(link_->port), target.c_str()) != 0) {
+    Close();
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK cannot connect to it");
+  }
+  lastProgressMs_ = NowMs();
+}
+
+JackOutput::~JackOutput() {
+  try {
+    if (!stalled_) Drain({});
+  } catch (const MidiStalled&) {
+    // Closing anyway; the caller has been told of the stall by an earlier write.
+  }
+  Close();
+}
+
+void JackOutput::Release(Link* link) {
+  if (link->client != nullptr) jack_client_close(link->client);
+  if (link->queue != nullptr) jack_ringbuffer_free(link->queue);
+  delete link;
+}
+
+void JackOutput::Close() {
+  if (link_->gone) {
+    // libjack's threads for this client ended with the server; closing would talk to a dead
+    // socket, so the client is left as it is.
+    link_->client = nullptr;
+    Release(link_);
+  } else if (stalled_) {
+    // A server that stopped answering may never answer the close either: it is closed on a
+    // thread of its own, which the program does not wait for.
+    std::thread(&JackOutput::Release, link_).detach();
+  } else {
+    Release(link_);
+  }
+  link_ = nullptr;
+}
+
+int JackOutput::Process(jack_nframes_t frames, void* self) {
+  auto* link = static_cast<Link*>(self);
+  void* buffer = jack_port_get_buffer(link->port, frames);
+  jack_midi_clear_buffer(buffer);
+  Length length = 0;
+  while (jack_ringbuffer_read_space(link->queue) >= sizeof length) {
+    jack_ringbuffer_peek(link->queue, reinterpret_cast<char*>(&length), sizeof length);
+    if (jack_ringbuffer_read_space(link->queue) < sizeof length + length) break;
+    jack_midi_data_t* event = jack_midi_event_reserve(buffer, 0, length);
+    if (event == nullptr) break;  // the buffer of this cycle is full; the rest goes in the next
+    jack_ringbuffer_read_advance(link->queue, sizeof length);
+    jack_ringbuffer_read(link->queue, reinterpret_cast<char*>(event), length);
+    link->taken.fetch_add(length);
+  }
+  return 0;
+}
+
+void JackOutput::Shutdown(void* self) { static_cast<Link*>(self)->gone = true; }
+
+bool JackOutput::WaitForRoom(size_t bytes, const std::function<bool()>& stop) {
+  for (;;) {
+    if (link_->gone || stalled_) throw MidiStalled(link_->gone ? "the JACK server has gone" : "the JACK output stalled");
+    const int64_t now = NowMs();
+    const uint64_t taken = link_->taken.load();
+    const bool pending = jack_ringbuffer_read_space(link_->queue) > 0;
+    if (taken != seenTaken_ || !pending) {
+      seenTaken_ = taken;
+      lastProgressMs_ = now;
+    } else if (now - lastProgressMs_ >= kStallBoundMs) {
+      stalled_ = true;
+      throw MidiStalled("the JACK output took nothing for " + std::to_string(kStallBoundMs) + " ms");
+    }
+    if (jack_ringbuffer_write_space(link_->queue) >= bytes) return true;
+    if (stop && stop()) return false;
+    SleepMs(1);
+  }
+}
+
+bool JackOutput::Write(std::span<const uint8_t> bytes, const std::function<bool()>& stop) {
+  while (!bytes.empty()) {
+    const auto length = static_cast<Length>(std::min(bytes.size(), kEventLimit));
+    if (!WaitForRoom(sizeof length + length, stop)) return false;
+    jack_ringbuffer_write(link_->queue, reinterpret_cast<const char*>(&length), sizeof length);
+    jack_ringbuffer_write(link_->queue, reinterpret_cast<const char*>(bytes.data()), length);
+    bytes = bytes.subspan(length);
+  }
+  return true;
+}
+
+void JackOutput::Drain(const std::function<bool()>& stop) {
+  if (link_ == nullptr || link_->queue == nullptr) return;
+  // Room for the whole queue means every event has been taken.
+  WaitForRoom(kQueueBytes - 1, stop);
+}
+
+}  // namespace bw::midi

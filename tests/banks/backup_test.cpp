@@ -1,0 +1,72 @@
+// Full backups: recognised by content alone, and planned into one file per bank.
+#include <gtest/gtest.h>
+
+#include "banks/backup.h"
+#include "fixtures/wavestation.h"
+
+namespace bw::banks {
+namespace {
+
+using fixtures::BankType;
+using fixtures::Bytes;
+
+TEST(Backup, ANineMessageBackupIsRecognisedAndSplitPerBank) {
+  const Bytes bytes = fixtures::FullBackup();
+  ASSERT_EQ(bytes.size(), 117102u);
+  std::optional<Backup> backup = RecogniseBackup(bytes);
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(BackupText(*backup), "Full backup, 9 messages");
+  std::vector<std::string> names;
+  uint32_t total = 0;
+  for (const BackupFile& f : PlanBackupSplit(*backup)) {
+    names.push_back(f.name);
+    total += f.Length();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"perf-ram1.syx", "perf-ram2.syx", "patch-ram1.syx", "patch-ram2.syx",
+                                             "seq-ram1.syx", "multi.syx", "scales.syx", "map.syx", "global.syx"}));
+  EXPECT_EQ(total, bytes.size());
+}
+
+TEST(Backup, TwoMessageKindsStayTogetherAndRepeatedBanksAreNumbered) {
+  Bytes bytes = fixtures::BankData(BankType::GlobalData);  // 51 + 5C
+  const Bytes map = fixtures::BankData(BankType::PerformanceMap);
+  const Bytes patches = fixtures::BankData(BankType::Patch);
+  bytes.insert(bytes.end(), map.begin(), map.end());
+  bytes.insert(bytes.end(), patches.begin(), patches.end());
+  bytes.insert(bytes.end(), patches.begin(), patches.end());
+  std::optional<Backup> backup = RecogniseBackup(bytes);
+  ASSERT_TRUE(backup);
+  std::vector<BackupFile> plan = PlanBackupSplit(*backup);
+  ASSERT_EQ(plan.size(), 4u);
+  EXPECT_EQ(plan[0].name, "global.syx");
+  EXPECT_EQ(plan[0].segments, (std::vector<CopySegment>{{0, 75}, {75, 47}}));
+  EXPECT_EQ(plan[1].name, "map.syx");
+  EXPECT_EQ(plan[1].Length(), 1042u);
+  EXPECT_EQ(plan[2].name, "patch-ram1.syx");
+  EXPECT_EQ(plan[3].name, "patch-ram1-2.syx");
+}
+
+TEST(Backup, AnythingButWholeDumpsBackToBackIsNone) {
+  const Bytes good = fixtures::FullBackup();
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  Bytes trailing = good;
+  trailing.push_back(0);
+  Bytes cut(good.begin(), good.begin() + 20000);  // one nibble of the second message left out
+  cut.insert(cut.end(), good.begin() + 20001, good.end());
+  Bytes foreign = good;
+  foreign[1] = 0x41;
+  Bytes request{0xF0, 0x42, 0x30, 0x28, 0x0F, 0xF7};
+  request.insert(request.end(), good.begin(), good.end());
+  const Case cases[] = {{"trailing byte", trailing}, {"a message short", cut}, {"another maker", foreign},
+                        {"a request", request},       {"one bank", fixtures::BankData(BankType::Patch)}, {"empty", {}}};
+  for (const Case& c : cases) EXPECT_FALSE(RecogniseBackup(c.bytes)) << c.what;
+  Bytes badChecksum = good;
+  badChecksum[29828 - 2] ^= 1;
+  EXPECT_TRUE(RecogniseBackup(badChecksum));
+}
+
+}  // namespace
+}  // namespace bw::banks
