@@ -70,9 +70,10 @@ ChainedSequence Take(std::span<const uint8_t> header, std::span<const uint8_t> s
   }
   const std::vector<uint16_t> chain = Walk(steps, link, valid, n, owner, where);
   Put16(seq.header, 0, 1);
+  // The start-mod link names a step of the chain; 0 (none) is kept as it is.
   const uint16_t startMod = Get16(header, 2);
   const uint16_t startModAt = PositionOf(chain, startMod);
-  if (startModAt == 0) {
+  if (startModAt == 0 && startMod != 0) {
     Fail(SequenceText(n) + ": start-mod link " + std::to_string(startMod) + " is not a step of the sequence");
   }
   Put16(seq.header, 2, startModAt);
@@ -106,7 +107,8 @@ void Place(const ChainedSequence& seq, std::span<uint8_t> header, std::span<uint
   }
   auto slotAt = [&](uint16_t position) { return slots[position - 1]; };
   Put16(header, 0, slots[0]);
-  Put16(header, 2, slotAt(Get16(seq.header, 2)));
+  const uint16_t startModAt = Get16(seq.header, 2);
+  Put16(header, 2, startModAt == 0 ? 0 : slotAt(startModAt));
   for (size_t k = 0; k < seq.steps.size(); ++k) {
     std::span<uint8_t> step = steps.subspan(16 * slots[k], 16);
     std::copy(seq.steps[k].begin(), seq.steps[k].end(), step.begin());

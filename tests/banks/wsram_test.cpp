@@ -165,6 +165,14 @@ std::string Refusal(auto&& run) {
   return "accepted";
 }
 
+TEST(Wsram, AStartModLinkOfNoneIsKeptBothWays) {
+  Bytes file = fixtures::WsramFile();
+  Put16(file, kWsramHeadersOffset + 2, 0);
+  const BankMove syx = SyxFromWsram(file, 0, 1);
+  EXPECT_EQ(Get16(DecodeNibbles(syx.bytes, 18108 + 29828 + 6, 16), 2), 0u);
+  EXPECT_EQ(WsramFromSyx({syx.bytes, "x"}, {syx.bytes, "x"}, {syx.bytes, "x"}, std::nullopt).bytes, file);
+}
+
 TEST(Wsram, MovesThatDoNotFitAreRefusedWithTheCount) {
   // 32 sequences of 16 steps: 512, more than the pool's 500.
   WsramBank big = ReadWsram(fixtures::WsramFile());
