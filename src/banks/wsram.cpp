@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "banks/formats.h"
+#include "banks/library.h"
 #include "banks/references.h"
 #include "banks/sysex.h"
 
@@ -287,14 +288,13 @@ int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, ui
   return changed;
 }
 
-std::string ReferenceText(const BankReference& r) {
-  const std::string bankText = MemoryBankText(r.bank);
+std::string ReferenceText(const BankReference& r, uint8_t ownBank) {
   if (r.from == BankReference::From::Part) {
-    return "performance " + std::to_string(r.sound + 1) + " part " + std::to_string(r.slot + 1) + " plays " +
-           bankText + " patch " + std::to_string(r.target + 1);
+    return SlotText(SoundKind::Performance, ownBank, r.sound) + " part " + std::to_string(r.slot + 1) + " plays " +
+           SlotText(SoundKind::Patch, r.bank, r.target);
   }
-  return "patch " + std::to_string(r.sound + 1) + " oscillator " + std::string(1, static_cast<char>('A' + r.slot)) +
-         " plays " + bankText + " wave sequence " + std::to_string(r.target + 1);
+  return SlotText(SoundKind::Patch, ownBank, r.sound) + " " + std::string(1, static_cast<char>('A' + r.slot)) +
+         " plays " + SlotText(SoundKind::WaveSequence, r.bank, r.target);
 }
 
 namespace {
@@ -366,7 +366,7 @@ BankMove SyxFromWsram(std::span<const uint8_t> file, uint8_t bank, int channel) 
   move.steps = StepCount(sounds.sequences);
   const std::vector<uint8_t> block = BlockFromChains(sounds.sequences);
   move.rewritten = RewriteBanks(sounds, 0, 0, bank);
-  move.patchBank = move.performanceBank = move.sequenceBank = bank;
+  move.patchBank = move.performanceBank = move.sequenceBank = move.fileBank = bank;
   for (const auto& [type, data] : {std::pair{kPerformanceBank, std::span<const uint8_t>(sounds.performances)},
                                    std::pair{kPatchBank, std::span<const uint8_t>(sounds.patches)},
                                    std::pair{kSequenceBank, std::span<const uint8_t>(block)}}) {

@@ -83,8 +83,9 @@ std::vector<BankReference> References(const WsramBank& bank);
 // parts follow fromPatches, sequence targets of oscillators fromSequences.
 int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to);
 
-// "performance 3 part 2 plays RAM 2 patch 5" ...
-std::string ReferenceText(const BankReference& reference);
+// As the sound commands write slots: "RAM1:perf:2 part 2 plays RAM2:patch:4", "RAM1:patch:0 A
+// plays RAM3:seq:7"; ownBank is the memory bank of the sound that refers.
+std::string ReferenceText(const BankReference& reference, uint8_t ownBank);
 
 // What a move between a .wsram and bank messages did.
 struct BankMove {
@@ -93,6 +94,7 @@ struct BankMove {
   int rewritten = 0;           // bank references rewritten to keep pointing at the moved sounds
   std::vector<BankReference> outside;  // RAM references in play to sounds the file does not hold
   uint8_t patchBank = 0, performanceBank = 0, sequenceBank = 0;  // of the source messages
+  uint8_t fileBank = 0;  // the memory bank the written file's sounds stand in
 };
 
 // A .wsram as one combined bank: performance, patch and wave sequence messages on memory bank

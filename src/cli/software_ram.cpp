@@ -36,7 +36,12 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
 
 std::vector<std::string> OutsideTexts(const banks::BankMove& move) {
   std::vector<std::string> out;
-  for (const banks::BankReference& r : move.outside) out.push_back(banks::ReferenceText(r));
+  for (const banks::BankReference& r : move.outside) {
+    // A reference to another bank that carries the file's own bank number lands on the file's
+    // own sound once written: say so, since nothing can be rewritten to keep it apart.
+    out.push_back(banks::ReferenceText(r, move.fileBank) +
+                  (r.bank == move.fileBank ? " (in the file, its own sound of that number)" : ""));
+  }
   return out;
 }
 

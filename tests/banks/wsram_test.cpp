@@ -252,9 +252,9 @@ TEST(Wsram, ReferencesToTheSourceBankPointInsideTheFileAndOthersAreListed) {
   const BankMove move = WsramFromSyx({syx, "x"}, {syx, "x"}, {syx, "x"}, std::nullopt);
   EXPECT_EQ(move.rewritten, 2);
   std::vector<std::string> listed;
-  for (const BankReference& r : move.outside) listed.push_back(ReferenceText(r));
-  EXPECT_EQ(listed, (std::vector<std::string>{"performance 1 part 2 plays RAM 1 patch 5",
-                                              "performance 2 part 2 plays RAM 3 patch 7"}));
+  for (const BankReference& r : move.outside) listed.push_back(ReferenceText(r, move.fileBank));
+  EXPECT_EQ(listed, (std::vector<std::string>{"RAM1:perf:0 part 2 plays RAM1:patch:4",
+                                              "RAM1:perf:1 part 2 plays RAM3:patch:6"}));
   const WsramBank file = ReadWsram(move.bytes);
   EXPECT_EQ(file.performances[37], 0);
   EXPECT_EQ(file.patches[92], 0);
