@@ -2,7 +2,6 @@
 // sounds exchanged, with the references whose meaning changes told before anything is written.
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <ostream>
 
 #include "banks/references.h"
@@ -22,11 +21,6 @@ struct CopyOptions {
   bool swap = false, dryRun = false, strict = false, json = false;
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
-
 std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
 
 struct CopyReport {
@@ -42,7 +36,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   if (fromSlot.kind != toSlot.kind)
     throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
                                   std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
-  const bool same = SameFile(opt.source, opt.target);
+  const bool same = opt.source == opt.target || files->SameFile(opt.source, opt.target);
   LibraryFile a = LoadLibraryFile(*files, opt.source);
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
@@ -74,8 +68,9 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     if (!opt.json) context.out << "Would " << what << " (dry run, nothing written)\n";
     return kExitOk;
   }
-  SaveLibraryFile(*files, b);
-  if (!same && opt.swap) SaveLibraryFile(*files, a);
+  // An exchange between two files writes both or neither.
+  if (!same && opt.swap) SaveLibraryFiles(*files, {&b, &a});
+  else SaveLibraryFile(*files, b);
   report.written = true;
   if (!opt.json) {
     std::string done = what;

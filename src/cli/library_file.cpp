@@ -1,11 +1,6 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "app/reference_names.h"
 #include "banks/sysex.h"
 #include "banks/wsram.h"
@@ -32,33 +27,26 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   return file;
 }
 
-void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
-  for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
-  // A symbolic link stays a link: the file it leads to is the one rewritten.
-  std::error_code ec;
-  std::string target = file.path;
-  if (std::filesystem::is_symlink(file.path, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(file.path, ec);
-    if (!ec) target = real.string();
-  }
-  platform::Files::AtomicFile out(files, target);
-  if (file.format == banks::ContainerFormat::WSRAM) {
-    const banks::MessageSource all{file.bytes, file.path};
-    try {
-      out.Append(banks::WsramFromSyx(all, all, all, std::nullopt).bytes);
-    } catch (const banks::BankFault& e) {
-      throw Refusal(kExitFailure, file.path + ": " + e.what() + "; nothing written");
+void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (LibraryFile* file : changed) {
+    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    if (file->format != banks::ContainerFormat::WSRAM) {
+      outputs.push_back({file->path, file->bytes});
+      continue;
     }
-  } else {
-    out.Append(file.bytes);
+    // A software RAM file goes back as a software RAM file.
+    const banks::MessageSource all{file->bytes, file->path};
+    try {
+      outputs.push_back({file->path, banks::WsramFromSyx(all, all, all, std::nullopt).bytes});
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitFailure, file->path + ": " + e.what() + "; nothing written");
+    }
   }
-  // The owner and group of the file replaced are kept where the user may set them.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::chown(out.TempPath().c_str(), st.st_uid, st.st_gid) != 0) {
-    // Not permitted for another user's file: the new file is the caller's, as any editor leaves it.
-  }
-  out.Commit();
+  files.WriteAllOrNothing(outputs);
 }
+
+void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
 
 banks::Slot ParseSlotOrRefuse(const std::string& text) {
   std::string error;

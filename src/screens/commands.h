@@ -30,7 +30,9 @@ void ChangeDirectoryCommand(App& app);
 // One opening of the directory picker: keepPicking stays 1 after a move into another
 // directory and becomes 0 when the user closes the picker. leftStillHeld: the left button is
 // down from the click that made the last move, and counts again only once it has been let go.
-void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false);
+// movedByKeys, when given: in, the last move was made with the keys (the highlight shows at
+// once); out, this one was.
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false, bool* movedByKeys = nullptr);
 void DeleteCommand(App& app);
 void RenameCommand(App& app);
 
