@@ -11,15 +11,21 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   LibraryFile file;
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
+  // A synth's whole memory is well under a megabyte; far larger files are no bank and are not
+  // read into memory.
+  constexpr uint64_t kLargest = 64u << 20;
+  if (files.Length(path) > kLargest) throw Refusal(kExitNotRecognised, path + ": too large to be a bank file");
   file.bytes = files.ReadAll(path);
   if (file.format == banks::ContainerFormat::WSRAM) {
-    // A software RAM file is worked on as the bank messages it converts to (RAM1, channel 1)
-    // and turned back into a software RAM file when saved.
+    // A software RAM file is worked on as the combined bank it stands for, on RAM1 (the bank
+    // its own references name), and written back as a software RAM file.
     try {
-      file.bytes = banks::SyxFromWsram(file.bytes, 0, 1).bytes;
+      file.sysex = banks::SyxFromWsram(file.bytes, banks::kRam1, 1).bytes;
     } catch (const banks::BankFault& e) {
       throw Refusal(kExitNotRecognised, path + ": " + e.what());
     }
+    file.library = banks::ReadLibrary(file.sysex, 0);
+    return file;
   }
   const size_t start = banks::SysexStart(file.format);
   file.library = banks::ReadLibrary(file.bytes, start < file.bytes.size() ? start : file.bytes.size());
@@ -30,18 +36,14 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
   std::vector<platform::Files::PendingFile> outputs;
   for (LibraryFile* file : changed) {
-    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
-    if (file->format != banks::ContainerFormat::WSRAM) {
-      outputs.push_back({file->path, file->bytes});
+    if (file->format == banks::ContainerFormat::WSRAM) {
+      for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->sysex, b);
+      const banks::MessageSource source{file->sysex, file->path};
+      outputs.push_back({file->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
       continue;
     }
-    // A software RAM file goes back as a software RAM file.
-    const banks::MessageSource all{file->bytes, file->path};
-    try {
-      outputs.push_back({file->path, banks::WsramFromSyx(all, all, all, std::nullopt).bytes});
-    } catch (const banks::BankFault& e) {
-      throw Refusal(kExitFailure, file->path + ": " + e.what() + "; nothing written");
-    }
+    for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    outputs.push_back({file->path, file->bytes});
   }
   files.WriteAllOrNothing(outputs);
 }
@@ -57,7 +59,7 @@ banks::Slot ParseSlotOrRefuse(const std::string& text) {
 
 ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   std::string error;
-  banks::SoundBank* bank = banks::ResolveSlot(file.library, slot, error);
+  banks::HeldBank* bank = banks::ResolveSlot(file.library, slot, error);
   if (!bank) throw Refusal(kExitFailure, file.path + ": " + error);
   return {bank, slot.kind, slot.number};
 }

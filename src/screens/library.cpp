@@ -56,11 +56,10 @@ std::optional<BankFile> ChooseBankFile(App& app, std::string_view prompt) {
   return f;
 }
 
+// Links followed, owner and mode kept, a read-only file refused; complete or not at all.
 void Save(App& app, BankFile& f) {
-  for (const banks::SoundBank& b : f.library.banks) banks::WriteBack(f.bytes, b);
-  platform::Files::AtomicFile out(app.platform.files, f.name);
-  out.Append(f.bytes);
-  out.Commit();
+  for (const banks::HeldBank& b : f.library.banks) banks::WriteBack(f.bytes, b);
+  app.platform.files.WriteAllOrNothing({{f.name, f.bytes}});
 }
 
 std::string Fit(std::string text, size_t width) {
@@ -69,7 +68,7 @@ std::string Fit(std::string text, size_t width) {
 }
 
 struct Picked {
-  banks::SoundBank* bank = nullptr;
+  banks::HeldBank* bank = nullptr;
   int number = 0;
 };
 
@@ -121,7 +120,7 @@ class Contents {
   }
 
  private:
-  banks::SoundBank* Bank() { return &file_.library.banks[bank_]; }
+  banks::HeldBank* Bank() { return &file_.library.banks[bank_]; }
 
   std::optional<std::optional<Picked>> Turn(int step) {
     const int n = static_cast<int>(file_.library.banks.size());
@@ -155,7 +154,7 @@ class Contents {
     auto& s = app_.screen;
     s.SetColours(7, 1);
     s.Clear();
-    const banks::SoundBank& b = *Bank();
+    const banks::HeldBank& b = *Bank();
     const std::string bankLine = " " + std::string(banks::BankWord(b.bank)) + " " +
                                  std::string(banks::SoundKindWord(b.kind)) + " bank " +
                                  std::to_string(bank_ + 1) + "/" + std::to_string(file_.library.banks.size()) + "  " +
@@ -171,7 +170,7 @@ class Contents {
   }
 
   void DrawSound(int n) {
-    const banks::SoundBank& b = *Bank();
+    const banks::HeldBank& b = *Bank();
     char number[4];
     std::snprintf(number, sizeof number, "%2d", n);
     const std::string text = Fit(std::string(number) + " " + banks::SoundName(b.Data(), b.kind, n), kColumnWidth - 2);
@@ -181,8 +180,8 @@ class Contents {
   }
 
   void DrawDetails() {
-    const banks::SoundBank& b = *Bank();
-    const std::vector<banks::SoundReference> refs =
+    const banks::HeldBank& b = *Bank();
+    const std::vector<banks::ReferenceEntry> refs =
         banks::SoundReferences(b, current_, file_.library, app::SharedReferenceNames());
     std::string text = banks::SlotText(b.kind, b.bank, current_) + "  " + banks::SoundName(b.Data(), b.kind, current_) +
                        "  " + banks::SoundSummary(b, current_);
@@ -279,14 +278,12 @@ void LibraryExtractSingle(App& app) {
   const std::string out = Typed(app, "Output file: ", 40);
   app.screen.RestorePage();
   if (out.empty()) return;
-  if (out == f->name) return Refuse(app, "That is the bank file itself    ");
+  if (out == f->name || app.platform.files.SameFile(out, f->name)) return Refuse(app, "That is the bank file itself");
   const size_t length = p->bank->kind == SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
   const auto record = p->bank->Data().subspan(banks::RecordOffset(p->bank->kind, p->number), length);
   const uint8_t channelByte = p->bank->message.header[2];
-  platform::Files::AtomicFile file(app.platform.files, out);
-  file.Append(banks::BuildSingle(p->bank->kind, record, (channelByte & 0x0F) + 1, p->bank->bank,
-                                 static_cast<uint8_t>(p->number)));
-  file.Commit();
+  app.platform.files.WriteAllOrNothing({{out, banks::BuildSingle(p->bank->kind, record, (channelByte & 0x0F) + 1,
+                                                                 p->bank->bank, static_cast<uint8_t>(p->number))}});
   ReportDone(app);
 }
 
@@ -328,7 +325,7 @@ void LibraryCompare(App& app) {
   std::vector<std::string> lines;
   for (const banks::SoundComparison& c : banks::CompareLibraries(a->library, b->library)) {
     if (c.verdict == banks::Verdict::Same) continue;
-    const banks::SoundBank* any = c.a ? c.a : c.b;
+    const banks::HeldBank* any = c.a ? c.a : c.b;
     std::string line = banks::SlotText(c.kind, any->bank, c.number);
     if (c.a && c.b && c.a->bank != c.b->bank) line += " / " + banks::SlotText(c.kind, c.b->bank, c.number);
     line += "  " + std::string(banks::VerdictText(c.verdict)) + ": " +
