@@ -106,7 +106,11 @@ void Place(const ChainedSequence& seq, std::span<uint8_t> header, std::span<uint
     Put16(header, 2, emptyStartMod);
     return;
   }
-  auto slotAt = [&](uint16_t position) { return slots[position - 1]; };
+  // Positions come from Take; one outside the chain is refused rather than read past the end.
+  auto slotAt = [&](uint16_t position) {
+    if (position == 0 || position > slots.size()) Fail("a wave sequence link names no step of its chain");
+    return slots[position - 1];
+  };
   Put16(header, 0, slots[0]);
   const uint16_t startModAt = Get16(seq.header, 2);
   Put16(header, 2, startModAt == 0 ? 0 : slotAt(startModAt));
