@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -56,11 +57,10 @@ std::optional<BankFile> ChooseBankFile(App& app, std::string_view prompt) {
   return f;
 }
 
+// Links followed, owner and mode kept, a read-only file refused; complete or not at all.
 void Save(App& app, BankFile& f) {
   for (const banks::HeldBank& b : f.library.banks) banks::WriteBack(f.bytes, b);
-  platform::Files::AtomicFile out(app.platform.files, f.name);
-  out.Append(f.bytes);
-  out.Commit();
+  app.platform.files.WriteAllOrNothing({{f.name, f.bytes}});
 }
 
 std::string Fit(std::string text, size_t width) {
@@ -233,10 +233,9 @@ std::string Typed(App& app, std::string_view prompt, int maxLength) {
 }
 
 void Refuse(App& app, std::string_view text) {
-  ui::MessageBox(app.screen, text, 9, 18, 3, 14);
-  ui::MessageBox(app.screen, "Hit a key to continue ", 16, 26, 7, 1);
-  ui::WaitKey(app.input);
-  app.screen.RestorePage();
+  using namespace ui::colour;
+  ui::ShowNotice(app.screen, app.input,
+                 {{text, 9, 18, kCyan, kYellow}, {"Hit a key to continue ", 16, 26, kLightGrey, kBlue}});
 }
 
 }  // namespace
@@ -279,14 +278,12 @@ void LibraryExtractSingle(App& app) {
   const std::string out = Typed(app, "Output file: ", 40);
   app.screen.RestorePage();
   if (out.empty()) return;
-  if (out == f->name) return Refuse(app, "That is the bank file itself    ");
+  if (out == f->name || app.platform.files.SameFile(out, f->name)) return Refuse(app, "That is the bank file itself");
   const size_t length = p->bank->kind == SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
   const auto record = p->bank->Data().subspan(banks::RecordOffset(p->bank->kind, p->number), length);
   const uint8_t channelByte = p->bank->message.header[2];
-  platform::Files::AtomicFile file(app.platform.files, out);
-  file.Append(banks::BuildSingle(p->bank->kind, record, (channelByte & 0x0F) + 1, p->bank->bank,
-                                 static_cast<uint8_t>(p->number)));
-  file.Commit();
+  app.platform.files.WriteAllOrNothing({{out, banks::BuildSingle(p->bank->kind, record, (channelByte & 0x0F) + 1,
+                                                                 p->bank->bank, static_cast<uint8_t>(p->number))}});
   ReportDone(app);
 }
 

@@ -109,6 +109,32 @@ TEST(LibraryScreen, RenameSoundAsksConfirmsAndChangesOnlyTheName) {
   EXPECT_EQ(fixtures::ReadBytes(aborted.Work("LIB.SYX")), bank);
 }
 
+TEST(LibraryScreen, ExtractSingleThenInsertSingleMovesOneRecord) {
+  SimApp sim;
+  const Bytes bank = fixtures::LibraryCombined();
+  test::Place(sim, "LIB.SYX", bank);
+  EXPECT_TRUE(RunLibrary(sim, screens::LibraryExtractSingle, [&] {
+    sim.input.Extended(keys::kDown).Extended(keys::kDown).Key(keys::kEnter).Line("ONE.SYX").Key(' ');
+  }));
+  const Bytes single = fixtures::ReadBytes(sim.Work("ONE.SYX"));
+  ASSERT_EQ(single.size(), 861u);
+  EXPECT_EQ(Bytes(single.begin() + 7, single.end() - 2), Bytes(bank.begin() + 6 + 852 * 2, bank.begin() + 6 + 852 * 3));
+  EXPECT_EQ(single[6], 2);
+
+  // Into patch 5: the single dump chosen in the selector (each key its own pointer reading),
+  // OK by keys.
+  test::ChooseFile(sim, "LIB.SYX", ".syx");
+  sim.input.Release(10, 4);
+  for (int i = 0; i < 5; ++i) sim.input.Extended(keys::kDown).Mouse(25, 80, 0);
+  sim.input.Key(keys::kEnter).Mouse(25, 80, 0);
+  test::ChooseFile(sim, "ONE.SYX", ".syx");
+  sim.input.Release(10, 4).Extended(keys::kLeft).Key(keys::kEnter).Key(' ');
+  EXPECT_TRUE(sim.RunCommand([&](App& app) { screens::LibraryInsertSingle(app); }));
+  const Bytes after = fixtures::ReadBytes(sim.Work("LIB.SYX"));
+  EXPECT_EQ(Bytes(after.begin() + 6 + 852 * 5, after.begin() + 6 + 852 * 6), Bytes(bank.begin() + 6 + 852 * 2, bank.begin() + 6 + 852 * 3));
+  EXPECT_TRUE(fixtures::MessagesValid(after));
+}
+
 TEST(LibraryScreen, CompareListsWhatDiffers) {
   SimApp sim;
   Bytes b = fixtures::LibraryCombined();
