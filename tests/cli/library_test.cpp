@@ -67,6 +67,18 @@ TEST(CliLibrary, ListTellsEverySoundWithItsReferencesAndMarks) {
   ASSERT_EQ(members.size(), 4u) << r.out.substr(0, 400);
   EXPECT_NE(members[1].second.find(R"({"role":"B","kind":"expansion wave","bank":null,"number":367,)"), std::string::npos);
 
+  // Usage errors with --json still give the subcommand's object.
+  r = RunCli({"list", "--json"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(R"("status":2)"), std::string::npos) << r.out;
+  r = RunCli({"copy", "bank.syx", "patch:1", "--json"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(R"("changes":[],"written":false,"status":2)"), std::string::npos) << r.out;
+  // A file name that holds a control sequence is shown escaped.
+  fixtures::WriteBytes("bad\x1b[2Jname.syx", Bytes{'h', 'i'});
+  r = RunCli({"list", "bad\x1b[2Jname.syx"});
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+
   fixtures::WriteBytes("notes.txt", Bytes{'h', 'i'});
   EXPECT_EQ(RunCli({"list", "notes.txt"}).status, 3);
   EXPECT_EQ(RunCli({"list", "missing.syx"}).status, 1);
