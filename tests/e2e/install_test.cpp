@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "fixtures/wavestation.h"
 #include "support/child_process.h"
 #include "support/pty_terminal.h"
 #include "support/sim_app.h"
@@ -65,6 +66,26 @@ TEST_P(FirstRunFromEmptyHome, InstalledWithCmake) {
   ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   ASSERT_TRUE(fs::is_regular_file(prefix.Path() / "share" / "bankwright" / "midi.cfg"));
   ExpectFirstRun(prefix.Path() / "bin");
+}
+
+// The command line finds the installed templates by the same rule, with no configuration anywhere.
+TEST(InstalledCommandLine, ConvertTakesTheInstalledTemplate) {
+  TempDir prefix;
+  TempDir work;
+  Child install("cmake", {"--install", BANKWRIGHT_BUILD_DIR, "--prefix", prefix.Path().string()});
+  ASSERT_EQ(install.Wait(60s).status, 0);
+  fixtures::WriteBytes(work.Path() / "P.SYX", fixtures::SyxFile(banks::BankType::Patch));
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", (work.Path() / "none").c_str(), 1);
+  Child convert((prefix.Path() / "bin" / "bankwright").string(),
+                {"convert", (work.Path() / "P.SYX").string(), "-o", (work.Path() / "P.SX").string(), "--json"});
+  const ChildResult r = convert.Wait(30s);
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string installed = (prefix.Path() / "share" / "bankwright" / "PTC.C").string();
+  EXPECT_NE(r.out.find("\"template\":\"" + installed + "\""), std::string::npos) << r.out;
+  EXPECT_EQ(fs::file_size(work.Path() / "P.SX"), 30446u);
 }
 
 // The Debian package unpacked into BANKWRIGHT_PACKAGE_ROOT (`dpkg -x`), as CI does.
