@@ -108,8 +108,17 @@ struct HelpCase {
 // Every help text fits 80 columns and names what options take, not the parser's types.
 TEST(Help, FitsEightyColumnsWithoutParserTypeNames) {
   std::vector<HelpCase> cases{{SXOUT_BINARY, {"--help"}}, {BANKWRIGHT_BINARY, {"--help"}}};
-  for (const char* sub : {"analyse", "inspect", "convert", "channel", "split", "send", "receive", "ports"})
-    cases.push_back({BANKWRIGHT_BINARY, {sub, "--help"}});
+  // Every subcommand the top help lists: its name starts a line of the Subcommands section.
+  Child top(BANKWRIGHT_BINARY, {"--help"});
+  std::istringstream listed(top.Wait(30s).out);
+  bool inSubcommands = false;
+  for (std::string line; std::getline(listed, line);) {
+    if (line == "Subcommands:") inSubcommands = true;
+    else if (line.empty()) inSubcommands = false;
+    else if (inSubcommands && line.size() > 2 && line[2] != ' ')
+      cases.push_back({BANKWRIGHT_BINARY, {line.substr(2, line.find(' ', 2) - 2), "--help"}});
+  }
+  EXPECT_GE(cases.size(), 10u) << "the top help lists no subcommands";
   for (const HelpCase& c : cases) {
     const std::string what = fs::path(c.program).filename().string() + " " + c.args.front();
     Child child(c.program, c.args);
