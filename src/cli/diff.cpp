@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "banks/step_pool.h"
+#include "banks/compare.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -20,53 +20,6 @@ struct DiffOptions {
   bool json = false;
 };
 
-// A sound's content apart from where its bank keeps it: the record, or for a wave sequence its
-// header, name and steps with local links. The name part is given apart.
-struct Content {
-  std::vector<uint8_t> name;
-  std::vector<uint8_t> rest;
-};
-
-Content ContentOf(const SoundBank& bank, int n) {
-  Content c;
-  const auto data = bank.Data();
-  const size_t nameAt = banks::NameOffset(bank.kind, n), width = banks::NameWidth(bank.kind);
-  c.name.assign(data.begin() + static_cast<std::ptrdiff_t>(nameAt), data.begin() + static_cast<std::ptrdiff_t>(nameAt + width));
-  if (bank.kind == SoundKind::WaveSequence) {
-    const banks::LooseSequence seq = banks::TakeSequence(data, n);
-    c.rest.assign(seq.header.begin(), seq.header.end());
-    for (const banks::Step& s : seq.steps) c.rest.insert(c.rest.end(), s.begin(), s.end());
-    return c;
-  }
-  const size_t length = bank.kind == SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
-  c.rest.assign(data.begin() + static_cast<std::ptrdiff_t>(nameAt + width),
-                data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, n) + length));
-  return c;
-}
-
-std::string_view Verdict(const SoundBank& a, const SoundBank& b, int n) {
-  const Content x = ContentOf(a, n), y = ContentOf(b, n);
-  if (x.rest != y.rest) return "changed";
-  return x.name == y.name ? "same" : "renamed";
-}
-
-// Banks paired by kind and memory bank; a kind held once on each side is paired whatever its
-// bank, so a RAM1 bank can be compared with the same sounds kept as RAM2.
-std::vector<std::pair<const SoundBank*, const SoundBank*>> Pairs(const banks::Library& a, const banks::Library& b) {
-  std::vector<std::pair<const SoundBank*, const SoundBank*>> out;
-  for (SoundKind kind : {SoundKind::Patch, SoundKind::Performance, SoundKind::WaveSequence}) {
-    std::vector<const SoundBank*> x = a.OfKind(kind), y = b.OfKind(kind);
-    if (x.size() == 1 && y.size() == 1) {
-      out.emplace_back(x[0], y[0]);
-      continue;
-    }
-    for (const SoundBank* s : x) out.emplace_back(s, b.Find(kind, s->bank));
-    for (const SoundBank* s : y)
-      if (!a.Find(kind, s->bank)) out.emplace_back(nullptr, s);
-  }
-  return out;
-}
-
 int Run(const DiffOptions& opt, Context& context) {
   FilesRef files(context);
   JsonArray sounds;
@@ -75,32 +28,33 @@ int Run(const DiffOptions& opt, Context& context) {
   try {
     const LibraryFile a = LoadLibraryFile(*files, opt.a);
     const LibraryFile b = LoadLibraryFile(*files, opt.b);
-    for (const auto& [x, y] : Pairs(a.library, b.library)) {
+    for (const banks::SoundComparison& c : banks::CompareLibraries(a.library, b.library)) {
+      const SoundBank* x = c.a;
+      const SoundBank* y = c.b;
       const SoundBank& any = x ? *x : *y;
-      for (int n = 0; n < banks::SoundCount(any.kind); ++n) {
-        const std::string_view verdict = !x ? "only in B" : !y ? "only in A" : Verdict(*x, *y, n);
-        if (verdict != "same") status = kExitFailure;
-        const std::string slotA = x ? banks::SlotText(x->kind, x->bank, n) : "";
-        const std::string slotB = y ? banks::SlotText(y->kind, y->bank, n) : "";
-        const std::string nameA = x ? Printable(banks::SoundName(x->Data(), x->kind, n)) : "";
-        const std::string nameB = y ? Printable(banks::SoundName(y->Data(), y->kind, n)) : "";
-        if (opt.json) {
-          JsonObject o;
-          o.Add("kind", banks::SoundKindWord(any.kind)).Add("number", n);
-          o.AddOptional("a", x ? std::optional<std::string>(slotA) : std::nullopt);
-          o.AddOptional("b", y ? std::optional<std::string>(slotB) : std::nullopt);
-          o.AddOptional("nameA", x ? std::optional<std::string>(nameA) : std::nullopt);
-          o.AddOptional("nameB", y ? std::optional<std::string>(nameB) : std::nullopt);
-          sounds.AddRaw(o.Add("verdict", verdict).Text());
-          continue;
-        }
-        std::string line = (x ? slotA : slotB);
-        if (x && y && slotA != slotB) line += " / " + slotB;
-        line += "  " + std::string(verdict);
-        if (verdict == "renamed") line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
-        else line += ": \"" + (x ? nameA : nameB) + "\"";
-        context.out << line << "\n";
+      const int n = c.number;
+      const std::string_view verdict = banks::VerdictText(c.verdict);
+      if (verdict != "same") status = kExitFailure;
+      const std::string slotA = x ? banks::SlotText(x->kind, x->bank, n) : "";
+      const std::string slotB = y ? banks::SlotText(y->kind, y->bank, n) : "";
+      const std::string nameA = x ? Printable(banks::SoundName(x->Data(), x->kind, n)) : "";
+      const std::string nameB = y ? Printable(banks::SoundName(y->Data(), y->kind, n)) : "";
+      if (opt.json) {
+        JsonObject o;
+        o.Add("kind", banks::SoundKindWord(any.kind)).Add("number", n);
+        o.AddOptional("a", x ? std::optional<std::string>(slotA) : std::nullopt);
+        o.AddOptional("b", y ? std::optional<std::string>(slotB) : std::nullopt);
+        o.AddOptional("nameA", x ? std::optional<std::string>(nameA) : std::nullopt);
+        o.AddOptional("nameB", y ? std::optional<std::string>(nameB) : std::nullopt);
+        sounds.AddRaw(o.Add("verdict", verdict).Text());
+        continue;
       }
+      std::string line = (x ? slotA : slotB);
+      if (x && y && slotA != slotB) line += " / " + slotB;
+      line += "  " + std::string(verdict);
+      if (verdict == "renamed") line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
+      else line += ": \"" + (x ? nameA : nameB) + "\"";
+      context.out << line << "\n";
     }
   } catch (const std::exception& e) {
     status = ReportFailure(context, "diff", e);

@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "app/reference_names.h"
 #include "banks/sysex.h"
 
 namespace bw::cli {
@@ -57,39 +55,7 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   return {bank, slot.kind, slot.number};
 }
 
-namespace {
-
-// The folder of the running program, from /proc/self/exe.
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-banks::ReferenceNames LoadNames() {
-  const std::string dir = ProgramFolder();
-  if (dir.empty()) return {};
-  // A build folder inside the source tree (the program or a test one level further down),
-  // then the installed data folder.
-  for (const char* rel : {"/../data/", "/../../data/", "/../share/bankwright/"}) {
-    std::ifstream in(dir + rel + banks::kReferenceNamesFile, std::ios::binary);
-    if (!in) continue;
-    std::stringstream text;
-    text << in.rdbuf();
-    return banks::ParseReferenceNames(text.str());
-  }
-  return {};
-}
-
-}  // namespace
-
-const banks::ReferenceNames& ReferenceNames() {
-  static const banks::ReferenceNames names = LoadNames();
-  return names;
-}
+const banks::ReferenceNames& ReferenceNames() { return app::SharedReferenceNames(); }
 
 int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e) {
   context.err << "bankwright " << subcommand << ": " << ErrorText(e) << "\n";
