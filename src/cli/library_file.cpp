@@ -1,11 +1,7 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "app/bank_file_write.h"
 #include "app/reference_names.h"
 #include "banks/sysex.h"
 
@@ -24,21 +20,7 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 
 void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
   for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
-  // A symbolic link stays a link: the file it leads to is the one rewritten.
-  std::error_code ec;
-  std::string target = file.path;
-  if (std::filesystem::is_symlink(file.path, ec)) {
-    const std::filesystem::path real = std::filesystem::canonical(file.path, ec);
-    if (!ec) target = real.string();
-  }
-  platform::Files::AtomicFile out(files, target);
-  out.Append(file.bytes);
-  // The owner and group of the file replaced are kept where the user may set them.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && ::chown(out.TempPath().c_str(), st.st_uid, st.st_gid) != 0) {
-    // Not permitted for another user's file: the new file is the caller's, as any editor leaves it.
-  }
-  out.Commit();
+  app::RewriteBankFile(files, file.path, file.bytes);
 }
 
 banks::Slot ParseSlotOrRefuse(const std::string& text) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "banks/sysex.h"
+#include "banks/sound_edit.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -21,15 +21,10 @@ struct PutOptions {
 // The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
 std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& path, banks::SoundKind kind) {
   const platform::Bytes bytes = files.ReadAll(path);
-  const uint8_t type = kind == banks::SoundKind::Patch ? banks::kSinglePatchType : banks::kSinglePerformanceType;
-  const std::string what = kind == banks::SoundKind::Patch ? "a single patch dump (type 40, 861 bytes)"
-                                                           : "a single performance dump (type 49, 371 bytes)";
-  const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
-  if (walk.messages.size() != 1 || walk.skippedBytes != 0 || walk.messages[0].type != type)
-    throw Refusal(kExitNotRecognised, path + ": not " + what);
-  if (!walk.messages[0].Sound())
-    throw Refusal(kExitDamaged, path + ": " + walk.messages[0].Faults().front() + "; nothing written");
-  return banks::DecodeMessage(bytes)->data;
+  banks::SingleRecord single = banks::ReadSingleRecord(bytes, kind);
+  if (single.damaged) throw Refusal(kExitDamaged, path + ": " + single.error + "; nothing written");
+  if (!single.error.empty()) throw Refusal(kExitNotRecognised, path + ": " + single.error);
+  return std::move(single.record);
 }
 
 int Run(const PutOptions& opt, Context& context) {

@@ -3,9 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
-#include <set>
 
-#include "banks/references.h"
+#include "banks/sound_edit.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -28,42 +27,10 @@ int Rebank(const RebankOptions& opt, Context& context) {
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
-  std::set<uint8_t> held;
-  for (const banks::SoundBank& b : file.library.banks) held.insert(b.bank);
-  if (held.size() != 1)
-    throw Refusal(kExitFailure, opt.file + ": holds banks of " + std::to_string(held.size()) +
-                                    " memory banks; split it and move each bank file alone");
-  const uint8_t from = *held.begin();
-  int rewritten = 0;
-  if (!opt.keepRefs && from != *target) {
-    // Only references into a bank this file holds move with it; ROM, and banks held elsewhere, stay.
-    const bool sequencesMove = file.library.Find(SoundKind::WaveSequence, from) != nullptr;
-    const bool patchesMove = file.library.Find(SoundKind::Patch, from) != nullptr;
-    for (banks::SoundBank& b : file.library.banks) {
-      for (int n = 0; n < banks::SoundCount(b.kind); ++n) {
-        if (b.kind == SoundKind::Patch && sequencesMove) {
-          auto record = b.Data().subspan(banks::RecordOffset(b.kind, n), banks::kPatchRecordLength);
-          for (const banks::OscillatorRef& o : banks::DecodePatch(record).oscillators) {
-            if (o.ref.kind != banks::WaveRef::Kind::Sequence || o.ref.bank != from) continue;
-            banks::SetOscillatorBank(record, o.oscillator, *target);
-            ++rewritten;
-          }
-        }
-        if (b.kind == SoundKind::Performance && patchesMove) {
-          auto record = b.Data().subspan(banks::RecordOffset(b.kind, n), banks::kPerformanceRecordLength);
-          for (const banks::PartRef& p : banks::DecodePerformance(record).parts) {
-            if (p.bank != from) continue;
-            banks::SetPartBank(record, p.part, *target);
-            ++rewritten;
-          }
-        }
-      }
-    }
-  }
-  for (banks::SoundBank& b : file.library.banks) {
-    b.message.header[5] = *target;
-    b.changed = true;
-  }
+  const banks::RebankResult r = banks::RebankLibrary(file.library, *target, opt.keepRefs);
+  if (r.refusal) throw Refusal(kExitFailure, opt.file + ": " + *r.refusal);
+  const uint8_t from = r.from;
+  const int rewritten = r.rewritten;
   SaveLibraryFile(*files, file);
   context.out << opt.file << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
               << file.library.banks.size() << " bank messages, " << rewritten << " references rewritten\n";
