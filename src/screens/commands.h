@@ -42,6 +42,15 @@ void MidiPortsCommand(App& app);
 [[noreturn]] void NotesViewer(App& app);
 void AboutBox(App& app);
 
+// Library menu: the sounds inside bank files.
+void LibraryContents(App& app);
+void LibraryCopySound(App& app);
+void LibraryRenameSound(App& app);
+void LibraryExtractSingle(App& app);
+void LibraryInsertSingle(App& app);
+void LibraryMoveToBank(App& app);
+void LibraryCompare(App& app);
+
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);
 // Sends the file through the MPU-401 on app.platform.ports; ends back in the menu loop.

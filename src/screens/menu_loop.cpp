@@ -1,4 +1,4 @@
-// The menu bar, declared once: File, Select and Configure, the Table, Note and Info areas,
+// The menu bar, declared once: File, Select, Configure and Library, the Table, Note and Info areas,
 // their columns, their keys and the commands behind every item.
 #include "screens/commands.h"
 #include "screens/shell.h"
@@ -17,6 +17,7 @@ constexpr uint8_t kAltS = 31;
 constexpr uint8_t kAltC = 46;
 constexpr uint8_t kAltT = 20;
 constexpr uint8_t kAltN = 49;
+constexpr uint8_t kAltL = 38;
 
 
 struct Command {
@@ -36,6 +37,13 @@ constexpr Command kFileCommands[] = {
     {"Change MIDI CH  ", ChangeChannelCommand}, {"Send SYSEX      ", SendBankFile},
     {"Delete          ", DeleteCommand},      {"Rename          ", RenameCommand},
     {"Split           ", SplitCombinedBank},  {"Exit         ESC", ExitFromMenu},
+};
+
+constexpr Command kLibraryCommands[] = {
+    {"Contents        ", LibraryContents},      {"Copy Sound      ", LibraryCopySound},
+    {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
+    {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
+    {"Compare         ", LibraryCompare},
 };
 
 constexpr Command kConfigureCommands[] = {
@@ -69,6 +77,7 @@ ui::MenuBar Bar(App* app) {
       {"File", 1, 4, 18, 18, kAltF, [app] { return Items(*app, kFileCommands); }},
       {"Select", 13, 19, 29, 40, kAltS, [app] { return SelectItems(*app); }},
       {"Configure", 25, 32, 22, 46, kAltC, [app] { return Items(*app, kConfigureCommands); }},
+      {"Library", 37, 43, 18, 54, kAltL, [app] { return Items(*app, kLibraryCommands); }},
   };
   bar.areas = {
       {"Table", 57, 63, {kAltT}, [app] { BanksTableScreen(*app); }},
@@ -105,6 +114,7 @@ std::optional<int> MenuItemRow(std::string_view menuTitle, std::string_view item
   };
   if (menuTitle == "File") return find(kFileCommands);
   if (menuTitle == "Configure") return find(kConfigureCommands);
+  if (menuTitle == "Library") return find(kLibraryCommands);
   if (menuTitle == "Select") {
     int row = 3;
     for (const banks::FormatInfo& info : banks::Formats()) {

@@ -77,7 +77,7 @@ inline int CountCode(const platform::TextScreen& s, uint8_t code) {
 // The main screen as StartUp draws it.
 inline const std::vector<std::string>& MainText() {
   static const std::vector<std::string> rows = {
-      "File        Select      Configure                       Table     Note  F1=Info ",
+      "File        Select      Configure   Library             Table     Note  F1=Info ",
       "┌──────────────────────────────────────────────────────────────────────────────┐",
       "│                                                                              │",
       "│                                                                              │",
