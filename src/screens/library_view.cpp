@@ -35,8 +35,10 @@ constexpr int kRefRows = 5;
 constexpr int kRefColumns[] = {3, 41};
 constexpr int kRefWidth = 37;
 constexpr int kHelpRow = 25;
+constexpr std::string_view kShadow = "\xDB";
 constexpr int kInnerFirst = 2;
 constexpr int kInnerWidth = 78;
+constexpr int kBoxTextWidth = 72;  // the report box's text, columns 5 to 76
 
 std::string Fit(std::string text, size_t width) {
   text.resize(width, ' ');
@@ -184,9 +186,9 @@ class SoundsView {
   int sound_ = 0;
 };
 
-// Rows of a framed box from row 4, text black on light grey, with a shadow.
+// Rows of a framed box from row 4, text black on light grey, with the message boxes' shadow.
 void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines, int lastRow) {
-  constexpr int kFirst = 4, kLeft = 3, kWidth = 74;
+  constexpr int kFirst = 4, kLeft = 3, kWidth = kBoxTextWidth;
   const int room = lastRow - kFirst - 1;
   std::vector<std::string> shown = lines;
   if (static_cast<int>(shown.size()) > room) {
@@ -207,23 +209,25 @@ void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines
     const int row = kFirst + 1 + static_cast<int>(i);
     frameRow(row, 179, ' ', 179);
     ui::WriteAt(s, row, kLeft + 2, kBlack, kLightGrey, Fit(shown[i], kWidth));
-    ui::WriteAt(s, row, kLeft + kWidth + 4, kBlack, kBlack, " ");
+    ui::WriteAt(s, row, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
   }
   frameRow(bottom, 192, 196, 217);
-  ui::WriteAt(s, bottom, kLeft + kWidth + 4, kBlack, kBlack, " ");
-  ui::WriteAt(s, bottom + 1, kLeft + 1, kBlack, kBlack, std::string(kWidth + 4, ' '));
+  ui::WriteAt(s, bottom, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
+  s.Locate(bottom + 1, kLeft + 1);
+  s.WriteChar(219, kWidth + 4);
 }
 
 // Long lines broken at blanks to the box's width, the rest indented.
 std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
-  constexpr size_t kWidth = 74;
+  constexpr size_t kWidth = kBoxTextWidth;
   std::vector<std::string> out;
   for (std::string line : lines) {
     while (line.size() > kWidth) {
       size_t cut = line.rfind(' ', kWidth);
-      if (cut == std::string::npos || cut < 20) cut = kWidth;
+      const bool atBlank = cut != std::string::npos && cut >= 20;
+      if (!atBlank) cut = kWidth;
       out.push_back(line.substr(0, cut));
-      line = "    " + line.substr(cut == kWidth ? cut : cut + 1);
+      line = "    " + line.substr(atBlank ? cut + 1 : cut);
     }
     out.push_back(line);
   }
