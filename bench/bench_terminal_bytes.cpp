@@ -1,8 +1,6 @@
 // Bytes written for the first frame and for opening and closing the File menu: the program
 // beside an ncurses program drawing the same screens, both through the same pseudo-terminal
 // and libvterm, bytes counted the same way; and the program against an ideal update.
-#include <filesystem>
-
 #include "program_in_pty.h"
 
 namespace {
@@ -69,17 +67,8 @@ int main() {
     const std::string output = program.pty->Output();
     const Figures ours = Measure(*program.pty);
 
-    const auto anchorPath = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ncurses_anchor";
-    if (!std::filesystem::exists(anchorPath))
-      throw std::runtime_error("no ncurses_anchor beside this benchmark (libncurses-dev is needed to build it)");
-    bw::test::TempDir anchorHome;
-    bw::test::PtyTerminal::Options o;
-    o.program = anchorPath.string();
-    o.directory = anchorHome.Path().string();
-    bw::test::PtyTerminal anchorPty(o);
-    if (!anchorPty.WaitFor(MainScreenShown)) throw std::runtime_error("the ncurses anchor did not show its screen");
-    anchorPty.Settle();
-    const Figures anchor = Measure(anchorPty);
+    AnchorAtMainScreen anchorProgram;
+    const Figures anchor = Measure(*anchorProgram.pty);
 
     std::printf("bench_terminal_bytes: bytes through a pseudo-terminal, beside an ncurses program drawing the same screens\n");
     PrintBytes("first frame (modes included)", ours.startup, anchor.startup);

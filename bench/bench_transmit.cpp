@@ -1,4 +1,5 @@
-// Wall and CPU time of the internal transmitter sending a Patch bank through the paced MPU-401 model.
+// Wall and CPU time of the internal transmitter sending a Patch bank through the paced MPU-401 model,
+// beside a bare loop that paces the same bytes and block pauses on the same wire clock.
 #include <time.h>
 
 #include <chrono>
@@ -67,6 +68,27 @@ Figures Run(bool pacing, bool delay) {
   return f;
 }
 
+// The anchor: each byte at its wire time (320 us) and a 200 ms pause after every full block of
+// 1000, with nothing else done.
+Figures BareLoop(const fixtures::Bytes& bank) {
+  midi::RealWireClock wire;
+  midi::RecordingSink sink;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
+  int64_t at = wire.NowUs();
+  for (size_t i = 0; i < bank.size(); ++i) {
+    at += 320;
+    wire.SleepUntilUs(at);
+    sink.Send(bank[i]);
+    if ((i + 1) % 1000 == 0) at += 200000;
+  }
+  Figures f;
+  f.cpu = CpuSeconds() - cpuStart;
+  f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  f.bytes = sink.bytes.size();
+  return f;
+}
+
 }  // namespace
 
 int main() {
@@ -76,6 +98,10 @@ int main() {
   std::printf("  wall %.3f s, physical %.3f s, off by %+.2f %% (goal within 1 %%)\n", paced.wall, kPhysical,
               100.0 * (paced.wall - kPhysical) / kPhysical);
   std::printf("  cpu  %.3f s, %.2f %% of the wall time (goal under 5 %%)\n", paced.cpu, 100.0 * paced.cpu / paced.wall);
+
+  const Figures bare = BareLoop(fixtures::SyxFile(fixtures::BankType::Patch));
+  std::printf("  beside a bare paced loop of the same bytes: wall %.3f s, cpu %.3f s (%.2f %%); program/loop wall %.4f\n",
+              bare.wall, bare.cpu, 100.0 * bare.cpu / bare.wall, paced.wall / bare.wall);
 
   const Figures fast = Run(false, false);
   std::printf("Patch bank, delay off, no pacing: wall %.4f s, %.1f MB/s through the port protocol\n", fast.wall,

@@ -42,6 +42,26 @@ class ProgramAtMainScreen {
   std::unique_ptr<test::PtyTerminal> pty;
 };
 
+// The ncurses anchor program beside this benchmark, started in a pseudo-terminal of its own and
+// at its main screen.
+class AnchorAtMainScreen {
+ public:
+  AnchorAtMainScreen() {
+    const auto path = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ncurses_anchor";
+    if (!std::filesystem::exists(path))
+      throw std::runtime_error("no ncurses_anchor beside this benchmark (libncurses-dev is needed to build it)");
+    test::PtyTerminal::Options o;
+    o.program = path.string();
+    o.directory = home_.Path().string();
+    pty = std::make_unique<test::PtyTerminal>(o);
+    if (!pty->WaitFor(MainScreenShown)) throw std::runtime_error("the ncurses anchor did not show its screen");
+    pty->Settle();
+  }
+
+  test::TempDir home_;
+  std::unique_ptr<test::PtyTerminal> pty;
+};
+
 using Snapshot = std::vector<test::VtermCell>;
 
 inline Snapshot Take(const test::VtermScreen& s) {

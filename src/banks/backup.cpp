@@ -87,4 +87,16 @@ std::vector<BackupFile> PlanBackupSplit(const Backup& backup) {
   return files;
 }
 
+std::vector<platform::Files::PendingFile> BackupSplitOutputs(const platform::Bytes& bytes, const Backup& backup,
+                                                             const std::string& dir) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (const BackupFile& file : PlanBackupSplit(backup)) {
+    platform::Files::PendingFile out{dir + file.name, {}};
+    for (const CopySegment& s : file.segments)
+      out.bytes.insert(out.bytes.end(), bytes.begin() + s.offset, bytes.begin() + s.offset + s.length);
+    outputs.push_back(std::move(out));
+  }
+  return outputs;
+}
+
 }  // namespace bw::banks

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "banks/formats.h"
+#include "platform/files.h"
 
 namespace bw::banks {
 
@@ -42,5 +43,10 @@ struct BackupFile {
   uint32_t Length() const;
 };
 std::vector<BackupFile> PlanBackupSplit(const Backup& backup);
+
+// The files of the plan with their bytes, each bound for dir (empty for the current directory,
+// else ending in '/') followed by its name; bytes are the backup's whole content.
+std::vector<platform::Files::PendingFile> BackupSplitOutputs(const platform::Bytes& bytes, const Backup& backup,
+                                                             const std::string& dir);
 
 }  // namespace bw::banks

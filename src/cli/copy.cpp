@@ -2,10 +2,10 @@
 // sounds exchanged, with the references whose meaning changes told before anything is written.
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <ostream>
 
-#include "banks/sound_edit.h"
+#include "banks/references.h"
+#include "banks/sound_copy.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -21,12 +21,7 @@ struct CopyOptions {
   bool swap = false, dryRun = false, strict = false, json = false;
 };
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
-
-std::string Shown(const std::string& name) { return Printable(name); }
+std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
 
 struct CopyReport {
   std::vector<std::string> changes;
@@ -41,20 +36,25 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   if (fromSlot.kind != toSlot.kind)
     throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
                                   std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
-  const bool same = SameFile(opt.source, opt.target);
+  const bool same = opt.source == opt.target || files->SameFile(opt.source, opt.target);
   LibraryFile a = LoadLibraryFile(*files, opt.source);
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
   LibraryFile& b = same ? a : bOwn;
   const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
   const ResolvedSlot to = ResolveOrRefuse(b, toSlot);
-  const banks::SoundEnd fromEnd{&a.library, a.path, from.bank, from.number};
-  const banks::SoundEnd toEnd{&b.library, b.path, to.bank, to.number};
-  // What changes meaning, judged on the files as they are.
-  report.changes = banks::CopyChanges(fromEnd, toEnd, same, opt.swap, ReferenceNames(), Shown);
-  const std::string what = banks::CopyText(fromEnd, toEnd, opt.swap, Shown);
-  if (auto refusal = banks::CopySound(fromEnd, toEnd, opt.swap, Shown)) throw Refusal(kExitFailure, *refusal);
+  const SoundKind kind = fromSlot.kind;
+  const std::string fromName = banks::SoundName(from.bank->Data(), kind, from.number);
+  const std::string toName = banks::SoundName(to.bank->Data(), kind, to.number);
+  const banks::SoundSlot fromEnd{&a.library, a.path, from.bank, from.number};
+  const banks::SoundSlot toEnd{&b.library, b.path, to.bank, to.number};
+  report.changes = banks::MeaningChanges(fromEnd, toEnd, opt.swap, same, ReferenceNames());
+  const std::string refused = banks::CopySound(fromEnd, toEnd, opt.swap);
+  if (!refused.empty()) throw Refusal(kExitFailure, refused + "; nothing written");
 
+  const std::string what = std::string(opt.swap ? "exchange " : "copy ") + from.Text() + " " + Quoted(fromName) + " of " +
+                           a.path + (opt.swap ? " and " : " to ") + to.Text() + (opt.swap ? " " + Quoted(toName) : "") +
+                           " of " + b.path;
   if (!opt.json) {
     if (!report.changes.empty()) {
       context.out << "References whose meaning changes:\n";
@@ -68,8 +68,9 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     if (!opt.json) context.out << "Would " << what << " (dry run, nothing written)\n";
     return kExitOk;
   }
-  SaveLibraryFile(*files, b);
-  if (!same && opt.swap) SaveLibraryFile(*files, a);
+  // An exchange between two files writes both or neither.
+  if (!same && opt.swap) SaveLibraryFiles(*files, {&b, &a});
+  else SaveLibraryFile(*files, b);
   report.written = true;
   if (!opt.json) {
     std::string done = what;

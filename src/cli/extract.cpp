@@ -1,7 +1,6 @@
 // bankwright extract: one patch or performance of a bank file as a single dump.
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
 #include <ostream>
 
 #include "banks/references.h"
@@ -40,8 +39,7 @@ int Run(const ExtractOptions& opt, Context& context) {
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
     std::optional<std::pair<uint8_t, int>> as;
     if (!opt.as.empty()) as = ParseAs(opt.as, slot.kind);
-    std::error_code ec;
-    if (opt.output == opt.file || std::filesystem::equivalent(opt.output, opt.file, ec))
+    if (opt.output == opt.file || files->SameFile(opt.output, opt.file))
       throw Refusal(kExitUsage, "the output would replace the bank file itself; name another file with -o");
     LibraryFile file = LoadLibraryFile(*files, opt.file);
     ResolvedSlot source = ResolveOrRefuse(file, slot);
@@ -51,9 +49,7 @@ int Run(const ExtractOptions& opt, Context& context) {
     const int number = as ? as->second : slot.number;
     const uint8_t channelByte = source.bank->message.header[2];
     std::vector<uint8_t> single = banks::BuildSingle(slot.kind, record, (channelByte & 0x0F) + 1, bank, static_cast<uint8_t>(number));
-    platform::Files::AtomicFile out(*files, opt.output);
-    out.Append(single);
-    out.Commit();
+    files->WriteAllOrNothing({{opt.output, single}});
     context.out << source.Text() << " \"" << Printable(banks::SoundName(source.bank->Data(), slot.kind, slot.number))
                 << "\" written to " << opt.output << " as " << banks::SlotText(slot.kind, bank, number) << " ("
                 << single.size() << " bytes)\n";

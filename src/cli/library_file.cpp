@@ -1,7 +1,6 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
-#include "app/bank_file_write.h"
 #include "app/reference_names.h"
 #include "banks/sysex.h"
 
@@ -18,10 +17,16 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   return file;
 }
 
-void SaveLibraryFile(platform::Files& files, LibraryFile& file) {
-  for (const banks::SoundBank& b : file.library.banks) banks::WriteBack(file.bytes, b);
-  app::RewriteBankFile(files, file.path, file.bytes);
+void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (LibraryFile* file : changed) {
+    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    outputs.push_back({file->path, file->bytes});
+  }
+  files.WriteAllOrNothing(outputs);
 }
+
+void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
 
 banks::Slot ParseSlotOrRefuse(const std::string& text) {
   std::string error;

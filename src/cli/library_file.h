@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "banks/formats.h"
 #include "banks/library.h"
@@ -30,9 +31,11 @@ struct LibraryFile {
 // Reads a file and finds its sound banks (format by extension, SYX when it names none).
 // Throws Refusal (status 3) when the file holds no Wavestation message.
 LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
-// Every changed bank encoded again into the bytes, then the whole file written through a
-// temporary file renamed over it (its mode kept).
+// Every changed bank encoded again into the bytes, then the files written all or none, each
+// through a temporary file renamed over it (links followed, owner and mode kept, a read-only
+// file refused).
 void SaveLibraryFile(platform::Files& files, LibraryFile& file);
+void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed);
 
 // The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
 // holds no such bank or needs a bank named.

@@ -3,8 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <set>
 
-#include "banks/sound_edit.h"
+#include "banks/references.h"
+#include "banks/sound_copy.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -27,10 +29,13 @@ int Rebank(const RebankOptions& opt, Context& context) {
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
-  const banks::RebankResult r = banks::RebankLibrary(file.library, *target, opt.keepRefs);
-  if (r.refusal) throw Refusal(kExitFailure, opt.file + ": " + *r.refusal);
-  const uint8_t from = r.from;
-  const int rewritten = r.rewritten;
+  std::set<uint8_t> held;
+  for (const banks::SoundBank& b : file.library.banks) held.insert(b.bank);
+  if (held.size() != 1)
+    throw Refusal(kExitFailure, opt.file + ": holds banks of " + std::to_string(held.size()) +
+                                    " memory banks; split it and move each bank file alone");
+  const uint8_t from = *held.begin();
+  const int rewritten = banks::MoveToBank(file.library, *target, opt.keepRefs);
   SaveLibraryFile(*files, file);
   context.out << opt.file << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
               << file.library.banks.size() << " bank messages, " << rewritten << " references rewritten\n";

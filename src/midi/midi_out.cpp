@@ -14,6 +14,7 @@
 #include "midi/jack_output.h"
 #include "midi/midi_framer.h"
 #include "midi/midi_quiet.h"
+#include "midi/port_choice.h"
 
 namespace bw::midi {
 
@@ -145,19 +146,13 @@ std::unique_ptr<MidiOutput> MidiOutput::Open(const std::string& selector, const 
     for (const auto& reason : why) reasons += (reasons.empty() ? "" : ", ") + reason;
     throw MidiUnavailable("No MIDI output found" + (reasons.empty() ? "" : " (" + reasons + ")"));
   }
-  const MidiOutputEntry* chosen = &entries.front();
-  if (!selector.empty() && std::all_of(selector.begin(), selector.end(), [](unsigned char c) { return std::isdigit(c); })) {
-    const size_t number = std::stoul(selector);
-    if (number < 1 || number > entries.size())
-      throw MidiUnavailable("No MIDI output number " + selector + " (" + std::to_string(entries.size()) + " listed)");
-    chosen = &entries[number - 1];
-  } else if (!selector.empty()) {
-    auto found = std::find_if(entries.begin(), entries.end(), [&](const MidiOutputEntry& e) {
-      return Lower(e.name).find(Lower(selector)) != std::string::npos;
-    });
-    if (found == entries.end()) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
-    chosen = &*found;
-  }
+  std::vector<PortName> names;
+  for (size_t i = 0; i < entries.size(); ++i) names.push_back({i + 1, entries[i].name});
+  const PortChoice choice = ChoosePort(names, selector);
+  if (choice.fault == PortChoice::Fault::NoNumber)
+    throw MidiUnavailable("No MIDI output number " + selector + " (" + std::to_string(entries.size()) + " listed)");
+  if (choice.fault == PortChoice::Fault::NoName) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
+  const MidiOutputEntry* chosen = &entries[*choice.index];
 
   auto impl = std::make_unique<Impl>();
   impl->name = chosen->name;

@@ -11,17 +11,13 @@
 #include <type_traits>
 
 #include "midi/midi_quiet.h"
+#include "midi/port_choice.h"
 
 namespace bw::midi {
 
 namespace {
 
 constexpr const char* kClientName = "bankwright";
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // RtMidi reports warnings through this instead of printing them; errors still throw.
 void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
@@ -93,23 +89,15 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
 
 std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error) {
-  if (ports.empty()) {
-    error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)";
-    return std::nullopt;
+  std::vector<PortName> names;
+  for (const MidiPort& p : ports) names.push_back({p.number, p.name});
+  const PortChoice choice = ChoosePort(names, selector);
+  switch (choice.fault) {
+    case PortChoice::Fault::None: return ports[*choice.index];
+    case PortChoice::Fault::NoPorts: error = "no MIDI port found (is an ALSA sequencer or a JACK server running?)"; break;
+    case PortChoice::Fault::NoNumber: error = "there is no port " + selector + " (see bankwright ports)"; break;
+    case PortChoice::Fault::NoName: error = "no port's name holds \"" + selector + "\" (see bankwright ports)"; break;
   }
-  if (selector.empty()) return ports.front();
-  if (std::all_of(selector.begin(), selector.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    for (const MidiPort& p : ports) {
-      if (std::to_string(p.number) == selector || "0" + std::to_string(p.number) == selector) return p;
-    }
-    error = "there is no port " + selector + " (see bankwright ports)";
-    return std::nullopt;
-  }
-  std::string want = Lower(selector);
-  for (const MidiPort& p : ports) {
-    if (Lower(p.name).find(want) != std::string::npos) return p;
-  }
-  error = "no port's name holds \"" + selector + "\" (see bankwright ports)";
   return std::nullopt;
 }
 

@@ -119,6 +119,9 @@ class Input {
   virtual ~Input() = default;
   // Reads one key without waiting: nothing, a character, or an extended key (both bytes).
   virtual std::optional<KeyPress> PollKey() = 0;
+  // Reads one key without ever waiting, for work that looks at the keyboard between steps of
+  // its own (a transfer): unlike PollKey, empty reads never lead to an idle wait.
+  virtual std::optional<KeyPress> TakeKeyWhileBusy() { return PollKey(); }
   // Waits for one character (one byte of the buffer; an extended key yields 0, then its scan code).
   virtual uint8_t WaitChar() = 0;
   // Reads the pointer cell and the buttons held; never waits.

@@ -5,8 +5,11 @@
 #include "screens/commands.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 namespace {
 
@@ -59,11 +62,11 @@ void AboutBox(App& app) {
   s.SavePage();
   int row = 5;
   for (const AboutRow& r : AboutRows()) {
-    ui::WriteAt(s, row, kColumn, r.fg, 7, r.text);
-    if (row > 5) ui::WriteAt(s, row, kColumn + kWidth, 0, 0, " ");
+    ui::WriteAt(s, row, kColumn, r.fg, kLightGrey, r.text);
+    if (row > 5) ui::WriteAt(s, row, kColumn + kWidth, kBlack, kBlack, " ");
     ++row;
   }
-  ui::WriteAt(s, row, kColumn + 1, 0, 0, std::string(kWidth, ' '));
+  ui::WriteAt(s, row, kColumn + 1, kBlack, kBlack, std::string(kWidth, ' '));
   ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;

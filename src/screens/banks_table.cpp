@@ -4,8 +4,11 @@
 #include "screens/commands.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::banks;
 
@@ -29,25 +32,25 @@ constexpr std::array<const char*, 8> kRows{
 constexpr std::array<int, 7> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64};
 
 void ShadowCell(platform::TextScreen& s) {
-  s.SetColours(0, 0);
+  s.SetColours(kBlack, kBlack);
   s.WriteChar(kShadow);
 }
 
 void Draw(platform::TextScreen& s) {
   const std::string blank(kWidth, ' ');
-  ui::WriteAt(s, 4, kColumn, 14, 7, blank);
-  ui::WriteAt(s, 5, kColumn, 14, 7, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR   ");
+  ui::WriteAt(s, 4, kColumn, kYellow, kLightGrey, blank);
+  ui::WriteAt(s, 5, kColumn, kYellow, kLightGrey, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR   ");
   ShadowCell(s);
   for (size_t i = 0; i < kRows.size(); ++i) {
     ui::WriteAt(s, 6 + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
     ShadowCell(s);
   }
-  ui::WriteAt(s, 14, kColumn, 1, 7, blank);
+  ui::WriteAt(s, 14, kColumn, kBlue, kLightGrey, blank);
   ShadowCell(s);
   s.Locate(15, kColumn + 1);
   s.WriteChar(kShadow, kWidth);
   for (int row = 5; row <= 13; ++row)
-    for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, 4, 7, "|");
+    for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, kRed, kLightGrey, "|");
 }
 
 }  // namespace

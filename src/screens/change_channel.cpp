@@ -4,6 +4,7 @@
 #include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -15,10 +16,9 @@ namespace {
 constexpr int kEntryLength = 3;
 
 void Refuse(App& app, std::string_view text, int hitRow) {
-  ui::MessageBox(app.screen, text, 9, 13, 3, 14);
-  ui::MessageBox(app.screen, "Hit a key to continue", hitRow, 26, 7, 1);
-  ui::WaitKey(app.input);
-  app.screen.RestorePage();
+  ui::ShowNotice(app.screen, app.input,
+                 {{text, 9, 13, ui::colour::kCyan, ui::colour::kYellow},
+                  {"Hit a key to continue", hitRow, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Change Directory: the directory picker, opened again after every move until the user closes it.
 // Folders are listed in name order, 48 to a page after the root and parent entries.
 #include "screens/commands.h"
-#include "ui/grid.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/grid.h"
 #include "ui/grid_pager.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::ui;
 
@@ -19,20 +22,24 @@ constexpr int kOkLast = 40;  // the blank after "OK" in column 41 is not part of
 
 }  // namespace
 
-void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* movedByKeys) {
   auto& s = app.screen;
   auto& input = app.input;
   auto& disk = app.platform.disk;
   std::vector<platform::ListedName> names = disk.ListSubdirectories(kListedNamesLimit);
   SortNames(names);
-  DrawGridDialog(s, 0, 6, 7);
-  ui::WriteAt(s, kOkRow, kOkFirst, 7, 6, " OK ");
+  DrawGridDialog(s, kBlack, kBrown, kLightGrey);
+  ui::WriteAt(s, kOkRow, kOkFirst, kLightGrey, kBrown, " OK ");
   const platform::CurrentDirectory here = disk.QueryCurrentDirectory();
-  WritePath(s, here.currentPath, 0, 7);
+  WritePath(s, here.currentPath, kBlack, kLightGrey);
   std::vector<std::string> fixed{std::string(), std::string()};
   if (!here.atRoot) fixed = {"\\          <", "..         <"};
   GridPager pager(s, {0, 6, 7}, fixed, kFirstNameCell, names);
   pager.DrawPage();
+  // After a move made with the keys the highlight is there at once, on the first cell.
+  const bool keysBefore = movedByKeys && *movedByKeys;
+  if (keysBefore) pager.Key({0, platform::keys::kHome});
+  if (movedByKeys) *movedByKeys = false;
   // Tab puts the focus on OK (drawn reversed) and back on the grid.
   bool okFocused = false;
   const auto focusOk = [&](bool on) {
@@ -80,8 +87,9 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
       return std::nullopt;
     }
     if (t.IsKey(platform::keys::kEnter) && pager.Highlighted()) {
-      if (enter(*pager.Highlighted())) return true;
-      return std::nullopt;
+      if (!enter(*pager.Highlighted())) return std::nullopt;
+      if (movedByKeys) *movedByKeys = true;
+      return true;
     }
     if (pager.Key(*t.key) && okFocused) focusOk(false);
     return std::nullopt;
@@ -92,10 +100,11 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld) {
 void ChangeDirectoryCommand(App& app) {
   int16_t keepPicking = 1;
   bool moved = false;
+  bool movedByKeys = false;
   while (keepPicking == 1) {
-    ui::WriteAt(app.screen, 4, 22, 7, 1, "Select new current directory      ");
+    ui::WriteAt(app.screen, 4, 22, kLightGrey, kBlue, "Select new current directory      ");
     keepPicking = 1;
-    DirectoryPicker(app, keepPicking, moved);
+    DirectoryPicker(app, keepPicking, moved, &movedByKeys);
     moved = true;
   }
   app.screen.RestorePage();

@@ -1,25 +1,28 @@
 // Change Drive: shows the current drive and makes a typed drive letter current.
 #include "screens/commands.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
+using namespace bw::ui::colour;
+
 void ChangeDriveCommand(App& app) {
   auto& s = app.screen;
-  ui::MessageBox(s, "Current Drive :    ", 8, 27, 3, 0);
-  ui::WriteAt(s, 9, 45, 0, 7, std::string{' ', app.platform.disk.CurrentDriveLetter(), ' '});
-  ui::MessageBox(s, "New Drive :    ", 13, 29, 4, 7);
-  ui::WriteAt(s, 14, 43, 14, 4, "?");
+  ui::MessageBox(s, "Current Drive :    ", 8, 27, kCyan, kBlack);
+  ui::WriteAt(s, 9, 45, kBlack, kLightGrey, std::string{' ', app.platform.disk.CurrentDriveLetter(), ' '});
+  ui::MessageBox(s, "New Drive :    ", 13, 29, kRed, kLightGrey);
+  ui::WriteAt(s, 14, 43, kYellow, kRed, "?");
   const char typed = static_cast<char>(ui::WaitKey(app.input));
-  ui::WriteAt(s, 14, 42, 4, 7, std::string{' ', typed, ' '});
+  ui::WriteAt(s, 14, 42, kRed, kLightGrey, std::string{' ', typed, ' '});
   if (typed == platform::keys::kEsc || typed == platform::keys::kEnter) {
     s.RestorePage();
     return;
   }
   if (typed == 'A' || typed == 'a' || typed == 'B' || typed == 'b') {
-    ui::MessageBox(s, "Drives A and B are not recognizables. Hit a key to continue", 10, 5, 4, 14);
+    ui::MessageBox(s, "Drives A and B are not recognizables. Hit a key to continue", 10, 5, kRed, kYellow);
   } else if (!app.platform.disk.SelectDrive(std::string(1, typed))) {
-    ui::MessageBox(s, "It's not a valid Drive. Hit a key to continue", 10, 14, 4, 14);
+    ui::MessageBox(s, "It's not a valid Drive. Hit a key to continue", 10, 14, kRed, kYellow);
   }
   ui::WaitKey(app.input);
   s.RestorePage();

@@ -5,8 +5,11 @@
 #include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 namespace {
 
@@ -25,10 +28,10 @@ std::string ValueText(const std::string& label, const std::string& value) {
 
 void SetDefaultPath(App& app) {
   auto& s = app.screen;
-  ui::MessageBox(s, "Insert Default Path             ", 8, 20, 3, 14);
-  ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, 7, 14);
+  ui::MessageBox(s, "Insert Default Path             ", 8, 20, kCyan, kYellow);
+  ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, kLightGrey, kYellow);
   // The old path is only shown; the entry starts empty and holds what is typed.
-  ui::WriteAt(s, kEntryRow, kEntryColumn, 0, 7, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
+  ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
   const std::string typed = ui::LineEntry(s, app.input, kEntryWidth);
   if (!typed.empty()) {
@@ -46,7 +49,7 @@ void SetDefaultPath(App& app) {
 void ShowMidiConfiguration(App& app) {
   auto& s = app.screen;
   const AppConfig& c = app.state.config;
-  ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, 3, 14);
+  ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, kCyan, kYellow);
   if (app.state.portsStored) {
     // A stored port that the MIDI layer no longer lists is said to be gone, never replaced.
     const auto shown = [&](const std::string& name, bool inputs, const char* none) {
@@ -55,19 +58,19 @@ void ShowMidiConfiguration(App& app) {
       const bool present = std::find(names.begin(), names.end(), name) != names.end();
       return present ? name : name + " (not present)";
     };
-    ui::WriteAt(s, 7, kValueColumn, 7, 1, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
-    ui::WriteAt(s, 8, kValueColumn, 7, 1, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
+    ui::WriteAt(s, 7, kValueColumn, kLightGrey, kBlue, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
+    ui::WriteAt(s, 8, kValueColumn, kLightGrey, kBlue, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
   }
-  ui::WriteAt(s, 9, kValueColumn, 15, 1, "External SysEX Trasmitter:");
-  ui::WriteAt(s, 10, kValueColumn, 7, 1, ValueText("Sysex delay     : ", c.sysexDelay));
-  ui::WriteAt(s, 11, kValueColumn, 7, 1, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
-  ui::WriteAt(s, 12, kValueColumn, 7, 1, ValueText("MIDI port number: ", c.midiPortNumber));
-  ui::WriteAt(s, 13, kValueColumn, 15, 1, "Internal SysEX Trasmitter:");
-  ui::WriteAt(s, 14, kValueColumn, 7, 1, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
-  ui::WriteAt(s, 15, kValueColumn, 7, 1, "Delay           : " + c.sendDelayText);
-  ui::WriteAt(s, 16, kValueColumn, 7, 1, "Dataport        :" + ui::NumberText(c.dataPort));
-  ui::WriteAt(s, 17, kValueColumn, 7, 1, "Comport         :" + ui::NumberText(c.commandPort));
-  ui::MessageBox(s, "Hit a key to continue", 19, 26, 3, 1);
+  ui::WriteAt(s, 9, kValueColumn, kWhite, kBlue, "External SysEX Trasmitter:");
+  ui::WriteAt(s, 10, kValueColumn, kLightGrey, kBlue, ValueText("Sysex delay     : ", c.sysexDelay));
+  ui::WriteAt(s, 11, kValueColumn, kLightGrey, kBlue, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
+  ui::WriteAt(s, 12, kValueColumn, kLightGrey, kBlue, ValueText("MIDI port number: ", c.midiPortNumber));
+  ui::WriteAt(s, 13, kValueColumn, kWhite, kBlue, "Internal SysEX Trasmitter:");
+  ui::WriteAt(s, 14, kValueColumn, kLightGrey, kBlue, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
+  ui::WriteAt(s, 15, kValueColumn, kLightGrey, kBlue, "Delay           : " + c.sendDelayText);
+  ui::WriteAt(s, 16, kValueColumn, kLightGrey, kBlue, "Dataport        :" + ui::NumberText(c.dataPort));
+  ui::WriteAt(s, 17, kValueColumn, kLightGrey, kBlue, "Comport         :" + ui::NumberText(c.commandPort));
+  ui::MessageBox(s, "Hit a key to continue", 19, 26, kCyan, kBlue);
   ui::WaitKey(app.input);
   s.RestorePage();
 }

@@ -3,8 +3,11 @@
 #include "platform/cp437.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::ui;
 
@@ -21,11 +24,11 @@ constexpr int kEntryWidth = kRenameBoxColumn + 2 + static_cast<int>(kRenameBox.s
 void DeleteCommand(App& app) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
-  ui::WriteAt(s, 4, 25, 7, 1, "Select file to delete       ");
+  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "Select file to delete       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
-    ui::MessageBox(s, "File to delete    :               ", 11, 20, 1, 7);
-    ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
+    ui::MessageBox(s, "File to delete    :               ", 11, 20, kBlue, kLightGrey);
+    ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
     // The focus starts on Abort: Enter alone never deletes.
     const ui::ButtonBox buttons = ui::OkAbort(true);
     ui::DrawButtons(s, buttons);
@@ -40,11 +43,11 @@ void DeleteCommand(App& app) {
 void RenameCommand(App& app) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
-  ui::WriteAt(s, 4, 25, 7, 1, "Select file to rename       ");
+  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "Select file to rename       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
-    ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, 1, 7);
-    ui::WriteAt(s, 14, kEntryColumn - 1, 14, 1, " ");
+    ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, kBlue, kLightGrey);
+    ui::WriteAt(s, 14, kEntryColumn - 1, kYellow, kBlue, " ");
     const std::string newName = ui::LineEntry(s, app.input, kEntryWidth);
     // The typed line is screen codes; the file system name is its UTF-8 form. An existing file
     // of that name is refused, never replaced.

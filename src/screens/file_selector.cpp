@@ -6,8 +6,11 @@
 #include "ui/events.h"
 #include "ui/grid.h"
 #include "ui/grid_pager.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::ui;
 
@@ -17,7 +20,7 @@ std::string FileSelector(App& app, const std::string& fileFilter) {
   auto& disk = app.platform.disk;
   std::vector<platform::ListedName> names = disk.ListFiles(fileFilter, kListedNamesLimit);
   SortNames(names);
-  DrawGridDialog(s, 0, 4, 7);
+  DrawGridDialog(s, kBlack, kRed, kLightGrey);
   WritePath(s, disk.QueryCurrentDirectory().currentPath, 0, 7);
   GridPager pager(s, {0, 4, 7}, {}, 1, names);
   pager.DrawPage();

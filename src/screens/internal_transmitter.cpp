@@ -1,5 +1,6 @@
 // The internal transmitter: a SYX file sent in blocks through an MPU-401 in UART mode.
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "midi/mpu_io.h"
 #include "midi/real_ports.h"
 #include "ui/draw.h"
+#include "ui/events.h"
 
 namespace bw::screens {
 
@@ -32,20 +34,65 @@ void ShowTrouble(platform::TextScreen& s, std::string text) {
   s.Bell();
 }
 
-[[noreturn]] void Finish(App& app) {
+// Watches the keyboard while the file goes out: Ctrl-C stops the transfer; any other key is
+// kept, as the keyboard buffer would keep it, and answers "Hit a key to continue". It also
+// follows the bytes sent, so that a stopped transfer can close the message it cut.
+struct SendWatch {
+  static constexpr int64_t kLookEveryMs = 20;
+
+  explicit SendWatch(App& a) : app(a) {}
+
+  App& app;
+  bool keyTyped = false;
+  bool messageOpen = false;
+  std::span<const uint8_t> piece;
+  size_t sent = 0;     // bytes of piece sent so far
+  size_t counted = 0;  // bytes of piece looked at for F0 and F7
+  int64_t lastLook = 0;
+
+  void Count(size_t upTo) {
+    for (; counted < upTo; ++counted) {
+      if (piece[counted] == 0xF0) messageOpen = true;
+      if (piece[counted] == 0xF7) messageOpen = false;
+    }
+  }
+  // A piece goes out between Begin and End.
+  void Begin(std::span<const uint8_t> next) {
+    piece = next;
+    sent = counted = 0;
+  }
+  void End() {
+    Count(piece.size());
+    piece = {};
+  }
+  // Before each byte of the piece.
+  bool StopAsked() {
+    const size_t before = sent++;
+    const int64_t now = app.platform.clock.NowMs();
+    if (now - lastLook < kLookEveryMs) return false;
+    lastLook = now;
+    while (auto key = app.input.TakeKeyWhileBusy()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) {
+        Count(before);
+        return true;
+      }
+      keyTyped = true;
+    }
+    return false;
+  }
+};
+
+[[noreturn]] void Finish(App& app, bool keyTyped = false) {
   ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
+  if (!keyTyped) ui::WaitKey(app.input);
   app.screen.RestorePage();
   app.input.ShowPointer();
   throw BackToMenu{};
 }
 
-// Looked at before every byte of the transfer; the keys that stop a transfer are bound here.
-bool TransferStopAsked(App&) { return false; }
-
 // Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
 // soon as it is known, for the report of a transfer cut short.
-void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength) {
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   const AppConfig& config = app.state.config;
@@ -68,8 +115,12 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
   // never holds more than that in memory.
   const auto sendRange = [&](uint64_t offset, uint64_t length) {
-    for (uint64_t done = 0; done < length; done += kReadPiece)
-      MpuWriteBytes(mpu, files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done)));
+    for (uint64_t done = 0; done < length; done += kReadPiece) {
+      const platform::Bytes piece = files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done));
+      watch.Begin(piece);
+      MpuWriteBytes(mpu, piece);
+      watch.End();
+    }
   };
   uint64_t blockIndex = 1;
   if (fullBlocks != 0) {
@@ -100,22 +151,27 @@ void InternalTransmitter(App& app, const std::string& fileName) {
 
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};
-  mpu.stop = [&app] { return TransferStopAsked(app); };
+  SendWatch watch{app};
+  mpu.stop = [&watch] { return watch.StopAsked(); };
   uint64_t fileLength = 0;
   try {
     MpuWriteCommand(mpu, st.mpuResetCommand);
     MpuWriteCommand(mpu, st.mpuUartCommand);
-    SendFile(app, mpu, fileName, fileLength);
+    SendFile(app, mpu, fileName, fileLength, watch);
   } catch (const MidiStalled& e) {
     ShowTrouble(s, StalledText(e.taken, fileLength));
   } catch (const TransferStopped&) {
+    // The synthesizer is not left inside a message: it is closed, then the interface reset.
     MpuPorts resetOnly = mpu;
     resetOnly.boundMs = kResetBoundMs;
+    resetOnly.stop = nullptr;
     try {
+      if (watch.messageOpen) MpuWriteBytes(resetOnly, platform::Bytes{0xF7});
       MpuWriteCommand(resetOnly, st.mpuResetCommand);
     } catch (const std::runtime_error&) {
       // The interface is left as it is; the transfer has stopped all the same.
     }
+    ShowTrouble(s, "Transfer stopped");
   } catch (const MidiUnavailable& e) {
     // Nothing reached the interface, or the MIDI output broke down: there is nothing to reset.
     ShowTrouble(s, e.what());
@@ -129,7 +185,7 @@ void InternalTransmitter(App& app, const std::string& fileName) {
       // Already reported: the interface is not there to be reset.
     }
   }
-  Finish(app);
+  Finish(app, watch.keyTyped);
 }
 
 }  // namespace bw::screens

@@ -1,5 +1,8 @@
 // Move to Bank: a bank file put on another memory bank, with the references into the banks that
 // move along rewritten.
+#include <set>
+
+#include "banks/sound_copy.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
 #include "ui/dialog.h"
@@ -30,14 +33,18 @@ void LibraryMoveToBank(App& app) {
   s.RestorePage();
   if (answer < 0) return;
   const uint8_t target = static_cast<uint8_t>(answer);
-  const banks::RebankResult r = banks::RebankLibrary(doc->library, target, false);
-  if (r.refusal) {
-    ShowLines(app, {doc->shown + ": " + *r.refusal});
+  std::set<uint8_t> held;
+  for (const banks::SoundBank& b : doc->library.banks) held.insert(b.bank);
+  if (held.size() != 1) {
+    ShowLines(app, {doc->shown + ": holds banks of " + std::to_string(held.size()) +
+                    " memory banks; split it and move each bank file alone"});
     return;
   }
-  const std::string line = doc->shown + ": moved from " + std::string(banks::BankWord(r.from)) + " to " +
-                           std::string(banks::BankWord(target)) + ", " + std::to_string(r.messages) +
-                           " bank messages, " + std::to_string(r.rewritten) + " references rewritten";
+  const uint8_t from = *held.begin();
+  const int rewritten = banks::MoveToBank(doc->library, target, false);
+  const std::string line = doc->shown + ": moved from " + std::string(banks::BankWord(from)) + " to " +
+                           std::string(banks::BankWord(target)) + ", " + std::to_string(doc->library.banks.size()) +
+                           " bank messages, " + std::to_string(rewritten) + " references rewritten";
   if (!ConfirmLines(app, "Move to Bank", {line})) return;
   SaveLibraryDocument(app, *doc);
   ReportDone(app);

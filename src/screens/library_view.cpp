@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/bank_file_write.h"
 #include "app/reference_names.h"
 #include "banks/sound_refs.h"
 #include "banks/sysex.h"
@@ -261,7 +260,7 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
 
 void SaveLibraryDocument(App& app, LibraryDocument& doc) {
   for (const banks::SoundBank& b : doc.library.banks) banks::WriteBack(doc.bytes, b);
-  app::RewriteBankFile(app.platform.files, doc.path, doc.bytes);
+  app.platform.files.WriteAllOrNothing({{doc.path, doc.bytes}});
   for (banks::SoundBank& b : doc.library.banks) b.changed = false;
 }
 

@@ -23,7 +23,8 @@ struct LibraryDocument {
 // Asks for a bank file of the selected format with the selector, the prompt on row 5. Nothing
 // when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
 std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
-// Every changed bank encoded again and the file rewritten through a temporary file.
+// Every changed bank encoded again and the file rewritten through a temporary file, as the
+// command line writes it.
 void SaveLibraryDocument(App& app, LibraryDocument& doc);
 
 struct SoundChoice {

@@ -5,8 +5,11 @@
 #include "app/notes_file.h"
 #include "screens/shell.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::app;
 
@@ -39,8 +42,8 @@ std::string UpperCase(std::string text) {
 }
 
 void DrawHeader(platform::TextScreen& s, const DrawingLines& lines, int lineCount, int capacity) {
-  ui::WriteAt(s, 3, 25, 14, 1, " [ESC: Exit , PgDn, PgUp, Home, End, \x18\x19]");
-  ui::WriteAt(s, 4, 1, 7, 1, lines.bottomEdge);
+  ui::WriteAt(s, 3, 25, kYellow, kBlue, " [ESC: Exit , PgDn, PgUp, Home, End, \x18\x19]");
+  ui::WriteAt(s, 4, 1, kLightGrey, kBlue, lines.bottomEdge);
   s.Locate(3, 74);
   s.Write(":" + (lineCount == capacity ? std::string(" Out") : ui::NumberText(lineCount)));
   s.Locate(22, 1);
@@ -57,7 +60,7 @@ std::string CounterText(int k) {
 
 void DrawPage(platform::TextScreen& s, const DrawingLines& lines, const std::vector<std::string>& noteLines,
               int lineCount, int topLine) {
-  s.SetColours(7, 1);
+  s.SetColours(kLightGrey, kBlue);
   for (int i = 1; i <= kPageLines; ++i) {
     const int k = topLine + i - 1;
     if (k > lineCount) break;

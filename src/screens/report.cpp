@@ -1,6 +1,7 @@
 // The two shared endings of the rewriting and converting commands.
 #include "screens/commands.h"
-#include "ui/draw.h"
+#include "ui/dialog.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -9,11 +10,9 @@ using namespace bw::banks;
 namespace {
 
 void Report(App& app, std::string_view first) {
-  ui::MessageBox(app.screen, first, 11, 27, 14, 0);
-  app.screen.Bell();
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, 3, 1);
-  ui::WaitKey(app.input);
-  app.screen.RestorePage();
+  using namespace ui::colour;
+  ui::ShowNotice(app.screen, app.input,
+                 {{first, 11, 27, kYellow, kBlack}, {"Hit a key to continue", 19, 26, kCyan, kBlue}, true});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -39,10 +40,9 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
 void SendBankFile(App& app) {
   auto& s = app.screen;
   if (!banks::Format(app.state.selectedFormat).send) {
-    ui::MessageBox(s, "You can't send  to selected file format ", 9, 17, 3, 14);
-    ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
-    ui::WaitKey(app.input);
-    s.RestorePage();
+    ui::ShowNotice(s, app.input,
+                   {{"You can't send  to selected file format ", 9, 17, ui::colour::kCyan, ui::colour::kYellow},
+                    {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   app.state.fileFilter = ".syx";

@@ -3,7 +3,9 @@
 #include "banks/bank_copy.h"
 #include "banks/split_plan.h"
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -13,10 +15,9 @@ void SplitCombinedBank(App& app) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   if (!Format(app.state.selectedFormat).split) {
-    ui::MessageBox(s, "You can't split selected file format ", 9, 18, 3, 14);
-    ui::MessageBox(s, "Hit a key to continue ", 16, 26, 7, 1);
-    ui::WaitKey(app.input);
-    s.RestorePage();
+    ui::ShowNotice(s, app.input,
+                   {{"You can't split selected file format ", 9, 18, ui::colour::kCyan, ui::colour::kYellow},
+                    {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
@@ -28,10 +29,9 @@ void SplitCombinedBank(App& app) {
   }
   if (files.Length(name) != kCombinedLength) {
     s.RestorePage();
-    ui::MessageBox(s, "You can't split selected file", 9, 22, 3, 14);
-    ui::MessageBox(s, "Hit a key to continue", 16, 26, 7, 1);
-    ui::WaitKey(app.input);
-    s.RestorePage();
+    ui::ShowNotice(s, app.input,
+                   {{"You can't split selected file", 9, 22, ui::colour::kCyan, ui::colour::kYellow},
+                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   // One read of the whole bank; a file that shrank since its length was taken fails here,

@@ -5,8 +5,11 @@
 #include "screens/shell.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace bw::ui::colour;
 
 using namespace bw::app;
 
@@ -85,8 +88,8 @@ void SelectFormat(App& app, banks::ContainerFormat format) {
 void DrawMainScreen(App& app) {
   auto& s = app.screen;
   ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
-  ui::WriteAt(s, 23, 3, 14, 1, " Bankwright v.2.4 b");
-  ui::WriteAt(s, 23, 46, 7, 1, " Korg Wavestation A/D Utility ");
+  ui::WriteAt(s, 23, 3, kYellow, kBlue, " Bankwright v.2.4 b");
+  ui::WriteAt(s, 23, 46, kLightGrey, kBlue, " Korg Wavestation A/D Utility ");
 }
 
 void ReturnToDefaultPath(App& app) {
@@ -106,9 +109,9 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   ReturnToDefaultPath(app);
   app.state = AppState{};
   auto& s = app.screen;
-  ui::MessageBox(s, "Not Expected Error  !", 11, 28, 4, 14);
+  ui::MessageBox(s, "Not Expected Error  !", 11, 28, kRed, kYellow);
   s.Bell();
-  ui::MessageBox(s, "Hit a key continue", 19, 26, 3, 14);
+  ui::MessageBox(s, "Hit a key continue", 19, 26, kCyan, kYellow);
   uint8_t key = ui::WaitKey(app.input);
   app.state = AppState{};
   // With a configuration file missing, ESC is the way out instead of trying again.
@@ -116,7 +119,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
     try {
       std::rethrow_exception(failure);
     } catch (const ConfigError& e) {
-      app.screen.SetColours(7, 0);
+      app.screen.SetColours(kLightGrey, kBlack);
       app.screen.Clear();
       throw ExitSignal{1, std::string("bankwright: ") + e.what()};
     } catch (...) {
@@ -125,7 +128,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
 }
 
 void ExitProgram(App& app) {
-  app.screen.SetColours(7, 0);
+  app.screen.SetColours(kLightGrey, kBlack);
   ReturnToDefaultPath(app);
   app.screen.Clear();
   throw ExitSignal{0, {}};

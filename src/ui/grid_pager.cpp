@@ -102,9 +102,11 @@ void GridPager::DrawPage() {
   }
   if (pages_ > 1) {
     const std::string page = std::to_string(page_ + 1) + "/" + std::to_string(pages_);
-    s_.SetColours(15, colours_.frame);
+    // A longer mark of an earlier page leaves nothing behind: the frame is put back first.
+    s_.SetColours(colours_.ink, colours_.frame);
     s_.Locate(kMarkRow, MarkColumn() - 6);
-    s_.WriteChar(255, 6);  // a longer mark of an earlier page leaves nothing behind
+    s_.WriteChar(255, 6);
+    s_.SetColours(15, colours_.frame);
     s_.WriteChar(kPreviousMark);
     s_.WriteChar(255);
     s_.Write(page);

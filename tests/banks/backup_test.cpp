@@ -25,6 +25,14 @@ TEST(Backup, ANineMessageBackupIsRecognisedAndSplitPerBank) {
   EXPECT_EQ(names, (std::vector<std::string>{"perf-ram1.syx", "perf-ram2.syx", "patch-ram1.syx", "patch-ram2.syx",
                                              "seq-ram1.syx", "multi.syx", "scales.syx", "map.syx", "global.syx"}));
   EXPECT_EQ(total, bytes.size());
+
+  // Each output is its bank's messages, whole: the RAM2 patches are the fourth message.
+  const std::vector<platform::Files::PendingFile> outputs = BackupSplitOutputs(bytes, *backup, "out/");
+  ASSERT_EQ(outputs.size(), 9u);
+  EXPECT_EQ(outputs[3].target, "out/patch-ram2.syx");
+  const size_t at = 2 * 18108 + 29828;
+  EXPECT_EQ(outputs[3].bytes, Bytes(bytes.begin() + at, bytes.begin() + at + 29828));
+  EXPECT_TRUE(fixtures::MessagesValid(outputs[3].bytes));
 }
 
 TEST(Backup, TwoMessageKindsStayTogetherAndRepeatedBanksAreNumbered) {

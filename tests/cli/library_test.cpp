@@ -347,3 +347,26 @@ TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtrac
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, SwapBetweenTwoFilesWritesBothOrNeither) {
+  WorkDir dir;
+  const Bytes a = fixtures::LibraryCombined();
+  const Bytes b = fixtures::LibraryBank(BankType::Patch, {.memoryBank = 1});
+  fixtures::WriteBytes("a.syx", a);
+  fixtures::WriteBytes("b.syx", b);
+  std::filesystem::permissions("a.syx", std::filesystem::perms(0444));  // the source cannot be replaced
+  EXPECT_EQ(RunCli({"copy", "a.syx", "patch:1", "b.syx", "patch:2", "--swap"}).status, 1);
+  EXPECT_EQ(fixtures::ReadBytes("a.syx"), a);
+  EXPECT_EQ(fixtures::ReadBytes("b.syx"), b);
+  std::filesystem::permissions("a.syx", std::filesystem::perms(0644));
+  ASSERT_EQ(RunCli({"copy", "a.syx", "patch:1", "b.syx", "patch:2", "--swap"}).status, 0);
+  const auto record = [](const Bytes& x, int n) { return Bytes(x.begin() + 6 + 852 * n, x.begin() + 6 + 852 * (n + 1)); };
+  EXPECT_EQ(record(fixtures::ReadBytes("a.syx"), 1), record(b, 2));
+  EXPECT_EQ(record(fixtures::ReadBytes("b.syx"), 2), record(a, 1));
+}
+
+}  // namespace
+}  // namespace bw::test

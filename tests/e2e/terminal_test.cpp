@@ -68,6 +68,9 @@ TEST_F(ProgramInPty, SelectSxByDraggingThenEscGivesTheTerminalBack) {
   EXPECT_EQ(s.Compare(ExpectedMainScreen()), "") << s.Dump();
   for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"})
     EXPECT_NE(pty_->Output().find(mode), std::string::npos) << mode + 1;
+  // Start-up clears the screen once, with its first frame.
+  ASSERT_NE(pty_->Output().find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(pty_->Output().find("\x1b[2J"), pty_->Output().rfind("\x1b[2J"));
 
   // Press on "Select", drag down to ".SX", release there.
   pty_->Press(1, 14);

@@ -60,6 +60,7 @@ const std::vector<Case>& Cases() {
       {"OSC to BEL and to ST", "\x1b]11;rgb:0000/0000/0000\x07\x1b]0;title\x1b\\a", {K('a')}},
       {"DCS, APC, PM and SOS strings", "\x1bP1$r0m\x1b\\\x1b_app\x1b\\\x1b^pm\x07\x1bXsos\x1b\\b", {K('b')}},
       {"a string cut by CAN, and one cut by a new sequence", "\x1b]abc\x18x\x1b]def\x1b[Ay", {K('x'), X(72), K('y')}},
+      {"an empty string cut by a new sequence", "\x1bP\x1b[15~\x1bP\x1b[15~z", {X(63), X(63), K('z')}},
       {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {K('h'), K('i')}},
       {"terminal replies", "\x1b[?62;22c\x1b[>1;4000;0c\x1b[12;40R\x1b[?2004;1$y\x1bO5Rz", {X(61), K('z')}},
       {"UTF-8 with code page 437 forms", "\xc3\xa9\xe2\x88\x9a\xc2\xa3\xc3\x87", {K(130), K(251), K(156), K(128)}},

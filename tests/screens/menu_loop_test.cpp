@@ -19,6 +19,7 @@ std::string Showing(const SimApp& sim) {
   if (s.At(2, 1).ch == 213) return "File";
   if (s.At(2, 13).ch == 213) return "Select";
   if (s.At(2, 25).ch == 213) return "Configure";
+  if (s.At(2, 37).ch == 213) return "Library";
   if (s.At(4, 15).bg == 7 && s.At(5, 18).ch == 'R') return "Table";
   if (s.At(5, 18).ch == 'B' && s.At(5, 15).bg == 7) return "About";
   if (test::RowText(s, 12, 30, 50) == "Not Expected Error  !") return "Notes";  // no notes file here
@@ -34,7 +35,8 @@ struct BarCase {
 TEST(MenuBar, LeftPressOnEachColumnOpensWhatItsTitleSays) {
   const BarCase cases[] = {{1, "File"},       {4, "File"},      {5, ""},          {12, ""},
                            {13, "Select"},    {19, "Select"},   {20, ""},         {24, ""},
-                           {25, "Configure"}, {32, "Configure"}, {33, ""},        {56, ""},
+                           {25, "Configure"}, {32, "Configure"}, {33, ""},        {36, ""},
+                           {37, "Library"},   {43, "Library"},   {44, ""},         {56, ""},
                            {57, "Table"},     {62, "Table"},    {63, "Table"},    {64, ""},
                            {66, ""},          {67, "Notes"},    {70, "Notes"},    {71, ""},
                            {72, ""},          {73, "About"},    {80, "About"}};
@@ -48,7 +50,7 @@ TEST(MenuBar, LeftPressOnEachColumnOpensWhatItsTitleSays) {
 
 TEST(MenuBar, OtherButtonMasksOpenNothing) {
   for (int buttons : {2, 3, 4, 5, 7}) {
-    for (int column : {1, 13, 25, 57, 67, 73}) {
+    for (int column : {1, 13, 25, 37, 57, 67, 73}) {
       SimApp sim;
       sim.input.Mouse(1, column, buttons);
       EXPECT_FALSE(sim.Run());

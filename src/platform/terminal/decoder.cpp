@@ -131,8 +131,10 @@ std::vector<InputEvent> InputDecoder::Take() {
 
 void InputDecoder::Drain(bool final) {
   while (!pending_.empty()) {
+    const bool wasInString = inString_;
     size_t used = DecodeOne(final);
-    if (used == 0) break;
+    // A string ended by the ESC of a new sequence consumes nothing, yet decoding goes on.
+    if (used == 0 && wasInString == inString_) break;
     pending_.erase(0, used);
   }
 }

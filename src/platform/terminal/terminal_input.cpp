@@ -70,6 +70,18 @@ std::optional<KeyPress> TerminalInput::PollKey() {
   return key;
 }
 
+std::optional<KeyPress> TerminalInput::TakeKeyWhileBusy() {
+  if (keys_.empty()) Pump(0);
+  if (keys_.empty()) return std::nullopt;
+  KeyPress key{keys_.front(), 0};
+  keys_.pop_front();
+  if (key.code == 0 && !keys_.empty()) {
+    key.scan = keys_.front();
+    keys_.pop_front();
+  }
+  return key;
+}
+
 uint8_t TerminalInput::WaitChar() {
   if (keys_.empty()) {
     // The mouse moves while the program waits for a key; its reports do not end the wait.

@@ -26,6 +26,7 @@ class TerminalInput : public Input {
   void Start();
 
   std::optional<KeyPress> PollKey() override;
+  std::optional<KeyPress> TakeKeyWhileBusy() override;
   uint8_t WaitChar() override;
   MouseState ReadMouse() override;
   void ShowPointer() override;
