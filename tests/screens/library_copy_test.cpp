@@ -14,34 +14,13 @@ using fixtures::Bytes;
 using test::SimApp;
 namespace keys = platform::keys;
 
-constexpr size_t kHeader = 6;           // F0 42 3n 28 type bank
-constexpr size_t kPatchMessage = 29828;  // the first message of the combined fixture
-
-// Raw offsets of a patch record's nibbles inside the combined fixture.
-size_t PatchNibbles(int n) { return kHeader + 2 * banks::RecordOffset(banks::SoundKind::Patch, n); }
-size_t PatchChecksum() { return kPatchMessage - 2; }
-
-Bytes Range(const Bytes& b, size_t at, size_t length) { return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + length)); }
-
-// Every differing byte lies in [first, first + length) or is the checksum; every message still checks.
-void ExpectOnlyChanged(const Bytes& before, const Bytes& after, size_t first, size_t length, size_t checksum) {
-  ASSERT_EQ(before.size(), after.size());
-  for (size_t at : test::Differences(before, after))
-    EXPECT_TRUE((at >= first && at < first + length) || at == checksum) << "byte " << at << " changed";
-  EXPECT_TRUE(fixtures::MessagesValid(after));
-}
-
-// Sound n chosen on the sounds screen by keys: Home, Down to it, Enter.
-void SoundByKeys(SimApp& sim, int n) {
-  sim.input.Extended(keys::kHome);
-  for (int i = 0; i < n; ++i) sim.input.Extended(keys::kDown);
-  sim.input.Key(keys::kEnter);
-}
-
-// Sound n chosen by the mouse: a click moves the highlight onto it, a second one chooses it.
-void SoundByMouse(SimApp& sim, int n) {
-  sim.input.Click(test::SoundRow(n), test::SoundColumn(n) + 4).Click(test::SoundRow(n), test::SoundColumn(n) + 4);
-}
+using test::ExpectOnlyChanged;
+using test::kHeader;
+using test::PatchChecksum;
+using test::PatchNibbles;
+using test::Range;
+using test::SoundByKeys;
+using test::SoundByMouse;
 
 class LibraryCopy : public testing::Test {
  protected:

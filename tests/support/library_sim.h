@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "banks/records.h"
 #include "screens/shell.h"
 #include "support/bank_sim.h"
 
@@ -45,6 +48,35 @@ inline std::vector<size_t> Differences(const fixtures::Bytes& a, const fixtures:
   for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
     if (a[i] != b[i]) at.push_back(i);
   return at;
+}
+
+constexpr size_t kHeader = 6;           // F0 42 3n 28 type bank
+constexpr size_t kPatchMessage = 29828;  // the first message of the combined fixture
+
+// Raw offsets of a patch record's nibbles inside the combined fixture.
+inline size_t PatchNibbles(int n) { return kHeader + 2 * banks::RecordOffset(banks::SoundKind::Patch, n); }
+inline size_t PatchChecksum() { return kPatchMessage - 2; }
+
+inline fixtures::Bytes Range(const fixtures::Bytes& b, size_t at, size_t length) { return fixtures::Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + length)); }
+
+// Every differing byte lies in [first, first + length) or is the checksum; every message still checks.
+inline void ExpectOnlyChanged(const fixtures::Bytes& before, const fixtures::Bytes& after, size_t first, size_t length, size_t checksum) {
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t at : Differences(before, after))
+    EXPECT_TRUE((at >= first && at < first + length) || at == checksum) << "byte " << at << " changed";
+  EXPECT_TRUE(fixtures::MessagesValid(after));
+}
+
+// Sound n chosen on the sounds screen by keys: Home, Down to it, Enter.
+inline void SoundByKeys(SimApp& sim, int n) {
+  sim.input.Extended(platform::keys::kHome);
+  for (int i = 0; i < n; ++i) sim.input.Extended(platform::keys::kDown);
+  sim.input.Key(platform::keys::kEnter);
+}
+
+// Sound n chosen by the mouse: a click moves the highlight onto it, a second one chooses it.
+inline void SoundByMouse(SimApp& sim, int n) {
+  sim.input.Click(SoundRow(n), SoundColumn(n) + 4).Click(SoundRow(n), SoundColumn(n) + 4);
 }
 
 }  // namespace bw::test
