@@ -72,8 +72,9 @@ void LibraryInsertSingle(App& app) {
   const std::string singlePath = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (singlePath.empty()) return;
-  const banks::SingleRecord single = banks::ReadSingleRecord(app.platform.files.ReadAll(singlePath), bank.kind);
   const std::string shownSingle = platform::Utf8ToCp437(std::filesystem::path(singlePath).filename().string());
+  if (!FitsInMemory(app, singlePath, shownSingle)) return;
+  const banks::SingleRecord single = banks::ReadSingleRecord(app.platform.files.ReadAll(singlePath), bank.kind);
   if (!single.error.empty()) {
     ShowLines(app, {shownSingle + ": " + single.error});
     return;

@@ -237,6 +237,14 @@ std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
 
 std::string ScreenName(const std::string& name) { return name; }
 
+bool FitsInMemory(App& app, const std::string& path, const std::string& shown) {
+  const uint64_t length = app.platform.files.Length(path);
+  if (length <= kLargestLibraryFile) return true;
+  ShowLines(app, {shown + ": too large for the Library (" + std::to_string(length) + " bytes; at most " +
+                  std::to_string(kLargestLibraryFile) + ")"});
+  return false;
+}
+
 std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
@@ -248,6 +256,7 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
   doc.path = path;
   const size_t slash = path.rfind('/');
   doc.shown = platform::Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!FitsInMemory(app, path, doc.shown)) return std::nullopt;
   doc.bytes = app.platform.files.ReadAll(path);
   const size_t start = std::min(banks::SysexStart(app.state.selectedFormat), doc.bytes.size());
   doc.library = banks::ReadLibrary(doc.bytes, start);

@@ -45,6 +45,12 @@ bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::str
 // A framed box of lines and "Hit a key to continue"; the main screen back after the key.
 void ShowLines(App& app, const std::vector<std::string>& lines);
 
+// A bank file is read whole; one larger than this (far beyond a synth's whole memory) is refused
+// so that the screens stay small whatever file is chosen.
+inline constexpr uint64_t kLargestLibraryFile = 16u << 20;
+// True when the file is small enough; otherwise the refusal has been shown.
+bool FitsInMemory(App& app, const std::string& path, const std::string& shown);
+
 // Names written as the screen shows them: code page 437 as stored.
 std::string ScreenName(const std::string& name);
 

@@ -1,6 +1,8 @@
 // The Library menu and its Contents screen on the simulated platform, by keys and by mouse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "banks/records.h"
 #include "banks/references.h"
 #include "screens/commands.h"
@@ -188,6 +190,18 @@ TEST(LibraryContents, AFileWithoutSoundBanksIsNotRecognised) {
   test::FileByKeys(sim, 0);
   EXPECT_FALSE(sim.Run());
   test::ExpectBox(sim.screen, "Not recognizabled file!", 11, 27);
+  test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+}
+
+TEST(LibraryContents, AFileFarLargerThanASynthsMemoryIsRefusedUnread) {
+  SimApp sim;
+  fixtures::WriteBytes(sim.Home("BIG.SYX"), fixtures::LibraryCombined());
+  std::filesystem::resize_file(sim.Home("BIG.SYX"), 5ull << 30);  // sparse: nothing is on disk
+  test::LibraryItemByKeys(sim, "Contents");
+  test::FileByKeys(sim, 0);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
+            "BIG.SYX: too large for the Library (5368709120 bytes; at most 16777216)" + std::string(1, ' '));
   test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
 }
 
