@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/shell.h"
 #include "support/pty_terminal.h"
 #include "support/sim_app.h"
 
@@ -52,6 +53,7 @@ class AnchorAtMainScreen {
       throw std::runtime_error("no ncurses_anchor beside this benchmark (libncurses-dev is needed to build it)");
     test::PtyTerminal::Options o;
     o.program = path.string();
+    o.args = {screens::MenuBarText()};
     o.directory = home_.Path().string();
     pty = std::make_unique<test::PtyTerminal>(o);
     if (!pty->WaitFor(MainScreenShown)) throw std::runtime_error("the ncurses anchor did not show its screen");

@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help and --version end here too, with status 0; a wrong command line is status 2.
-    return bw::cli::ReportParseError(cli, e, cliContext);
+    return subcommands->ReportParseError(cli, e);
   }
   if (noPacing) portOptions.pacing = false;
   try {

@@ -1,5 +1,5 @@
 // The terminal benchmark's anchor: a small ncurses program that shows the same main screen as
-// bankwright, opens the File menu on a left press over its title and closes it on the release,
+// bankwright (its menu bar's text given as the first argument), opens the File menu on a left press over its title and closes it on the release,
 // with the same inverted pointer cell; ESC ends it. It keeps an 80x25 model of DOS cells and
 // lets ncurses find and send the differences, as an ordinary curses program does.
 #include <curses.h>
@@ -33,9 +33,12 @@ void Run(int row, int column, int count, const char* glyph, int fg, int bg) {
   for (int i = 0; i < count; ++i) Put(row, column + i, glyph, fg, bg);
 }
 
+// The menu bar's text; the benchmark passes the program's own as the first argument.
+std::string barText = "File        Select      Configure   Library             Table     Note  F1=Info";
+
 void MainScreen() {
   Run(1, 1, 80, " ", 0, 7);
-  Text(1, 1, "File        Select      Configure                       Table     Note  F1=Info", 0, 7);
+  Text(1, 1, barText.substr(0, 80).c_str(), 0, 7);
   Put(2, 1, "┌", 7, 1);
   Run(2, 2, 78, "─", 7, 1);
   Put(2, 80, "┐", 7, 1);
@@ -117,7 +120,8 @@ bool ReadReport(int& button, int& column, int& row, bool& press) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) barText = argv[1];
   std::setlocale(LC_ALL, "");
   initscr();
   raw();

@@ -1,10 +1,10 @@
 // Full backups recognised by content and planned into one file per bank.
 #include "banks/backup.h"
 
-#include <cctype>
 #include <map>
 
 #include "banks/sysex.h"
+#include "platform/text.h"
 
 namespace bw::banks {
 
@@ -32,7 +32,7 @@ std::string StemOf(uint8_t type) {
 std::string Lower(std::string_view text) {
   std::string out;
   for (char c : text)
-    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != ' ') out += platform::AsciiLower(c);
   return out;
 }
 

@@ -15,8 +15,8 @@ std::string_view VerdictText(Verdict v);  // "same", "renamed", "changed", "only
 struct SoundComparison {
   SoundKind kind = SoundKind::Patch;
   int number = 0;
-  const SoundBank* a = nullptr;  // nothing when only B holds the bank
-  const SoundBank* b = nullptr;
+  const HeldBank* a = nullptr;  // nothing when only B holds the bank
+  const HeldBank* b = nullptr;
   Verdict verdict = Verdict::Same;
 };
 

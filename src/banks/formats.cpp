@@ -2,7 +2,8 @@
 #include "banks/formats.h"
 
 #include <array>
-#include <cctype>
+
+#include "platform/text.h"
 
 namespace bw::banks {
 
@@ -65,9 +66,7 @@ std::string LowerExtension(std::string_view path) {
   std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   auto dot = base.rfind('.');
   if (dot == std::string_view::npos) return {};
-  std::string ext;
-  for (char c : base.substr(dot + 1)) ext += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
+  return platform::AsciiLower(base.substr(dot + 1));
 }
 
 const KindRow& Row(BankType type) { return kKinds[static_cast<size_t>(type)]; }
@@ -121,8 +120,7 @@ std::optional<uint32_t> BankLength(BankType type, ContainerFormat format) {
 BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64_t fileLength) {
   if (Format(format).recognisedByName) {
     std::string_view tail = fileName.size() < 3 ? fileName : fileName.substr(fileName.size() - 3);
-    std::string lower;
-    for (char c : tail) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = platform::AsciiLower(tail);
     for (BankType t : kXorOrder)
       if (lower == Row(t).xorExtension) return t;
     return BankType::NotRecognised;

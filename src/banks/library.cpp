@@ -6,22 +6,23 @@
 
 #include "banks/references.h"
 #include "banks/sysex.h"
+#include "platform/text.h"
 
 namespace bw::banks {
 
-const SoundBank* Library::Find(SoundKind kind, uint8_t bank) const {
-  for (const SoundBank& b : banks)
+const HeldBank* Library::Find(SoundKind kind, uint8_t bank) const {
+  for (const HeldBank& b : banks)
     if (b.kind == kind && b.bank == bank) return &b;
   return nullptr;
 }
 
-SoundBank* Library::Find(SoundKind kind, uint8_t bank) {
-  return const_cast<SoundBank*>(static_cast<const Library&>(*this).Find(kind, bank));
+HeldBank* Library::Find(SoundKind kind, uint8_t bank) {
+  return const_cast<HeldBank*>(static_cast<const Library&>(*this).Find(kind, bank));
 }
 
-std::vector<const SoundBank*> Library::OfKind(SoundKind kind) const {
-  std::vector<const SoundBank*> out;
-  for (const SoundBank& b : banks)
+std::vector<const HeldBank*> Library::OfKind(SoundKind kind) const {
+  std::vector<const HeldBank*> out;
+  for (const HeldBank& b : banks)
     if (b.kind == kind) out.push_back(&b);
   return out;
 }
@@ -40,7 +41,7 @@ Library ReadLibrary(std::span<const uint8_t> bytes, size_t start) {
   return library;
 }
 
-void WriteBack(std::vector<uint8_t>& bytes, const SoundBank& bank) {
+void WriteBack(std::vector<uint8_t>& bytes, const HeldBank& bank) {
   if (!bank.changed) return;
   const std::vector<uint8_t> raw = EncodeMessage(bank.message);
   std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(bank.offset));
@@ -68,8 +69,7 @@ std::optional<Slot> ParseSlot(std::string_view text, std::string& error) {
     }
   }
   std::string_view kindWord = parts[parts.size() - 2];
-  std::string lower(kindWord);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = platform::AsciiLower(kindWord);
   std::optional<SoundKind> kind = SoundKindFromWord(lower);
   if (!kind) {
     error = "'" + std::string(kindWord) + "' is not a sound kind: patch, perf or seq";
@@ -91,14 +91,14 @@ std::string SlotText(SoundKind kind, uint8_t bank, int number) {
   return std::string(BankWord(bank)) + ":" + std::string(SoundKindWord(kind)) + ":" + std::to_string(number);
 }
 
-SoundBank* ResolveSlot(Library& library, const Slot& slot, std::string& error) {
+HeldBank* ResolveSlot(Library& library, const Slot& slot, std::string& error) {
   const std::string kind(SoundKindWord(slot.kind));
   if (slot.bank) {
-    if (SoundBank* b = library.Find(slot.kind, *slot.bank)) return b;
+    if (HeldBank* b = library.Find(slot.kind, *slot.bank)) return b;
     error = "holds no " + std::string(BankWord(*slot.bank)) + " " + kind + " bank";
     return nullptr;
   }
-  std::vector<const SoundBank*> held = library.OfKind(slot.kind);
+  std::vector<const HeldBank*> held = library.OfKind(slot.kind);
   if (held.size() == 1) return library.Find(slot.kind, held[0]->bank);
   if (held.empty()) {
     error = "holds no " + kind + " bank";

@@ -14,7 +14,7 @@
 
 namespace bw::banks {
 
-struct SoundBank {
+struct HeldBank {
   SoundKind kind = SoundKind::Patch;
   uint8_t bank = 0;   // memory bank byte of the message
   size_t offset = 0;  // of the message's F0 in the file
@@ -25,19 +25,19 @@ struct SoundBank {
 };
 
 struct Library {
-  std::vector<SoundBank> banks;  // in file order
+  std::vector<HeldBank> banks;  // in file order
   size_t messages = 0;           // well-framed Wavestation messages seen, sound banks or not
 
-  const SoundBank* Find(SoundKind kind, uint8_t bank) const;
-  SoundBank* Find(SoundKind kind, uint8_t bank);
-  std::vector<const SoundBank*> OfKind(SoundKind kind) const;
+  const HeldBank* Find(SoundKind kind, uint8_t bank) const;
+  HeldBank* Find(SoundKind kind, uint8_t bank);
+  std::vector<const HeldBank*> OfKind(SoundKind kind) const;
 };
 
 // The sound bank messages of bytes[start..], each a whole dump of its kind's length.
 Library ReadLibrary(std::span<const uint8_t> bytes, size_t start);
 // Replaces the message's bytes in the file with it encoded again (same length, new checksum).
 // Messages not marked changed are left as they are, bad checksum and all.
-void WriteBack(std::vector<uint8_t>& bytes, const SoundBank& bank);
+void WriteBack(std::vector<uint8_t>& bytes, const HeldBank& bank);
 
 // A slot as typed: [BANK:]KIND:N, KIND patch, perf or seq, N as the synth numbers them.
 struct Slot {
@@ -51,6 +51,6 @@ std::string SlotText(SoundKind kind, uint8_t bank, int number);  // "RAM1:patch:
 
 // The bank a slot names in a library; nothing, with the reason in error, when there is none or
 // when more than one bank of the kind is held and the slot names no bank.
-SoundBank* ResolveSlot(Library& library, const Slot& slot, std::string& error);
+HeldBank* ResolveSlot(Library& library, const Slot& slot, std::string& error);
 
 }  // namespace bw::banks

@@ -43,7 +43,7 @@ std::string SoundNameOf(SoundKind kind, uint8_t bank, int n, const ReferenceName
                                                                             : names.romSequences;
     return n >= 0 && static_cast<size_t>(n) < list.size() ? list[static_cast<size_t>(n)] : "";
   }
-  if (const SoundBank* b = library.Find(kind, bank); b && n >= 0 && n < SoundCount(kind))
+  if (const HeldBank* b = library.Find(kind, bank); b && n >= 0 && n < SoundCount(kind))
     return SoundName(b->Data(), kind, n);
   return "";
 }

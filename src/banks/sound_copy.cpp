@@ -27,9 +27,9 @@ std::vector<std::string> UsersOf(const Library& library, SoundKind kind, uint8_t
   if (kind == SoundKind::Performance) return users;
   const SoundKind userKind = kind == SoundKind::WaveSequence ? SoundKind::Patch : SoundKind::Performance;
   const std::string_view refKind = kind == SoundKind::WaveSequence ? "sequence" : "patch";
-  for (const SoundBank* b : library.OfKind(userKind))
+  for (const HeldBank* b : library.OfKind(userKind))
     for (int i = 0; i < SoundCount(userKind); ++i)
-      for (const SoundReference& r : SoundReferences(*b, i, library, names))
+      for (const ReferenceEntry& r : SoundReferences(*b, i, library, names))
         if (r.bank && *r.bank == BankWord(bank) && r.number == n && r.kind == refKind)
           users.push_back(SlotText(userKind, b->bank, i) + " " + r.role);
   return users;
@@ -39,7 +39,7 @@ void Moved(const SoundSlot& sound, const SoundSlot& place, const ReferenceNames&
            std::vector<std::string>& changes) {
   const Library& from = *sound.library;
   const Library& to = *place.library;
-  for (const SoundReference& r : SoundReferences(*sound.bank, sound.number, from, names)) {
+  for (const ReferenceEntry& r : SoundReferences(*sound.bank, sound.number, from, names)) {
     if (!r.bank || *r.bank == "ROM" || !r.number) continue;
     const uint8_t bank = *ParseMemoryBank(*r.bank);
     const SoundKind kind = r.kind == "patch" ? SoundKind::Patch : SoundKind::WaveSequence;
@@ -50,6 +50,21 @@ void Moved(const SoundSlot& sound, const SoundSlot& place, const ReferenceNames&
     line += to.Find(kind, bank) ? Quoted(SoundNameOf(kind, bank, *r.number, names, to)) + " in " + place.path
                                 : "not held in " + place.path;
     changes.push_back(line);
+  }
+}
+
+// In another bank of the same file, a sound's references into its old bank still name that
+// bank, not the sounds beside it in the new one.
+void OldBank(const SoundSlot& sound, const SoundSlot& place, const ReferenceNames& names,
+             std::vector<std::string>& changes) {
+  const uint8_t old = sound.bank->bank;
+  if (old == place.bank->bank) return;
+  for (const ReferenceEntry& r : SoundReferences(*sound.bank, sound.number, *sound.library, names)) {
+    if (!r.bank || *r.bank != BankWord(old) || !r.number) continue;
+    const SoundKind kind = r.kind == "patch" ? SoundKind::Patch : SoundKind::WaveSequence;
+    changes.push_back(place.Text() + " " + r.role + " plays " + SlotText(kind, old, *r.number) + " " +
+                      Quoted(SoundNameOf(kind, old, *r.number, names, *sound.library)) + " of its old bank " +
+                      std::string(BankWord(old)) + ", not " + SlotText(kind, place.bank->bank, *r.number));
   }
 }
 
@@ -69,6 +84,9 @@ std::vector<std::string> MeaningChanges(const SoundSlot& from, const SoundSlot& 
   if (!sameFile) {
     Moved(from, to, names, changes);
     if (swap) Moved(to, from, names, changes);
+  } else {
+    OldBank(from, to, names, changes);
+    if (swap) OldBank(to, from, names, changes);
   }
   if (from.bank != to.bank || from.number != to.number) {
     Replaced(to, SoundName(from.bank->Data(), kind, from.number), names, changes);
@@ -126,7 +144,7 @@ int MoveToBank(Library& library, uint8_t target, bool keepRefs) {
     // Only references into a bank this file holds move with it; ROM, and banks held elsewhere, stay.
     const bool sequencesMove = library.Find(SoundKind::WaveSequence, from) != nullptr;
     const bool patchesMove = library.Find(SoundKind::Patch, from) != nullptr;
-    for (SoundBank& b : library.banks) {
+    for (HeldBank& b : library.banks) {
       for (int n = 0; n < SoundCount(b.kind); ++n) {
         if (b.kind == SoundKind::Patch && sequencesMove) {
           auto record = b.Data().subspan(RecordOffset(b.kind, n), kPatchRecordLength);
@@ -147,7 +165,7 @@ int MoveToBank(Library& library, uint8_t target, bool keepRefs) {
       }
     }
   }
-  for (SoundBank& b : library.banks) {
+  for (HeldBank& b : library.banks) {
     b.message.header[5] = target;
     b.changed = true;
   }

@@ -14,14 +14,15 @@ namespace bw::banks {
 struct SoundSlot {
   Library* library = nullptr;
   std::string path;
-  SoundBank* bank = nullptr;
+  HeldBank* bank = nullptr;
   int number = 0;
   std::string Text() const { return SlotText(bank->kind, bank->bank, number); }
 };
 
 // What changes meaning when `from` is copied (or, with swap, exchanged) into `to`: the copied
-// sound's RAM and CARD references when the files differ, and the sounds that play the slot
-// whose content is replaced. Judged on the files as they are; call before CopySound.
+// sound's RAM and CARD references when the files differ, its references into its old bank when
+// it moves to another bank of the same file, and the sounds that play the slot whose content is
+// replaced. Judged on the files as they are; call before CopySound.
 std::vector<std::string> MeaningChanges(const SoundSlot& from, const SoundSlot& to, bool swap, bool sameFile,
                                         const ReferenceNames& names);
 

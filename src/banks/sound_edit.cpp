@@ -5,7 +5,7 @@
 
 namespace bw::banks {
 
-std::span<uint8_t> RecordSpan(SoundBank& bank, int n) {
+std::span<uint8_t> RecordSpan(HeldBank& bank, int n) {
   const size_t length = bank.kind == SoundKind::Patch ? kPatchRecordLength : kPerformanceRecordLength;
   return bank.Data().subspan(RecordOffset(bank.kind, n), length);
 }
@@ -33,8 +33,8 @@ SingleRecord ReadSingleRecord(std::span<const uint8_t> bytes, SoundKind kind) {
 }
 
 std::string ComparisonLine(const SoundComparison& c, const ShowName& show) {
-  const SoundBank* x = c.a;
-  const SoundBank* y = c.b;
+  const HeldBank* x = c.a;
+  const HeldBank* y = c.b;
   const int n = c.number;
   const std::string_view verdict = VerdictText(c.verdict);
   const std::string slotA = x ? SlotText(x->kind, x->bank, n) : "";

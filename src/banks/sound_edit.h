@@ -28,7 +28,7 @@ SingleRecord ReadSingleRecord(std::span<const uint8_t> bytes, SoundKind kind);
 std::string_view SingleDumpWords(SoundKind kind);  // "a single patch dump (type 40, 861 bytes)"
 
 // A record of a patch or performance inside its bank's data.
-std::span<uint8_t> RecordSpan(SoundBank& bank, int n);
+std::span<uint8_t> RecordSpan(HeldBank& bank, int n);
 
 // "RAM1:patch:3  renamed: "Old" -> "New"", "RAM1:perf:2 / RAM2:perf:2  same: "Name"".
 std::string ComparisonLine(const SoundComparison& c, const ShowName& show);

@@ -21,9 +21,9 @@ std::optional<std::string> Known(std::string name) {
   return name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
 }
 
-SoundReference FromWave(std::string role, const WaveRef& ref, const Library& library, const ReferenceNames& names,
+ReferenceEntry FromWave(std::string role, const WaveRef& ref, const Library& library, const ReferenceNames& names,
                         Model model) {
-  SoundReference r;
+  ReferenceEntry r;
   r.role = std::move(role);
   r.text = WaveRefText(ref, names, library);
   r.needs = WaveProblem(ref, model);
@@ -43,9 +43,9 @@ SoundReference FromWave(std::string role, const WaveRef& ref, const Library& lib
 
 }  // namespace
 
-std::vector<SoundReference> SoundReferences(const SoundBank& bank, int n, const Library& library,
+std::vector<ReferenceEntry> SoundReferences(const HeldBank& bank, int n, const Library& library,
                                             const ReferenceNames& names, Model model) {
-  std::vector<SoundReference> out;
+  std::vector<ReferenceEntry> out;
   const std::span<const uint8_t> data = bank.Data();
   switch (bank.kind) {
     case SoundKind::Patch: {
@@ -58,7 +58,7 @@ std::vector<SoundReference> SoundReferences(const SoundBank& bank, int n, const 
       const auto record = data.subspan(RecordOffset(bank.kind, n), kPerformanceRecordLength);
       const PerformanceRefs refs = DecodePerformance(record);
       for (const PartRef& p : refs.parts) {
-        SoundReference r;
+        ReferenceEntry r;
         r.role = "part " + std::to_string(p.part + 1);
         r.text = PatchRefText(p.bank, p.patch, names, library);
         r.needs = BankProblem(p.bank, model);
@@ -70,7 +70,7 @@ std::vector<SoundReference> SoundReferences(const SoundBank& bank, int n, const 
       }
       for (int slot = 1; slot <= 2; ++slot) {
         const int effect = slot == 1 ? refs.effects.fx1 : refs.effects.fx2;
-        SoundReference r;
+        ReferenceEntry r;
         r.role = "FX" + std::to_string(slot);
         r.text = std::string(EffectName(effect));
         r.needs = EffectProblem(effect, model);
@@ -95,7 +95,7 @@ std::vector<SoundReference> SoundReferences(const SoundBank& bank, int n, const 
   return out;
 }
 
-std::string SoundSummary(const SoundBank& bank, int n) {
+std::string SoundSummary(const HeldBank& bank, int n) {
   const std::span<const uint8_t> data = bank.Data();
   switch (bank.kind) {
     case SoundKind::Patch:

@@ -12,7 +12,7 @@
 
 namespace bw::banks {
 
-struct SoundReference {
+struct ReferenceEntry {
   std::string role;   // "A".."D" for oscillators, "part 1".."part 8", "step 3", "FX1", "FX2"
   std::string text;   // "ROM 27 Drops", "wave 13 Tubular", "Stereo Chorus"
   std::string needs;  // what the model lacks to play it as stored, or empty
@@ -23,10 +23,10 @@ struct SoundReference {
 };
 
 // The references of sound n of a bank; names from the data file and the file's own banks.
-std::vector<SoundReference> SoundReferences(const SoundBank& bank, int n, const Library& library,
+std::vector<ReferenceEntry> SoundReferences(const HeldBank& bank, int n, const Library& library,
                                             const ReferenceNames& names, Model model = Model::Original);
 // "single", "double", "quad" for patches; "series" or "parallel" for performances;
 // "N steps, loop S-E off" or "empty" for sequences.
-std::string SoundSummary(const SoundBank& bank, int n);
+std::string SoundSummary(const HeldBank& bank, int n);
 
 }  // namespace bw::banks

@@ -2,8 +2,10 @@
 #include "banks/sysex.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/text.h"
 
 namespace bw::banks {
 
@@ -66,44 +68,58 @@ const NameLayout kNameLayouts[] = {
     {0x54, NameKind::WaveSequence, 17062, 16, 32, 8},
 };
 
-void ReadNames(std::span<const uint8_t> msg, SysexMessage& m) {
+// The longest stretch of a message any rule here reads: the header and the names of the
+// largest dump.
+constexpr size_t kHeadKept = 29828;
+
+// head: the message's first bytes (all of them up to kHeadKept); length: the whole message's.
+void ReadNames(std::span<const uint8_t> head, size_t length, SysexMessage& m) {
   for (const NameLayout& l : kNameLayouts) {
     if (l.type != *m.type) continue;
     m.nameKind = l.kind;
     for (size_t i = 0; i < l.count; ++i) {
       size_t at = l.first + i * l.stride;
       // Only names lying wholly inside the message's data, before its checksum.
-      if (msg.size() < 2 || at + 2 * l.length > msg.size() - 2) break;
-      m.names.push_back(DisplayName(DecodeNibbles(msg, at, l.length)));
+      if (length < 2 || at + 2 * l.length > length - 2 || at + 2 * l.length > head.size()) break;
+      m.names.push_back(DisplayName(DecodeNibbles(head, at, l.length)));
     }
   }
 }
 
-SysexMessage Describe(std::span<const uint8_t> msg, size_t offset, bool terminated) {
+// What a walked message is. head holds its first bytes (F0 on, without the F7); sumFrom5 and
+// bigFrom5 sum and count (above 0F) its bytes from offset 5 to the end, F7 left out; last is
+// the byte before the F7.
+SysexMessage Describe(std::span<const uint8_t> head, size_t offset, size_t length, bool terminated, uint64_t sumFrom5,
+                      size_t bigFrom5, uint8_t last) {
   SysexMessage m;
   m.offset = offset;
-  m.length = msg.size();
+  m.length = length;
   m.terminated = terminated;
-  if (msg.size() >= 4) {
-    m.wavestation = msg[1] == kKorgId && (msg[2] & 0xF0) == 0x30 && msg[3] == kWavestationId;
+  if (head.size() >= 4) {
+    m.wavestation = head[1] == kKorgId && (head[2] & 0xF0) == 0x30 && head[3] == kWavestationId;
   }
   if (!m.wavestation) return m;
-  m.channelByte = msg[2];
-  if (msg.size() < 5 || msg[4] >= 0x80) return m;
-  m.type = msg[4];
+  m.channelByte = head[2];
+  if (head.size() < 5 || head[4] >= 0x80) return m;
+  m.type = head[4];
   m.info = FindMessageType(*m.type);
   if (m.info == nullptr) return m;
-  if (m.info->hasBank && msg.size() > 5 && msg[5] < 0x80) m.bank = msg[5];
-  if (m.info->hasNumber && msg.size() > 6 && msg[6] < 0x80) m.number = msg[6];
-  if (m.info->hasChecksum && terminated && msg.size() >= m.info->headerLength + 2) {
-    size_t sumAt = msg.size() - 2;
-    m.storedChecksum = msg[sumAt];
-    m.computedChecksum = SysexChecksum(msg, m.info->headerLength, sumAt);
+  if (m.info->hasBank && head.size() > 5) m.bank = head[5];
+  if (m.info->hasNumber && head.size() > 6) m.number = head[6];
+  const size_t h = m.info->headerLength;
+  if (m.info->hasChecksum && terminated && length >= h + 2) {
+    // Data bytes run from h to the checksum, the byte before the F7.
+    uint64_t sum = sumFrom5 - last;
+    size_t big = bigFrom5 - (last > 0x0F ? 1 : 0);
+    for (size_t i = 5; i < h; ++i) {
+      sum -= head[i];
+      big -= head[i] > 0x0F ? 1 : 0;
+    }
+    m.storedChecksum = last;
+    m.computedChecksum = static_cast<uint8_t>(sum & 0x7F);
     m.checksum = *m.storedChecksum == *m.computedChecksum ? ChecksumVerdict::Ok : ChecksumVerdict::Bad;
-    m.badNibbles = static_cast<size_t>(std::count_if(msg.begin() + static_cast<std::ptrdiff_t>(m.info->headerLength),
-                                                     msg.begin() + static_cast<std::ptrdiff_t>(sumAt),
-                                                     [](uint8_t b) { return b > 0x0F; }));
-    ReadNames(msg, m);
+    m.badNibbles = big;
+    ReadNames(head, length, m);
   }
   return m;
 }
@@ -111,7 +127,7 @@ SysexMessage Describe(std::span<const uint8_t> msg, size_t offset, bool terminat
 std::string Lower(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c != ' ' && c != '-' && c != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != ' ' && c != '-' && c != '_') out += platform::AsciiLower(c);
   }
   return out;
 }
@@ -177,23 +193,89 @@ std::vector<std::string> SysexMessage::Faults() const {
 
 size_t SysexStart(ContainerFormat format) { return Format(format).sysexStart; }
 
+SysexScanner::SysexScanner(OnMessage onMessage, size_t origin) : onMessage_(std::move(onMessage)), position_(origin) {}
+
+void SysexScanner::Feed(std::span<const uint8_t> bytes) {
+  const uint8_t* p = bytes.data();
+  const uint8_t* const end = p + bytes.size();
+  while (p < end) {
+    if (!open_) {
+      const auto* f0 = static_cast<const uint8_t*>(std::memchr(p, kSysexStart, static_cast<size_t>(end - p)));
+      const uint8_t* stop = f0 ? f0 : end;
+      skipped_ += static_cast<size_t>(stop - p);
+      position_ += static_cast<size_t>(stop - p);
+      p = stop;
+      if (p == end) break;
+      open_ = true;
+      messageOffset_ = position_;
+      length_ = 1;
+      head_.assign(1, kSysexStart);
+      sumFrom5_ = 0;
+      bigFrom5_ = 0;
+      last_ = kSysexStart;
+      ++p;
+      ++position_;
+      continue;
+    }
+    // Data bytes run to the next status byte. Until offset 5 they are only kept; after it they
+    // are also summed and those above 0F counted, eight at a time while none has its top bit.
+    const uint8_t* q = p;
+    uint64_t sum = 0;
+    size_t big = 0;
+    while (q < end && *q < 0x80 && length_ + static_cast<size_t>(q - p) < 5) ++q;
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    for (uint64_t w; q + 8 <= end; q += 8) {
+      std::memcpy(&w, q, 8);
+      if (w & kTop) break;
+      // Bytes below 80: adding 70 sets the top bit exactly of those above 0F, with no carry.
+      const uint64_t above = ((w + 0x7070707070707070ull) & kTop) >> 7;  // 1 in each such byte
+      big += static_cast<size_t>((above * 0x0101010101010101ull) >> 56);
+      const uint64_t pairs = (w & kLow) + ((w >> 8) & kLow);
+      sum += (pairs * 0x0001000100010001ull) >> 48;
+    }
+    for (; q < end && *q < 0x80; ++q) {
+      sum += *q;
+      big += *q > 0x0F ? 1 : 0;
+    }
+    const size_t n = static_cast<size_t>(q - p);
+    sumFrom5_ += sum;
+    bigFrom5_ += big;
+    const size_t keep = std::min(n, kHeadKept - std::min(kHeadKept, head_.size()));
+    head_.insert(head_.end(), p, p + keep);
+    length_ += n;
+    if (q > p) last_ = q[-1];
+    position_ += static_cast<size_t>(q - p);
+    p = q;
+    if (p == end) break;
+    if (*p == kSysexEnd) {
+      ++length_;
+      ++p;
+      ++position_;
+      End(true);
+    } else {
+      End(false);  // another status byte ends it; it is looked at afresh
+    }
+  }
+}
+
+void SysexScanner::Finish() {
+  if (open_) End(false);
+}
+
+void SysexScanner::End(bool terminated) {
+  open_ = false;
+  ++count_;
+  onMessage_(Describe(head_, messageOffset_, length_, terminated, sumFrom5_, bigFrom5_, last_));
+}
+
 SysexWalk WalkSysex(std::span<const uint8_t> bytes, size_t start) {
   SysexWalk walk;
   walk.start = std::min(start, bytes.size());
-  size_t i = walk.start;
-  while (i < bytes.size()) {
-    if (bytes[i] != kSysexStart) {
-      ++walk.skippedBytes;
-      ++i;
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < bytes.size() && bytes[end] < 0x80) ++end;
-    bool terminated = end < bytes.size() && bytes[end] == kSysexEnd;
-    if (terminated) ++end;
-    walk.messages.push_back(Describe(bytes.subspan(i, end - i), i, terminated));
-    i = end;
-  }
+  SysexScanner scanner([&walk](const SysexMessage& m) { walk.messages.push_back(m); }, walk.start);
+  scanner.Feed(bytes.subspan(walk.start));
+  scanner.Finish();
+  walk.skippedBytes = scanner.SkippedBytes();
   return walk;
 }
 
@@ -226,10 +308,28 @@ uint8_t SysexChecksum(std::span<const uint8_t> bytes, size_t from, size_t to) {
   return static_cast<uint8_t>(sum & 0x7F);
 }
 
+std::vector<std::string> ChecksumMendBlockers(const SysexMessage& m) {
+  std::vector<std::string> out;
+  if (!m.wavestation || m.info == nullptr || !m.info->hasChecksum) {
+    out.emplace_back(!m.wavestation ? "not a Wavestation message" : m.info == nullptr ? "type not in the message table"
+                                                                                     : "a message without a checksum");
+    return out;
+  }
+  if (!m.terminated) out.emplace_back("no F7 at the end");
+  if (!m.LengthMatches()) {
+    out.emplace_back("length " + std::to_string(m.length) + ", the type's is " + std::to_string(m.info->totalLength));
+  }
+  if (m.info->hasBank && (!m.bank || *m.bank > 4)) out.emplace_back("memory bank byte out of range");
+  const int numbers = m.info->type == 0x40 ? 35 : m.info->type == 0x49 ? 50 : 0;
+  if (m.info->hasNumber && (!m.number || *m.number >= numbers)) out.emplace_back("number byte out of range");
+  if (m.badNibbles > 0) out.emplace_back(std::to_string(m.badNibbles) + " data bytes above 0F");
+  return out;
+}
+
 std::vector<size_t> FixChecksums(std::vector<uint8_t>& bytes, const SysexWalk& walk) {
   std::vector<size_t> changed;
   for (const SysexMessage& m : walk.messages) {
-    if (m.checksum != ChecksumVerdict::Bad) continue;
+    if (m.checksum != ChecksumVerdict::Bad || !ChecksumMendBlockers(m).empty()) continue;
     size_t at = m.offset + m.length - 2;
     bytes[at] = *m.computedChecksum;
     changed.push_back(at);
@@ -267,14 +367,16 @@ std::optional<uint8_t> ParseMemoryBank(std::string_view text) {
   return std::nullopt;
 }
 
+void ChannelsSeen::Add(const SysexMessage& m) {
+  if (!m.wavestation || !m.channelByte) return;
+  if (first && *first != *m.channelByte) mixed = true;
+  if (!first) first = m.channelByte;
+}
+
 bool MixedChannels(const SysexWalk& walk) {
-  std::optional<uint8_t> first;
-  for (const SysexMessage& m : walk.messages) {
-    if (!m.wavestation || !m.channelByte) continue;
-    if (first && *first != *m.channelByte) return true;
-    first = m.channelByte;
-  }
-  return false;
+  ChannelsSeen seen;
+  for (const SysexMessage& m : walk.messages) seen.Add(m);
+  return seen.mixed;
 }
 
 }  // namespace bw::banks

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +75,12 @@ struct SysexWalk {
 // Whether the Wavestation messages of a walk carry more than one channel byte: the synth
 // takes a dump on its own channel only, so such a bank loads in part.
 bool MixedChannels(const SysexWalk& walk);
+// The same rule for messages seen one at a time, as a streaming walk gives them.
+struct ChannelsSeen {
+  std::optional<uint8_t> first;
+  bool mixed = false;
+  void Add(const SysexMessage& m);
+};
 
 // Where the SysEx bytes of a container begin: 618 for SX, 256 for BLK, 0 otherwise.
 size_t SysexStart(ContainerFormat format);
@@ -81,6 +88,34 @@ size_t SysexStart(ContainerFormat format);
 // Walks bytes[start..]: a message begins at F0 and ends at the next F7; a status byte other
 // than F7, or the end of the bytes, ends it unterminated. Bytes between messages are skipped.
 SysexWalk WalkSysex(std::span<const uint8_t> bytes, size_t start);
+
+// The same walk over bytes handed over in pieces of any size, so a file of any length is walked
+// in bounded memory: each message is described when it ends. Offsets count from the first byte
+// fed plus the origin given.
+class SysexScanner {
+ public:
+  using OnMessage = std::function<void(const SysexMessage&)>;
+  SysexScanner(OnMessage onMessage, size_t origin = 0);
+  void Feed(std::span<const uint8_t> bytes);
+  // The end of the bytes: a message still open ends unterminated.
+  void Finish();
+  size_t SkippedBytes() const { return skipped_; }
+  size_t MessageCount() const { return count_; }
+
+ private:
+  void End(bool terminated);
+  OnMessage onMessage_;
+  size_t position_;
+  size_t skipped_ = 0;
+  size_t count_ = 0;
+  bool open_ = false;
+  size_t messageOffset_ = 0;
+  size_t length_ = 0;        // bytes taken so far, the F0 included
+  std::vector<uint8_t> head_;  // the message's first bytes, as many as any rule reads
+  uint64_t sumFrom5_ = 0;    // of the bytes from offset 5 on
+  size_t bigFrom5_ = 0;      // bytes above 0F from offset 5 on
+  uint8_t last_ = 0;         // the last byte taken
+};
 
 // Two nibble bytes, low first, make one byte.
 uint8_t DecodeNibblePair(uint8_t low, uint8_t high);
@@ -94,8 +129,14 @@ std::string DisplayName(std::span<const uint8_t> decoded);
 // Sum of bytes[from..to) masked with 0x7F.
 uint8_t SysexChecksum(std::span<const uint8_t> bytes, size_t from, size_t to);
 
-// Rewrites the checksum byte of every checksummed, terminated Wavestation message whose stored
-// checksum differs; gives the offsets of the bytes it changed.
+// Why the checksum of m may not be rewritten, in words; empty when it may: a Wavestation dump
+// whose header (bank and number in range), type and length agree with the message table,
+// ended by F7, with every data byte a nibble. A checksum is mended only where it is then the
+// one fault, so that a damaged message is never made to look sound.
+std::vector<std::string> ChecksumMendBlockers(const SysexMessage& m);
+
+// Rewrites the checksum byte of every message with a wrong checksum that ChecksumMendBlockers
+// allows; gives the offsets of the bytes it changed. Every other message is left as it is.
 std::vector<size_t> FixChecksums(std::vector<uint8_t>& bytes, const SysexWalk& walk);
 
 // Dump requests: F0 42 3n 28 rr [bank] F7.

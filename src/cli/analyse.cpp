@@ -1,11 +1,8 @@
 // bankwright analyse: what the Analyse screen shows, for any number of files.
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
-#include <atomic>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "banks/backup.h"
 #include "banks/formats.h"
@@ -45,8 +42,29 @@ struct Analysis {
 // Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
 constexpr uint64_t kBackupLimit = 16u << 20;
 
-// How much of a BLK file is read first; the shown name and notes lie in its first 30 characters.
-constexpr size_t kBlkPrefix = 4096;
+// The BLK text field as far as it is shown: leading blanks skipped, LF and NUL left out, up to
+// a comma, CR or end-of-file mark, or the 30 characters the name and notes take. Read in pieces,
+// so a file of blanks of any length costs no memory.
+std::optional<std::string> ShownBlkField(platform::Files& files, const std::string& path) {
+  constexpr size_t kPiece = 4096;
+  constexpr size_t kShown = 30;
+  std::string field;
+  bool started = false;
+  for (uint64_t offset = 0;; offset += kPiece) {
+    platform::Bytes piece = files.ReadUpTo(path, offset, kPiece);
+    for (uint8_t b : piece) {
+      if (!started && b == ' ') continue;
+      started = true;
+      if (b == ',' || b == 13 || b == 26) return field;
+      if (b == 10 || b == 0) continue;
+      field += static_cast<char>(b);
+      if (field.size() == kShown) return field;
+    }
+    if (piece.size() < kPiece) break;
+  }
+  if (!started) return std::nullopt;
+  return field;
+}
 
 Analysis Analyse(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced) {
   Analysis a;
@@ -66,10 +84,7 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
       if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
         a.backup = banks::BackupText(*backup);
   } else if (*a.format == ContainerFormat::BLK) {
-    platform::Bytes head = files.ReadPrefix(path, kBlkPrefix);
-    std::optional<std::string> field = banks::BlkTextField(head);
-    // A field still short at the end of the prefix may go on behind it.
-    if (head.size() == kBlkPrefix && (!field || field->size() < 30)) field = banks::BlkTextField(files.ReadAll(path));
+    std::optional<std::string> field = ShownBlkField(files, path);
     a.bankName = field ? banks::BlkBankName(*field) : "";
     a.bankNotes = field ? banks::BlkBankNotes(*field) : "";
   }
@@ -91,7 +106,7 @@ std::string MemoryBankShown(const Analysis& a) {
 }
 
 void PrintHuman(std::ostream& out, const Analysis& a) {
-  out << "File name         : " << a.file << "\n";
+  out << "File name         : " << Escaped(a.file) << "\n";
   out << "Format            : " << (a.format ? FormatTitle(*a.format) : "unknown extension (use --format)") << "\n";
   out << "File length       : " << a.length << " bytes\n";
   out << "Date              : " << a.date.value_or("N/A") << "\n";
@@ -106,99 +121,82 @@ void PrintHuman(std::ostream& out, const Analysis& a) {
   }
 }
 
-std::string JsonOf(const Analysis& a, int status) {
-  JsonObject o;
-  o.Add("file", a.file);
-  if (a.format) {
-    o.Add("format", FormatWord(*a.format));
-  } else {
-    o.AddNull("format");
-  }
-  o.Add("kind", a.backup ? std::string_view("Backup") : KindWord(a.kind));
-  o.Add("bankType", TypeText(a));
-  o.Add("recognised", a.Recognised());
-  o.Add("length", a.length);
-  o.AddOptional("date", a.date);
+Json JsonOf(const Analysis& a, int status) {
+  Json o = Json::object();
+  AddName(o, "file", a.file);
+  o["format"] = a.format ? Json(FormatWord(*a.format)) : Json(nullptr);
+  o["kind"] = a.backup ? std::string_view("Backup") : KindWord(a.kind);
+  o["bankType"] = TypeText(a);
+  o["recognised"] = a.Recognised();
+  o["length"] = a.length;
+  o["date"] = a.date ? Json(*a.date) : Json(nullptr);
   std::optional<std::string> channel = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
-  if (channel) {
-    o.Add("channel", std::stoi(*channel));
-  } else {
-    o.AddNull("channel");
-  }
-  o.AddOptional("channelByte", a.channelByte ? std::optional<int>(*a.channelByte) : std::nullopt);
-  if (a.raw) {
-    o.Add("memoryBank", MemoryBankShown(a));
-  } else {
-    o.AddNull("memoryBank");
-  }
-  o.AddOptional("memoryBankByte", a.memoryBankByte ? std::optional<int>(*a.memoryBankByte) : std::nullopt);
-  o.AddOptional("bankName", a.bankName ? std::optional<std::string>(Printable(*a.bankName)) : std::nullopt);
-  o.AddOptional("bankNotes", a.bankNotes ? std::optional<std::string>(Printable(*a.bankNotes)) : std::nullopt);
-  o.Add("status", status);
-  return o.Text();
+  o["channel"] = channel ? Json(std::stoi(*channel)) : Json(nullptr);
+  o["channelByte"] = a.channelByte ? Json(*a.channelByte) : Json(nullptr);
+  o["memoryBank"] = a.raw ? Json(MemoryBankShown(a)) : Json(nullptr);
+  o["memoryBankByte"] = a.memoryBankByte ? Json(*a.memoryBankByte) : Json(nullptr);
+  o["bankName"] = a.bankName ? Json(Printable(*a.bankName)) : Json(nullptr);
+  o["bankNotes"] = a.bankNotes ? Json(Printable(*a.bankNotes)) : Json(nullptr);
+  o["status"] = status;
+  return o;
 }
 
-struct Outcome {
-  std::string text;   // what goes to standard output
-  std::string error;  // what goes to standard error
-  int status = kExitOk;
-};
-
-Outcome AnalyseOne(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced, bool json) {
-  Outcome o;
+FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced,
+                       bool json) {
+  FileOutcome o;
   try {
     Analysis a = Analyse(files, path, forced);
     o.status = a.Recognised() ? kExitOk : kExitNotRecognised;
     if (json) {
-      o.text = JsonOf(a, o.status) + "\n";
+      o.out = JsonLine(JsonOf(a, o.status)) + "\n";
     } else {
       std::ostringstream out;
       PrintHuman(out, a);
-      o.text = out.str();
+      o.out = out.str();
     }
   } catch (const std::exception& e) {
-    o.error = "bankwright: analyse: " + ErrorText(e) + "\n";
+    o.err = "bankwright analyse: " + Escaped(ErrorText(e)) + "\n";
     o.status = kExitFailure;
-    if (json) o.text = JsonObject().Add("file", path).Add("error", ErrorText(e)).Add("status", kExitFailure).Text() + "\n";
+    if (json) {
+      Json line = Json::object();
+      AddName(line, "file", path);
+      line["error"] = JsonText(ErrorText(e));
+      line["status"] = kExitFailure;
+      o.out = JsonLine(line) + "\n";
+    }
   }
   return o;
 }
 
-// Files are read by a few threads at once, a batch at a time, and reported in order.
-constexpr size_t kBatch = 2048;
-constexpr unsigned kMaxThreads = 4;
-
-int Run(const AnalyseOptions& opt, Context& context) {
+int Analyse(const AnalyseOptions& opt, Report& report) {
+  Context& context = report.context;
   FilesRef files(context);
   std::optional<ContainerFormat> forced;
   if (!opt.format.empty()) forced = FormatFromWord(opt.format);
-  int failures = 0;
-  std::vector<std::string> paths = ExpandFiles(opt.files, opt.recursive, context.err, failures);
-  int status = failures > 0 ? kExitFailure : kExitOk;
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  int status = kExitOk;
   bool first = true;
-  for (size_t begin = 0; begin < paths.size(); begin += kBatch) {
-    const size_t end = std::min(paths.size(), begin + kBatch);
-    std::vector<Outcome> outcomes(end - begin);
-    std::atomic<size_t> next{begin};
-    auto work = [&] {
-      for (size_t i = next++; i < end; i = next++) outcomes[i - begin] = AnalyseOne(*files, paths[i], forced, opt.json);
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min<size_t>(threads, end - begin); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    for (const Outcome& o : outcomes) {
-      context.err << o.error;
-      if (!o.text.empty()) {
-        if (!opt.json && !first) context.out << "\n";
-        context.out << o.text;
-        first = false;
-      }
-      status = WorseStatus(status, o.status);
-    }
-  }
+  // Each outcome is printed as its batch finishes, in the order the walk found the files.
+  FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, opt.json); },
+                      [&](FileOutcome& o) {
+                        context.err << o.err;
+                        if (!o.out.empty()) {
+                          if (!opt.json && !first) context.out << "\n";
+                          context.out << o.out;
+                          report.MarkPrinted();
+                          first = false;
+                        }
+                        status = WorseStatus(status, o.status);
+                      });
+  ForEachFile(
+      opt.files, opt.recursive, [&](const std::string& path) { batches.Add(path); },
+      [&](const std::string& path, const std::string& message) { batches.AddDone(report.FailedOutcome(path, message)); });
+  batches.Flush();
   return status;
+}
+
+int Run(const AnalyseOptions& opt, Context& context) {
+  return RunReported(context, "analyse", opt.json, ReportShape::LinePerFile,
+                     [&](Report& report) { return Analyse(opt, report); });
 }
 
 }  // namespace
@@ -211,8 +209,10 @@ Registered AddAnalyse(CLI::App& app, Context& context) {
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and analyse every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
-  sub->footer("Exit status: 0 all recognised, 1 a file could not be read, 3 a file is not a recognised bank.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  sub->footer(
+      "Exit status: 0 all recognised, 1 a file could not be read (or, with -r, an entry was skipped),\n"
+      "2 usage error, 3 a file is not a recognised bank.");
+  return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 
 }  // namespace bw::cli

@@ -35,13 +35,13 @@ int Run(const CheckOptions& opt, Context& context) {
     };
     try {
       const LibraryFile file = LoadLibraryFile(*files, path);
-      for (const banks::SoundBank& bank : file.library.banks) {
+      for (const banks::HeldBank& bank : file.library.banks) {
         const std::string bankProblem = banks::BankProblem(bank.bank, model);
         if (!bankProblem.empty())
           found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
                 "a RAM3 bank (A/D only)");
         for (int n = 0; n < banks::SoundCount(bank.kind); ++n)
-          for (const banks::SoundReference& r : banks::SoundReferences(bank, n, file.library, ReferenceNames(), model))
+          for (const banks::ReferenceEntry& r : banks::SoundReferences(bank, n, file.library, ReferenceNames(), model))
             if (!r.needs.empty()) found(banks::SlotText(bank.kind, bank.bank, n), r.role + " " + Printable(r.text), r.needs);
       }
     } catch (const std::exception& e) {

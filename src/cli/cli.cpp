@@ -13,19 +13,51 @@ namespace {
 
 class SubcommandSet : public Subcommands {
  public:
+  explicit SubcommandSet(Context& c) : context(c) {}
+
   std::optional<int> RunChosen() override {
     for (const Registered& r : list) {
       if (r.app->parsed()) return r.run();
     }
     return std::nullopt;
   }
+
+  int ReportParseError(CLI::App& app, const CLI::ParseError& error) override {
+    if (error.get_exit_code() == 0) {
+      app.exit(error, context.out, context.err);  // --help, --version
+      return kExitOk;
+    }
+    const Registered* chosen = nullptr;
+    for (const Registered& r : list) {
+      if (r.app->parsed()) chosen = &r;
+    }
+    const std::string name = chosen ? chosen->app->get_name() : std::string();
+    context.err << "bankwright" << (name.empty() ? "" : " " + name) << ": " << Escaped(error.what()) << "\n"
+                << "Run 'bankwright " << (name.empty() ? "" : name + " ") << "--help' for the options.\n";
+    if (chosen != nullptr && JsonAsked(*chosen->app)) {
+      Json blank = chosen->blank ? chosen->blank() : Json::object();
+      context.out << JsonLine(UsageObject(chosen->shape, std::move(blank), error.what())) << "\n";
+    }
+    return kExitUsage;
+  }
+
+  Context& context;
   std::vector<Registered> list;
+
+ private:
+  static bool JsonAsked(const CLI::App& sub) {
+    try {
+      return sub.get_option("--json")->count() > 0;
+    } catch (const CLI::OptionNotFound&) {
+      return false;
+    }
+  }
 };
 
 }  // namespace
 
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
-  auto set = std::make_unique<SubcommandSet>();
+  auto set = std::make_unique<SubcommandSet>(context);
   for (auto add : {AddAnalyse, AddInspect, AddConvert, AddChannel, AddSplit, AddSend, AddReceive, AddPorts, AddList, AddCopy,
                    AddRename, AddExtract, AddPut, AddCheck, AddDiff, AddRebank}) {
     Registered r = add(app, context);
@@ -43,11 +75,6 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
   return set;
 }
 
-int ReportParseError(CLI::App& app, const CLI::ParseError& error, Context& context) {
-  int code = app.exit(error, context.out, context.err);
-  return code == 0 ? kExitOk : kExitUsage;
-}
-
 int RunCommandLine(const std::vector<std::string>& args, Context& context) {
   CLI::App app{"Bankwright: Korg Wavestation A/D SysEx bank files.", "bankwright"};
   auto subcommands = AddSubcommands(app, context);
@@ -56,7 +83,7 @@ int RunCommandLine(const std::vector<std::string>& args, Context& context) {
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
   } catch (const CLI::ParseError& e) {
-    return ReportParseError(app, e, context);
+    return subcommands->ReportParseError(app, e);
   }
   if (std::optional<int> status = subcommands->RunChosen()) return *status;
   context.err << app.help();

@@ -42,14 +42,14 @@ class Subcommands {
   virtual ~Subcommands() = default;
   // Runs the subcommand the command line named; nothing when it named none.
   virtual std::optional<int> RunChosen() = 0;
+  // Help (status 0) to standard output, or a usage error (status 2): "bankwright SUBCOMMAND:
+  // ..." on standard error and, when the subcommand was given --json, its JSON object.
+  virtual int ReportParseError(CLI::App& app, const CLI::ParseError& error) = 0;
 };
 
 // Adds analyse, inspect, convert, channel, split, send, receive and ports to app.
 // context must outlive the result.
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context);
-
-// Help (status 0) or a usage error (status 2), printed to context's streams.
-int ReportParseError(CLI::App& app, const CLI::ParseError& error, Context& context);
 
 // A whole command line, program name first: parse, then run the subcommand. Without a
 // subcommand it prints the help and gives the usage status.

@@ -1,16 +1,21 @@
 // File lists, formats by extension, names and statuses shared by the subcommands.
 #include "cli/common.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
+#include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace bw::cli {
 
@@ -54,42 +59,223 @@ std::string_view KindWord(BankType type) {
   return "NotRecognised";
 }
 
-std::vector<std::string> ExpandFiles(const std::vector<std::string>& names, bool recursive, std::ostream& err,
-                                     int& failures) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> out;
-  for (const std::string& name : names) {
-    std::error_code ec;
-    fs::file_status st = fs::status(name, ec);
-    if (!fs::is_directory(st)) {
-      out.push_back(name);  // opening it reports what is wrong with it
-      continue;
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char hex[8];
+  auto escapeByte = [&](uint8_t b) {
+    std::snprintf(hex, sizeof hex, "\\x%02x", b);
+    out += hex;
+  };
+  for (size_t i = 0; i < text.size();) {
+    const platform::Utf8Step step = platform::DecodeUtf8(text.substr(i));
+    const char32_t c = step.code;
+    if (step.kind != platform::Utf8Step::Kind::Char || (c >= 0x80 && c <= 0x9F)) {
+      for (size_t k = 0; k < step.length; ++k) escapeByte(static_cast<uint8_t>(text[i + k]));
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char kNamed[] = "abtnvfr";  // 07 to 0D
+      if (c >= 0x07 && c <= 0x0D) {
+        out += '\\';
+        out += kNamed[c - 0x07];
+      } else {
+        escapeByte(static_cast<uint8_t>(c));
+      }
+    } else {
+      out.append(text.substr(i, step.length));
     }
-    if (!recursive) {
-      err << "bankwright: " << name << ": is a directory (use -r to walk it)\n";
-      ++failures;
-      continue;
-    }
-    std::vector<std::string> found;
-    fs::recursive_directory_iterator it(name, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      std::error_code typeError;
-      if (it->is_regular_file(typeError)) found.push_back(it->path().string());
-    }
-    if (ec) {
-      err << "bankwright: " << name << ": cannot walk the directory: " << ec.message() << "\n";
-      ++failures;
-    }
-    std::sort(found.begin(), found.end());
-    out.insert(out.end(), found.begin(), found.end());
+    i += step.length;
   }
   return out;
+}
+
+Report::Report(Context& c, std::string_view name, bool jsonOutput, ReportShape reportShape, Json initial)
+    : context(c), subcommand(name), json(jsonOutput), shape(reportShape), fields(std::move(initial)) {}
+
+void Report::Error(std::string_view text) {
+  context.err << "bankwright " << subcommand << ": " << Escaped(text) << "\n";
+  if (!error_) error_ = std::string(text);
+}
+
+void Report::Line(const Json& object) {
+  context.out << JsonLine(object) << "\n";
+  printedLine_ = true;
+}
+
+void Report::FileFailed(const std::string& path, std::string_view text) {
+  Error(text);
+  if (!json) return;
+  Json line = Json::object();
+  AddName(line, "file", path);
+  line["error"] = JsonText(text);
+  line["status"] = kExitFailure;
+  Line(line);
+}
+
+FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text) const {
+  FileOutcome o;
+  o.path = path;
+  o.status = kExitFailure;
+  o.err = "bankwright " + subcommand + ": " + Escaped(text) + "\n";
+  if (json) {
+    Json line = Json::object();
+    AddName(line, "file", path);
+    line["error"] = JsonText(text);
+    line["status"] = kExitFailure;
+    o.out = JsonLine(line) + "\n";
+  }
+  return o;
+}
+
+// A line-per-file report's own object reads as a failed file's line: file, error, status.
+Json ClosingObject(ReportShape shape, Json fields, int status, const std::optional<std::string>& error) {
+  const Json text = error ? JsonText(*error) : Json(nullptr);
+  if (shape == ReportShape::LinePerFile) return Json{{"file", nullptr}, {"error", text}, {"status", status}};
+  fields["status"] = status;
+  fields["error"] = text;
+  return fields;
+}
+
+Json UsageObject(ReportShape shape, Json fields, std::string_view error) {
+  return ClosingObject(shape, std::move(fields), kExitUsage, std::string(error));
+}
+
+int RunReported(Context& context, std::string_view subcommand, bool json, ReportShape shape,
+                const std::function<int(Report&)>& body, Json fields) {
+  Report report(context, subcommand, json, shape, std::move(fields));
+  int status = kExitFailure;
+  try {
+    status = body(report);
+  } catch (const std::exception& e) {
+    report.Error(ErrorText(e));
+    status = kExitFailure;
+  }
+  if (json && (shape == ReportShape::OneObject || !report.PrintedLine())) {
+    report.Line(ClosingObject(shape, report.fields, status, report.FirstError()));
+  }
+  return status;
+}
+
+namespace {
+
+std::string Join(const std::string& dir, const char* name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+using Visit = std::function<void(const std::string& path)>;
+using Skip = std::function<void(const std::string& path, const std::string& message)>;
+
+// One directory's entries in name order, then each used in turn: the directory is closed
+// before any subdirectory is opened, so a deep tree holds one descriptor at a time.
+void WalkDirectory(const std::string& dir, const Visit& visit, const Skip& skip) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) {
+    skip(dir, dir + ": skipped, cannot read the directory: " + std::strerror(errno));
+    return;
+  }
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.emplace_back(e->d_name, e->d_type);
+  }
+  const int readError = errno;
+  ::closedir(d);
+  if (readError != 0) skip(dir, dir + ": cannot read the whole directory: " + std::strerror(readError));
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, type] : entries) {
+    const std::string path = Join(dir, name.c_str());
+    if (type == DT_REG) {
+      visit(path);
+      continue;
+    }
+    if (type == DT_DIR) {
+      WalkDirectory(path, visit, skip);
+      continue;
+    }
+    struct stat st {};
+    const bool link = type == DT_LNK;
+    if (::stat(path.c_str(), &st) != 0) {
+      skip(path, path + ": skipped: " + std::strerror(errno));
+    } else if (S_ISREG(st.st_mode)) {
+      visit(path);
+    } else if (S_ISDIR(st.st_mode) && !link) {
+      WalkDirectory(path, visit, skip);
+    } else {
+      // Links to directories are not followed: a link back up would walk forever.
+      skip(path, path + (S_ISDIR(st.st_mode) ? ": skipped: a link to a directory, not followed"
+                                             : ": skipped: not a regular file"));
+    }
+  }
+}
+
+}  // namespace
+
+void ForEachFile(const std::vector<std::string>& names, bool recursive, const Visit& visit, const Skip& skip) {
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      visit(name);
+    } else if (!recursive) {
+      skip(name, name + ": is a directory (use -r to walk it)");
+    } else {
+      WalkDirectory(name, visit, skip);
+    }
+  }
+}
+
+void RequireRegularFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("open", path, errno);
+  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
+}
+
+namespace {
+
+constexpr unsigned kMaxThreads = 8;
+
+}  // namespace
+
+void FileBatches::Add(std::string path) {
+  paths_.push_back(std::move(path));
+  doneAhead_.emplace_back();
+  if (paths_.size() >= batch_) Flush();
+}
+
+void FileBatches::AddDone(FileOutcome outcome) {
+  paths_.push_back(outcome.path);
+  doneAhead_.emplace_back(std::move(outcome));
+  if (paths_.size() >= batch_) Flush();
+}
+
+void FileBatches::Flush() {
+  if (paths_.empty()) return;
+  std::vector<FileOutcome> outcomes(paths_.size());
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i = next++; i < paths_.size(); i = next++) {
+      if (doneAhead_[i]) {
+        outcomes[i] = std::move(*doneAhead_[i]);
+        continue;
+      }
+      outcomes[i] = work_(paths_[i]);
+      outcomes[i].path = paths_[i];
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < std::min<size_t>(threads, paths_.size()); ++t) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+  paths_.clear();
+  doneAhead_.clear();
+  for (FileOutcome& o : outcomes) done_(o);
 }
 
 FileFacts StatFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("length", path, errno);
-  if (!S_ISREG(st.st_mode)) platform::ThrowErrno("length", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
   FileFacts facts;
   facts.length = static_cast<uint64_t>(st.st_size);
   std::tm tm{};

@@ -1,7 +1,9 @@
-// Helpers shared by the subcommands: file lists, formats by extension, names, dates, statuses.
+// Helpers shared by the subcommands: the run skeleton, file walks, formats by extension, names,
+// dates, statuses.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "banks/formats.h"
 #include "banks/sysex.h"
 #include "cli/cli.h"
+#include "cli/json.h"
 #include "midi/ports.h"
 #include "platform/files.h"
 
@@ -25,10 +28,99 @@ std::string_view FormatTitle(banks::ContainerFormat format);  // "SX (Master Tra
 // "Patch", "WaveSequence", ... "NotRecognised": the stable names of the JSON output.
 std::string_view KindWord(banks::BankType type);
 
-// The files named, directories walked (in name order) when recursive. A name that cannot be
-// used is reported on err and counted in failures.
-std::vector<std::string> ExpandFiles(const std::vector<std::string>& names, bool recursive, std::ostream& err,
-                                     int& failures);
+// A name or message for text output, as ls -b shows names: printable characters (valid UTF-8
+// included) as they are, a backslash doubled, control characters as \n, \t, ... or \x1b, and
+// every byte that is not valid UTF-8 as \xHH. No terminal control passes, and no newline.
+std::string Escaped(std::string_view text);
+
+// What one file's work gives: its standard output and standard error text, and its status.
+struct FileOutcome {
+  std::string path;
+  std::string out;
+  std::string err;
+  int status = kExitOk;
+  bool inlineRun = false;  // the work left this file to be done when its turn comes, on the calling thread
+};
+
+// How a subcommand reports with --json: one object for the whole run, or one line per file.
+enum class ReportShape { OneObject, LinePerFile };
+
+// What a run reports through: its streams, its messages on standard error ("bankwright
+// SUBCOMMAND: ..."), and its JSON. RunReported prints the JSON on every way out.
+class Report {
+ public:
+  Report(Context& context, std::string_view subcommand, bool json, ReportShape shape, Json fields = Json::object());
+  Context& context;
+  const std::string subcommand;
+  const bool json;
+  const ReportShape shape;
+  // The one object's members, set as the run goes; "status" and "error" are added at the end.
+  Json fields;
+
+  // "bankwright SUBCOMMAND: text" on standard error, escaped; the first one is the JSON "error".
+  void Error(std::string_view text);
+  int Refuse(int status, std::string_view text) {
+    Error(text);
+    return status;
+  }
+  // One line of JSON on standard output (the line-per-file subcommands).
+  void Line(const Json& object);
+  // Lines rendered elsewhere (on worker threads) have been printed.
+  void MarkPrinted() { printedLine_ = true; }
+  // A file that could not be read: the message, and its JSON line {"file", "error", "status"}.
+  void FileFailed(const std::string& path, std::string_view text);
+  // The same as a FileOutcome, to be printed in its turn.
+  FileOutcome FailedOutcome(const std::string& path, std::string_view text) const;
+  const std::optional<std::string>& FirstError() const { return error_; }
+  bool PrintedLine() const { return printedLine_; }
+
+ private:
+  std::optional<std::string> error_;
+  bool printedLine_ = false;
+};
+
+// Runs body with a fresh Report. Anything thrown is reported as a failure (status 1). With
+// --json: a one-object run prints fields + "status" + "error"; a line-per-file run that printed
+// no line prints {"file": null, "error", "status"}.
+int RunReported(Context& context, std::string_view subcommand, bool json, ReportShape shape,
+                const std::function<int(Report&)>& body, Json fields = Json::object());
+
+// The JSON object of a usage error: the blank fields, "status" 2 and the error.
+Json UsageObject(ReportShape shape, Json fields, std::string_view error);
+
+// Every file named, and with recursive every regular file under a named directory, one
+// directory at a time in name order, handed to visit. Entries that cannot be used (a named
+// directory without recursive, an unreadable directory, a FIFO, a device, a link to a
+// directory) go to skip with the message that says why. A named file goes to visit as it is:
+// opening it tells what is wrong with it.
+void ForEachFile(const std::vector<std::string>& names, bool recursive,
+                 const std::function<void(const std::string& path)>& visit,
+                 const std::function<void(const std::string& path, const std::string& message)>& skip);
+
+// Runs work on files a batch at a time, on a few threads at once, and hands the outcomes to
+// done in the order the files were added; memory stays bounded by the batch.
+class FileBatches {
+ public:
+  using Work = std::function<FileOutcome(const std::string& path)>;
+  using Done = std::function<void(FileOutcome& outcome)>;
+  FileBatches(Work work, Done done, size_t batch = 1024) : work_(std::move(work)), done_(std::move(done)), batch_(batch) {}
+  void Add(std::string path);
+  // An outcome known already (a file the walk skipped), handed to done in its turn.
+  void AddDone(FileOutcome outcome);
+  // Finishes the files added so far.
+  void Flush();
+
+ private:
+  Work work_;
+  Done done_;
+  size_t batch_;
+  std::vector<std::string> paths_;
+  std::vector<std::optional<FileOutcome>> doneAhead_;  // by position in paths_
+};
+
+// Refuses a path that is not a regular file with "open PATH: not a regular file" (a FIFO, a
+// device, a directory), before anything opens it.
+void RequireRegularFile(const std::string& path);
 
 // Size and last-write date (YYYY-MM-DD, local time) of a regular file, from one stat; throws
 // std::system_error with the path as the file layer does.
@@ -38,7 +130,7 @@ struct FileFacts {
 };
 FileFacts StatFile(const std::string& path);
 
-// The message of a failure, for "bankwright: ..." lines and JSON "error" fields.
+// The message of a failure, for error lines (escaped there) and JSON "error" fields.
 std::string ErrorText(const std::exception& e);
 
 // Keeps the most serious status: failure, then damaged, then not recognised, then ok.
@@ -69,5 +161,6 @@ std::string Printable(std::string_view cp437);
 // The two port lists as `ports` prints them: numbered lines, or one JSON object.
 void PrintPortLists(std::ostream& out, const std::vector<midi::MidiPort>& inputs,
                     const std::vector<midi::MidiPort>& outputs, bool json);
+Json PortListsJson(const std::vector<midi::MidiPort>& inputs, const std::vector<midi::MidiPort>& outputs);
 
 }  // namespace bw::cli

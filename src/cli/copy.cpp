@@ -9,6 +9,7 @@
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
+#include "platform/text.h"
 
 namespace bw::cli {
 
@@ -74,7 +75,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   report.written = true;
   if (!opt.json) {
     std::string done = what;
-    done[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(done[0])));
+    done[0] = platform::AsciiUpper(done[0]);
     context.out << done << ": done\n";
   }
   return kExitOk;

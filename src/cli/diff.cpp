@@ -12,7 +12,7 @@ namespace bw::cli {
 
 namespace {
 
-using banks::SoundBank;
+using banks::HeldBank;
 using banks::SoundKind;
 
 struct DiffOptions {
@@ -29,9 +29,9 @@ int Run(const DiffOptions& opt, Context& context) {
     const LibraryFile a = LoadLibraryFile(*files, opt.a);
     const LibraryFile b = LoadLibraryFile(*files, opt.b);
     for (const banks::SoundComparison& c : banks::CompareLibraries(a.library, b.library)) {
-      const SoundBank* x = c.a;
-      const SoundBank* y = c.b;
-      const SoundBank& any = x ? *x : *y;
+      const HeldBank* x = c.a;
+      const HeldBank* y = c.b;
+      const HeldBank& any = x ? *x : *y;
       const int n = c.number;
       const std::string_view verdict = banks::VerdictText(c.verdict);
       if (verdict != "same") status = kExitFailure;

@@ -1,8 +1,11 @@
 // bankwright inspect: the SysEx messages inside bank files, their checks and names; checksum fixing.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 
 #include "banks/formats.h"
 #include "banks/sysex.h"
@@ -39,17 +42,6 @@ std::string Hex(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "%02X", value);
   return text;
-}
-
-int StatusOf(const banks::SysexWalk& walk) {
-  bool any = false;
-  bool allSound = true;
-  for (const SysexMessage& m : walk.messages) {
-    any = any || (m.wavestation && m.info != nullptr);
-    allSound = allSound && !Faulty(m);
-  }
-  if (!any) return kExitNotRecognised;
-  return allSound ? kExitOk : kExitDamaged;
 }
 
 std::optional<int> Channel(const SysexMessage& m) {
@@ -98,204 +90,297 @@ void PrintMessage(std::ostream& out, const SysexMessage& m, size_t index, bool n
   if (names && !m.names.empty()) PrintNames(out, m);
 }
 
-std::string JsonOf(const SysexMessage& m, size_t index, bool names) {
-  JsonObject o;
-  o.Add("index", static_cast<uint64_t>(index));
-  o.Add("offset", static_cast<uint64_t>(m.offset));
-  o.Add("length", static_cast<uint64_t>(m.length));
-  if (m.info && m.info->totalLength) {
-    o.Add("expectedLength", static_cast<uint64_t>(m.info->totalLength));
-  } else {
-    o.AddNull("expectedLength");
-  }
-  o.Add("terminated", m.terminated);
-  o.Add("wavestation", m.wavestation);
-  o.AddOptional("type", m.type ? std::optional<std::string>(Hex(*m.type)) : std::nullopt);
-  o.AddOptional("typeName", m.info ? std::optional<std::string>(std::string(m.info->name)) : std::nullopt);
-  o.AddOptional("channel", Channel(m));
-  o.AddOptional("memoryBank", m.bank ? std::optional<std::string>(banks::MemoryBankText(*m.bank)) : std::nullopt);
-  o.AddOptional("memoryBankByte", m.bank ? std::optional<int>(*m.bank) : std::nullopt);
-  o.AddOptional("number", m.number ? std::optional<int>(*m.number) : std::nullopt);
-  JsonObject sum;
-  sum.AddOptional("stored", m.storedChecksum ? std::optional<int>(*m.storedChecksum) : std::nullopt);
-  sum.AddOptional("computed", m.computedChecksum ? std::optional<int>(*m.computedChecksum) : std::nullopt);
-  sum.Add("verdict", banks::ChecksumVerdictText(m.checksum));
-  o.AddRaw("checksum", sum.Text());
-  o.Add("badNibbles", static_cast<uint64_t>(m.badNibbles));
-  o.Add("sound", m.Sound());
-  o.Add("foreign", ForeignMessage(m));
-  JsonArray faults;
-  for (const std::string& f : FaultsOf(m)) faults.Add(f);
-  o.AddRaw("faults", faults.Text());
-  if (m.nameKind == banks::NameKind::None) {
-    o.AddNull("nameKind");
-  } else {
-    o.Add("nameKind", banks::NameKindText(m.nameKind));
-  }
-  JsonArray list;
-  if (names) {
-    for (const std::string& n : m.names) list.Add(n);
-  }
-  o.AddRaw("names", list.Text());
-  return o.Text();
+Json JsonOf(const SysexMessage& m, size_t index, bool names) {
+  auto hex = [](std::optional<uint8_t> v) { return v ? Json(Hex(*v)) : Json(nullptr); };
+  auto number = [](std::optional<uint8_t> v) { return v ? Json(*v) : Json(nullptr); };
+  Json o = Json::object();
+  o["index"] = index;
+  o["offset"] = m.offset;
+  o["length"] = m.length;
+  o["expectedLength"] = m.info && m.info->totalLength ? Json(m.info->totalLength) : Json(nullptr);
+  o["terminated"] = m.terminated;
+  o["wavestation"] = m.wavestation;
+  o["type"] = hex(m.type);
+  o["typeName"] = m.info ? Json(m.info->name) : Json(nullptr);
+  o["channel"] = Channel(m) ? Json(*Channel(m)) : Json(nullptr);
+  o["memoryBank"] = m.bank ? Json(banks::MemoryBankText(*m.bank)) : Json(nullptr);
+  o["memoryBankByte"] = number(m.bank);
+  o["number"] = number(m.number);
+  o["checksum"] = Json{{"stored", number(m.storedChecksum)},
+                       {"computed", number(m.computedChecksum)},
+                       {"verdict", banks::ChecksumVerdictText(m.checksum)}};
+  o["badNibbles"] = m.badNibbles;
+  o["sound"] = m.Sound();
+  o["foreign"] = ForeignMessage(m);
+  o["faults"] = FaultsOf(m);
+  o["nameKind"] = m.nameKind == banks::NameKind::None ? Json(nullptr) : Json(banks::NameKindText(m.nameKind));
+  o["names"] = names ? Json(m.names) : Json::array();
+  return o;
 }
 
-struct Inspection {
-  std::string file;
-  std::optional<ContainerFormat> format;
-  BankType kind = BankType::NotRecognised;
-  platform::Bytes bytes;
-  banks::SysexWalk walk;
-  int status = kExitOk;
+// The size up to which --fix-checksums mends a file in memory; the largest Wavestation file, a
+// full backup, is about 120 KB.
+constexpr uint64_t kMendLimit = 16u << 20;
+// Pieces a file is read in.
+constexpr size_t kPiece = 1u << 20;
+
+// Inspects one file as its messages are walked: each is printed when it ends, so no file is
+// ever held whole. With --fix-checksums the file (within kMendLimit) is read at once, the
+// checksums that may be mended are mended in a copy, and the copy is written.
+class Inspector {
+ public:
+  Inspector(const InspectOptions& opt, std::ostream& out, std::ostream& err, std::optional<ContainerFormat> forced)
+      : opt_(opt), out_(out), err_(err), forced_(forced) {}
+
+  // out grew past outLimit (when not 0): stopped, to be run again straight to the output.
+  struct TooMuchOutput {};
+
+  int Run(platform::Files& files, const std::string& path, size_t outLimit = 0) {
+    outLimit_ = outLimit;
+    RequireRegularFile(path);
+    format_ = forced_ ? forced_ : FormatFromExtension(path);
+    platform::Files::Reader reader(files, path);
+    const uint64_t length = reader.Length();
+    kind_ = format_ ? banks::RecogniseBank(*format_, path, length) : BankType::NotRecognised;
+    const size_t start = static_cast<size_t>(std::min<uint64_t>(format_ ? banks::SysexStart(*format_) : 0, length));
+    platform::Bytes whole;
+    if (opt_.fixChecksums) {
+      if (length > kMendLimit) {
+        throw std::runtime_error(path + ": " + std::to_string(length) +
+                                 " bytes is more than any bank; --fix-checksums mends files of up to 16 MiB");
+      }
+      whole.resize(static_cast<size_t>(length));
+      size_t got = 0;
+      for (size_t n = 1; n > 0 && got < whole.size(); got += n) n = reader.Read(whole.data() + got, whole.size() - got);
+      whole.resize(got);
+      mended_ = whole;
+    }
+    const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
+    if (opt_.json) {
+      Json head = Json::object();
+      AddName(head, "file", path);
+      head["format"] = format_ ? Json(FormatWord(*format_)) : Json(nullptr);
+      head["length"] = length;
+      head["kind"] = KindWord(kind_);
+      head["bankType"] = bankType;
+      head["sysexStart"] = start;
+      std::string text = JsonLine(head);
+      text.pop_back();  // the members go on after the message list
+      out_ << text << ",\"messages\":[";
+    } else {
+      out_ << "File name         : " << Escaped(path) << "\n";
+      out_ << "Format            : " << (format_ ? FormatTitle(*format_) : "unknown extension (read as raw SysEx)")
+           << "\n";
+      out_ << "File length       : " << length << " bytes\n";
+      out_ << "Bank type         : " << bankType << "\n";
+    }
+    banks::SysexScanner scanner([this](const SysexMessage& m) { Message(m); }, start);
+    // A failure once the report has begun still ends it whole, with the error in it.
+    std::optional<std::string> failure;
+    try {
+      if (opt_.fixChecksums) {
+        scanner.Feed(std::span<const uint8_t>(whole).subspan(start));
+      } else {
+        platform::Bytes buffer(static_cast<size_t>(std::clamp<uint64_t>(length, 1, kPiece)));
+        uint64_t at = 0;
+        for (size_t n; (n = reader.Read(buffer.data(), buffer.size())) > 0; at += n) {
+          std::span<const uint8_t> piece(buffer.data(), n);
+          if (at < start) piece = piece.subspan(static_cast<size_t>(std::min<uint64_t>(n, start - at)));
+          scanner.Feed(piece);
+        }
+      }
+      scanner.Finish();
+      if (opt_.fixChecksums) {
+        platform::Files::AtomicFile copy(files, opt_.output);
+        copy.Append(mended_);
+        copy.Commit();
+      }
+    } catch (const TooMuchOutput&) {
+      throw;
+    } catch (const std::exception& e) {
+      failure = ErrorText(e);
+      err_ << "bankwright inspect: " << Escaped(*failure) << "\n";
+    }
+    const int status = failure                             ? kExitFailure
+                       : !anyOwn_                          ? kExitNotRecognised
+                       : faulty_ > 0 || channels_.mixed    ? kExitDamaged
+                                                           : kExitOk;
+    if (opt_.json) {
+      Json tail = Json::object();
+      tail["skippedBytes"] = scanner.SkippedBytes();
+      tail["mixedChannels"] = channels_.mixed;
+      tail["sound"] = status == kExitOk;
+      if (opt_.fixChecksums) {
+        AddName(tail, "output", opt_.output);
+        Json fixed = Json::array();
+        for (const Fix& f : fixes_) fixed.push_back(Json{{"message", f.message}, {"offset", f.offset}, {"from", f.from}, {"to", f.to}});
+        tail["fixed"] = std::move(fixed);
+        tail["notMended"] = notMended_;
+      }
+      if (failure) tail["error"] = JsonText(*failure);
+      tail["status"] = status;
+      out_ << "]," << JsonLine(tail).substr(1) << "\n";
+    } else {
+      PrintSummary(scanner, start, status);
+    }
+    return status;
+  }
+
+ private:
+  void Message(const SysexMessage& m) {
+    const size_t index = ++index_;
+    anyOwn_ = anyOwn_ || (m.wavestation && m.info != nullptr);
+    channels_.Add(m);
+    foreign_ += ForeignMessage(m) ? 1 : 0;
+    bool faulty = Faulty(m);
+    std::vector<std::string> blockers;
+    if (opt_.fixChecksums && faulty) {
+      blockers = banks::ChecksumMendBlockers(m);
+      if (blockers.empty()) {
+        const size_t at = m.offset + m.length - 2;
+        fixes_.push_back({index, at, mended_[at], *m.computedChecksum});
+        mended_[at] = *m.computedChecksum;
+        faulty = false;  // the checksum was its one fault
+      } else {
+        ++notMended_;
+      }
+    }
+    faulty_ += faulty ? 1 : 0;
+    if (opt_.json) {
+      Json o = JsonOf(m, index, !opt_.noNames);
+      if (!blockers.empty()) o["notMendedBecause"] = blockers;
+      out_ << (index > 1 ? "," : "") << JsonLine(o);
+    } else {
+      out_ << "\n";
+      PrintMessage(out_, m, index, !opt_.noNames);
+      if (!blockers.empty()) {
+        out_ << "    not mended: ";
+        for (size_t i = 0; i < blockers.size(); ++i) out_ << (i ? "; " : "") << blockers[i];
+        out_ << "\n";
+      }
+    }
+    if (outLimit_ != 0 && static_cast<size_t>(out_.tellp()) > outLimit_) throw TooMuchOutput{};
+  }
+
+  void PrintSummary(const banks::SysexScanner& scanner, size_t start, int status) {
+    out_ << "\nMessages          : " << index_ << " from offset " << start << ", " << scanner.SkippedBytes()
+         << " bytes outside them\n";
+    const size_t own = index_ - foreign_;
+    out_ << "Result            : ";
+    if (status == kExitNotRecognised) {
+      out_ << "no Wavestation messages: not a recognised bank\n";
+    } else {
+      if (faulty_ == 0) {
+        out_ << own << (own == 1 ? " message, sound" : " messages, all sound");
+      } else {
+        out_ << faulty_ << " of " << own << " messages with faults";
+      }
+      if (foreign_ > 0) out_ << "; " << foreign_ << (foreign_ == 1 ? " other message" : " other messages") << " not Wavestation";
+      // The synth takes a dump on its own channel only: such a bank loads in part.
+      if (channels_.mixed) out_ << "; FAULT: mixed channels";
+      out_ << "\n";
+    }
+    if (!opt_.fixChecksums) return;
+    for (const Fix& f : fixes_) {
+      out_ << "Fixed checksum of message #" << f.message << " at offset " << f.offset << ": " << Hex(f.from) << " -> "
+           << Hex(f.to) << "\n";
+    }
+    if (notMended_ > 0) {
+      out_ << "Not mended        : " << notMended_ << (notMended_ == 1 ? " message" : " messages")
+           << " with faults besides the checksum, left as they are (see \"not mended\" above)\n";
+    }
+    out_ << (fixes_.empty() ? "No checksum was mended; wrote an identical copy to " : "Wrote ") << Escaped(opt_.output)
+         << "\n";
+  }
+
+  const InspectOptions& opt_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::optional<ContainerFormat> forced_;
+  std::optional<ContainerFormat> format_;
+  BankType kind_ = BankType::NotRecognised;
+  size_t outLimit_ = 0;
+  size_t index_ = 0;
+  size_t foreign_ = 0;
+  size_t faulty_ = 0;
+  size_t notMended_ = 0;
+  bool anyOwn_ = false;
+  banks::ChannelsSeen channels_;
+  platform::Bytes mended_;
+  std::vector<Fix> fixes_;
 };
 
-Inspection Inspect(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced) {
-  Inspection in;
-  in.file = path;
-  in.format = forced ? forced : FormatFromExtension(path);
-  in.bytes = files.ReadAll(path);
-  if (in.format) in.kind = banks::RecogniseBank(*in.format, path, in.bytes.size());
-  in.walk = banks::WalkSysex(in.bytes, in.format ? banks::SysexStart(*in.format) : 0);
-  in.status = StatusOf(in.walk);
-  return in;
-}
+// Small files are inspected a few at once on worker threads, their text kept until its turn;
+// one whose text outgrows this is inspected again straight to the output.
+constexpr size_t kKeptOutput = 256u << 10;
 
-std::string_view TypeText(const Inspection& in) {
-  return banks::KindName(in.format.value_or(ContainerFormat::SYX), in.kind);
-}
-
-void PrintHuman(std::ostream& out, const Inspection& in, bool names) {
-  const auto& msgs = in.walk.messages;
-  out << "File name         : " << in.file << "\n";
-  out << "Format            : " << (in.format ? FormatTitle(*in.format) : "unknown extension (read as raw SysEx)") << "\n";
-  out << "File length       : " << in.bytes.size() << " bytes\n";
-  out << "Bank type         : " << TypeText(in) << "\n";
-  out << "Messages          : " << msgs.size() << " from offset " << in.walk.start << ", " << in.walk.skippedBytes
-      << " bytes outside them\n";
-  for (size_t i = 0; i < msgs.size(); ++i) {
-    out << "\n";
-    PrintMessage(out, msgs[i], i + 1, names);
-  }
-  size_t faulty = 0;
-  size_t foreign = 0;
-  for (const SysexMessage& m : msgs) {
-    faulty += Faulty(m) ? 1 : 0;
-    foreign += ForeignMessage(m) ? 1 : 0;
-  }
-  const size_t own = msgs.size() - foreign;
-  out << "\nResult            : ";
-  if (in.status == kExitNotRecognised) {
-    out << "no Wavestation messages: not a recognised bank\n";
-    return;
-  }
-  if (faulty == 0) {
-    out << own << (own == 1 ? " message, sound" : " messages, all sound");
-  } else {
-    out << faulty << " of " << own << " messages with faults";
-  }
-  if (foreign > 0) out << "; " << foreign << (foreign == 1 ? " other message" : " other messages") << " not Wavestation";
-  out << "\n";
-}
-
-std::string JsonOf(const Inspection& in, bool names, const std::vector<Fix>* fixes, const std::string& output) {
-  JsonObject o;
-  o.Add("file", in.file);
-  if (in.format) {
-    o.Add("format", FormatWord(*in.format));
-  } else {
-    o.AddNull("format");
-  }
-  o.Add("length", static_cast<uint64_t>(in.bytes.size()));
-  o.Add("kind", KindWord(in.kind));
-  o.Add("bankType", TypeText(in));
-  o.Add("sysexStart", static_cast<uint64_t>(in.walk.start));
-  o.Add("skippedBytes", static_cast<uint64_t>(in.walk.skippedBytes));
-  JsonArray list;
-  for (size_t i = 0; i < in.walk.messages.size(); ++i) list.AddRaw(JsonOf(in.walk.messages[i], i + 1, names));
-  o.AddRaw("messages", list.Text());
-  o.Add("sound", in.status == kExitOk);
-  if (fixes) {
-    o.Add("output", output);
-    JsonArray fixed;
-    for (const Fix& f : *fixes) {
-      fixed.AddRaw(JsonObject()
-                       .Add("message", static_cast<uint64_t>(f.message))
-                       .Add("offset", static_cast<uint64_t>(f.offset))
-                       .Add("from", static_cast<int>(f.from))
-                       .Add("to", static_cast<int>(f.to))
-                       .Text());
-    }
-    o.AddRaw("fixed", fixed.Text());
-  }
-  o.Add("status", in.status);
-  return o.Text();
-}
-
-// Writes the copy with mended checksums; the status afterwards counts what is still wrong.
-std::vector<Fix> WriteFixed(platform::Files& files, Inspection& in, const std::string& output) {
-  platform::Bytes fixedBytes = in.bytes;
-  std::vector<size_t> changed = banks::FixChecksums(fixedBytes, in.walk);
-  std::vector<Fix> fixes;
-  for (size_t at : changed) {
-    for (size_t i = 0; i < in.walk.messages.size(); ++i) {
-      const SysexMessage& m = in.walk.messages[i];
-      if (at >= m.offset && at < m.offset + m.length) fixes.push_back({i + 1, at, in.bytes[at], fixedBytes[at]});
+FileOutcome InspectOne(platform::Files& files, const std::string& path, const InspectOptions& opt,
+                       std::optional<ContainerFormat> forced) {
+  FileOutcome o;
+  std::ostringstream out;
+  std::ostringstream err;
+  try {
+    o.status = Inspector(opt, out, err, forced).Run(files, path, kKeptOutput);
+    o.out = out.str();
+    o.err = err.str();
+  } catch (const Inspector::TooMuchOutput&) {
+    o.inlineRun = true;
+  } catch (const std::exception& e) {
+    o.status = kExitFailure;
+    o.err = "bankwright inspect: " + Escaped(ErrorText(e)) + "\n";
+    if (opt.json) {
+      Json line = Json::object();
+      AddName(line, "file", path);
+      line["error"] = JsonText(ErrorText(e));
+      line["status"] = kExitFailure;
+      o.out = JsonLine(line) + "\n";
     }
   }
-  platform::Files::AtomicFile out(files, output);
-  out.Append(fixedBytes);
-  out.Commit();
-  in.status = StatusOf(banks::WalkSysex(fixedBytes, in.walk.start));
-  return fixes;
+  return o;
+}
+
+int Inspect(const InspectOptions& opt, Report& report) {
+  Context& context = report.context;
+  if (opt.fixChecksums && (opt.output.empty() || opt.files.size() != 1 || opt.recursive)) {
+    return report.Refuse(kExitUsage, "--fix-checksums takes exactly one FILE and -o OUT");
+  }
+  if (!opt.output.empty() && !opt.fixChecksums) return report.Refuse(kExitUsage, "-o is only used with --fix-checksums");
+  FilesRef files(context);
+  std::optional<ContainerFormat> forced;
+  if (!opt.format.empty()) forced = FormatFromWord(opt.format);
+  int status = kExitOk;
+  bool first = true;
+  auto separate = [&] {
+    if (!opt.json && !first) context.out << "\n";
+    first = false;
+    report.MarkPrinted();
+  };
+  FileBatches batches(
+      [&](const std::string& path) { return InspectOne(*files, path, opt, forced); },
+      [&](FileOutcome& o) {
+        if (o.inlineRun) {
+          separate();
+          o.status = Inspector(opt, context.out, context.err, forced).Run(*files, o.path);
+        } else {
+          context.err << o.err;
+          if (!o.out.empty()) {
+            separate();
+            context.out << o.out;
+          }
+        }
+        status = WorseStatus(status, o.status);
+      },
+      256);
+  ForEachFile(
+      opt.files, opt.recursive, [&](const std::string& path) { batches.Add(path); },
+      [&](const std::string& path, const std::string& message) { batches.AddDone(report.FailedOutcome(path, message)); });
+  batches.Flush();
+  return status;
 }
 
 int Run(const InspectOptions& opt, Context& context) {
-  FilesRef files(context);
-  if (opt.fixChecksums && (opt.output.empty() || opt.files.size() != 1 || opt.recursive)) {
-    context.err << "bankwright inspect: --fix-checksums takes exactly one FILE and -o OUT\n";
-    return kExitUsage;
-  }
-  if (!opt.output.empty() && !opt.fixChecksums) {
-    context.err << "bankwright inspect: -o is only used with --fix-checksums\n";
-    return kExitUsage;
-  }
-  std::optional<ContainerFormat> forced;
-  if (!opt.format.empty()) forced = FormatFromWord(opt.format);
-  int failures = 0;
-  std::vector<std::string> paths = ExpandFiles(opt.files, opt.recursive, context.err, failures);
-  int status = failures > 0 ? kExitFailure : kExitOk;
-  bool first = true;
-  for (const std::string& path : paths) {
-    try {
-      Inspection in = Inspect(*files, path, forced);
-      std::vector<Fix> fixes;
-      if (opt.fixChecksums) fixes = WriteFixed(*files, in, opt.output);
-      if (opt.json) {
-        context.out << JsonOf(in, !opt.noNames, opt.fixChecksums ? &fixes : nullptr, opt.output) << "\n";
-      } else {
-        if (!first) context.out << "\n";
-        PrintHuman(context.out, in, !opt.noNames);
-        for (const Fix& f : fixes) {
-          context.out << "Fixed checksum of message #" << f.message << " at offset " << f.offset << ": " << Hex(f.from)
-                      << " -> " << Hex(f.to) << "\n";
-        }
-        if (opt.fixChecksums) {
-          context.out << (fixes.empty() ? "No checksum needed fixing; wrote an identical copy to " : "Wrote ")
-                      << opt.output << "\n";
-        }
-      }
-      first = false;
-      status = WorseStatus(status, in.status);
-    } catch (const std::exception& e) {
-      context.err << "bankwright: inspect: " << ErrorText(e) << "\n";
-      if (opt.json) {
-        context.out << JsonObject().Add("file", path).Add("error", ErrorText(e)).Add("status", kExitFailure).Text()
-                    << "\n";
-      }
-      status = WorseStatus(status, kExitFailure);
-    }
-  }
-  return status;
+  return RunReported(context, "inspect", opt.json, ReportShape::LinePerFile,
+                     [&](Report& report) { return Inspect(opt, report); });
 }
 
 }  // namespace
@@ -309,14 +394,17 @@ Registered AddInspect(CLI::App& app, Context& context) {
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");
-  sub->add_flag("--fix-checksums", opt->fixChecksums, "Write a copy of FILE with every wrong checksum corrected (needs -o)");
+  sub->add_flag("--fix-checksums", opt->fixChecksums,
+                "Write a copy of FILE with each wrong checksum corrected where it is the message's only fault (needs -o)");
   sub->add_option("-o,--output", opt->output, "Where --fix-checksums writes the copy");
   sub->footer(
       "Exit status: 0 every message sound, 1 a file could not be read or written, 2 usage error,\n"
       "3 no Wavestation message in a file, 4 a message with a bad checksum or broken framing\n"
       "(with --fix-checksums: what is still wrong in the copy). Well-framed messages of other\n"
-      "devices are listed as such and are no fault.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+      "devices are listed as such and are no fault. --fix-checksums mends a checksum only in a\n"
+      "message whose header, type and length agree with the message table and whose data bytes\n"
+      "are all nibbles (00-0F); any other damaged message is copied as it is and listed as not mended.");
+  return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 
 }  // namespace bw::cli

@@ -1,104 +1,75 @@
-// JSON text for the --json output.
+// JSON values and their one-line text for the --json output.
 #include "cli/json.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/text.h"
 
 namespace bw::cli {
 
-namespace {
+Json JsonText(std::string_view text) { return platform::ValidUtf8(text); }
 
-// Length of the valid UTF-8 sequence at text[i], or 0.
-size_t Utf8Length(std::string_view text, size_t i) {
-  auto b = static_cast<unsigned char>(text[i]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+void AddName(Json& object, const std::string& key, std::string_view name) {
+  object[key] = JsonText(name);
+  if (platform::IsValidUtf8(name)) return;
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : name) {
+    hex += kHex[static_cast<uint8_t>(c) >> 4];
+    hex += kHex[static_cast<uint8_t>(c) & 0x0F];
   }
-  if (n == 2 && b < 0xC2) return 0;  // overlong
-  return n;
+  object[key + "Bytes"] = hex;
 }
 
-}  // namespace
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+std::string JsonLine(const Json& value) {
+  // Strings are valid UTF-8 already; replacing is a second guard, never a throw.
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\x7F' || c == '\xC2'; })) return text;
+  std::string out;
+  out.reserve(text.size());
+  char esc[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    // In valid UTF-8, C2 followed by 80-9F is exactly U+0080-U+009F; DEL appears only in strings.
+    if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) <= 0x9F) {
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<uint8_t>(text[i + 1]));
       out += esc;
-    } else if (c >= 0x80) {
-      size_t n = Utf8Length(text, i);
-      if (n == 0) {
-        out += "\xEF\xBF\xBD";
-        ++i;
-        continue;
-      }
-      out.append(text.substr(i, n));
-      i += n;
-      continue;
+      ++i;
+    } else if (b == 0x7F) {
+      out += "\\u007f";
     } else {
-      out += static_cast<char>(c);
+      out += text[i];
     }
-    ++i;
   }
-  return out + "\"";
+  return out;
 }
 
-void JsonObject::Key(std::string_view key) {
-  if (text_.size() > 1) text_ += ',';
-  text_ += JsonString(key);
-  text_ += ':';
-}
+JsonObject& JsonObject::Add(std::string_view key, std::string_view value) { return AddValue(key, JsonText(value)); }
+JsonObject& JsonObject::Add(std::string_view key, int64_t value) { return AddValue(key, value); }
+JsonObject& JsonObject::Add(std::string_view key, uint64_t value) { return AddValue(key, value); }
+JsonObject& JsonObject::Add(std::string_view key, bool value) { return AddValue(key, value); }
+JsonObject& JsonObject::Add(std::string_view key, double value) { return AddValue(key, value); }
+JsonObject& JsonObject::AddNull(std::string_view key) { return AddValue(key, nullptr); }
+JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) { return AddValue(key, Json::parse(json)); }
 
-JsonObject& JsonObject::Add(std::string_view key, std::string_view value) {
-  Key(key);
-  text_ += JsonString(value);
-  return *this;
-}
-
-JsonObject& JsonObject::Add(std::string_view key, int64_t value) {
-  Key(key);
-  text_ += std::to_string(value);
-  return *this;
-}
-
-JsonObject& JsonObject::Add(std::string_view key, uint64_t value) {
-  Key(key);
-  text_ += std::to_string(value);
-  return *this;
-}
-
-JsonObject& JsonObject::Add(std::string_view key, bool value) {
-  Key(key);
-  text_ += value ? "true" : "false";
-  return *this;
-}
-
-JsonObject& JsonObject::AddNull(std::string_view key) {
-  Key(key);
-  text_ += "null";
-  return *this;
-}
-
-JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) {
-  Key(key);
-  text_ += json;
+JsonObject& JsonObject::AddValue(std::string_view key, Json value) {
+  value_[std::string(key)] = std::move(value);
   return *this;
 }
 
 JsonArray& JsonArray::AddRaw(std::string_view json) {
-  if (text_.size() > 1) text_ += ',';
-  text_ += json;
+  value_.push_back(Json::parse(json));
+  return *this;
+}
+
+JsonArray& JsonArray::Add(std::string_view value) {
+  value_.push_back(JsonText(value));
+  return *this;
+}
+
+JsonArray& JsonArray::Add(uint64_t value) {
+  value_.push_back(value);
   return *this;
 }
 

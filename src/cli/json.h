@@ -1,4 +1,4 @@
-// A small JSON writer for the --json output: objects and arrays built as text.
+// The --json output: values built with nlohmann::json, written as strict UTF-8, one object a line.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace bw::cli {
 
-// A quoted JSON string; invalid UTF-8 becomes U+FFFD, control characters are escaped.
-std::string JsonString(std::string_view text);
+// Members keep the order they were added in, the order the manual lists them.
+using Json = nlohmann::ordered_json;
 
+// A JSON string of text; bytes that are not valid UTF-8 become U+FFFD.
+Json JsonText(std::string_view text);
+// A path or file name: key holds it as text; a name that is not valid UTF-8 also gets
+// key + "Bytes", its exact bytes in lower-case hex, so a script can reopen the file.
+void AddName(Json& object, const std::string& key, std::string_view name);
+// The value as one line of JSON (no newline): strict UTF-8, with DEL and U+0080-U+009F escaped
+// so that no terminal control passes through.
+std::string JsonLine(const Json& value);
+
+// The builders the subcommands have used so far, now on the library.
 class JsonObject {
  public:
   JsonObject& Add(std::string_view key, std::string_view value);
@@ -20,28 +32,31 @@ class JsonObject {
   JsonObject& Add(std::string_view key, uint64_t value);
   JsonObject& Add(std::string_view key, int value) { return Add(key, static_cast<int64_t>(value)); }
   JsonObject& Add(std::string_view key, bool value);
+  JsonObject& Add(std::string_view key, double value);
   JsonObject& AddNull(std::string_view key);
+  // json is JSON text made by Text() of another builder.
   JsonObject& AddRaw(std::string_view key, std::string_view json);
+  JsonObject& AddValue(std::string_view key, Json value);
   template <typename T>
   JsonObject& AddOptional(std::string_view key, const std::optional<T>& value) {
     return value ? Add(key, *value) : AddNull(key);
   }
-  std::string Text() const { return text_ + "}"; }
+  std::string Text() const { return JsonLine(value_); }
+  const Json& Value() const { return value_; }
 
  private:
-  void Key(std::string_view key);
-  std::string text_ = "{";
+  Json value_ = Json::object();
 };
 
 class JsonArray {
  public:
   JsonArray& AddRaw(std::string_view json);
-  JsonArray& Add(std::string_view value) { return AddRaw(JsonString(value)); }
-  JsonArray& Add(uint64_t value) { return AddRaw(std::to_string(value)); }
-  std::string Text() const { return text_ + "]"; }
+  JsonArray& Add(std::string_view value);
+  JsonArray& Add(uint64_t value);
+  std::string Text() const { return JsonLine(value_); }
 
  private:
-  std::string text_ = "[";
+  Json value_ = Json::array();
 };
 
 }  // namespace bw::cli

@@ -3,6 +3,7 @@
 
 #include "app/reference_names.h"
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 
 namespace bw::cli {
 
@@ -11,6 +12,17 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
   file.bytes = files.ReadAll(path);
+  if (file.format == banks::ContainerFormat::WSRAM) {
+    // A software RAM file is worked on as the combined bank it stands for, on RAM1 (the bank
+    // its own references name), and written back as a software RAM file.
+    try {
+      file.sysex = banks::SyxFromWsram(file.bytes, banks::kRam1, 1).bytes;
+    } catch (const banks::BankFault& e) {
+      throw Refusal(kExitNotRecognised, path + ": " + e.what());
+    }
+    file.library = banks::ReadLibrary(file.sysex, 0);
+    return file;
+  }
   const size_t start = banks::SysexStart(file.format);
   file.library = banks::ReadLibrary(file.bytes, start < file.bytes.size() ? start : file.bytes.size());
   if (file.library.messages == 0) throw Refusal(kExitNotRecognised, path + ": holds no Wavestation dump");
@@ -20,7 +32,13 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
   std::vector<platform::Files::PendingFile> outputs;
   for (LibraryFile* file : changed) {
-    for (const banks::SoundBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
+    if (file->format == banks::ContainerFormat::WSRAM) {
+      for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->sysex, b);
+      const banks::MessageSource source{file->sysex, file->path};
+      outputs.push_back({file->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
+      continue;
+    }
+    for (const banks::HeldBank& b : file->library.banks) banks::WriteBack(file->bytes, b);
     outputs.push_back({file->path, file->bytes});
   }
   files.WriteAllOrNothing(outputs);
@@ -37,7 +55,7 @@ banks::Slot ParseSlotOrRefuse(const std::string& text) {
 
 ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
   std::string error;
-  banks::SoundBank* bank = banks::ResolveSlot(file.library, slot, error);
+  banks::HeldBank* bank = banks::ResolveSlot(file.library, slot, error);
   if (!bank) throw Refusal(kExitFailure, file.path + ": " + error);
   return {bank, slot.kind, slot.number};
 }

@@ -25,6 +25,7 @@ struct LibraryFile {
   std::string path;
   banks::ContainerFormat format = banks::ContainerFormat::SYX;
   platform::Bytes bytes;
+  platform::Bytes sysex;  // a software RAM file's content as bank messages, which library holds
   banks::Library library;
 };
 
@@ -40,7 +41,7 @@ void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& c
 // The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
 // holds no such bank or needs a bank named.
 struct ResolvedSlot {
-  banks::SoundBank* bank = nullptr;
+  banks::HeldBank* bank = nullptr;
   banks::SoundKind kind = banks::SoundKind::Patch;
   int number = 0;
   std::string Text() const { return banks::SlotText(kind, bank->bank, number); }

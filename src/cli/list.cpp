@@ -22,7 +22,7 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-std::string ReferenceJson(const banks::SoundReference& r) {
+std::string ReferenceJson(const banks::ReferenceEntry& r) {
   JsonObject o;
   o.Add("role", r.role).Add("kind", r.kind).AddOptional("bank", r.bank).AddOptional("number", r.number);
   o.AddOptional("name", r.name ? std::optional<std::string>(Printable(*r.name)) : std::nullopt);
@@ -32,7 +32,7 @@ std::string ReferenceJson(const banks::SoundReference& r) {
 
 void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
   if (!opt.json) context.out << file.path << "\n";
-  for (const banks::SoundBank& bank : file.library.banks) {
+  for (const banks::HeldBank& bank : file.library.banks) {
     const std::string bankWord(banks::BankWord(bank.bank));
     const std::string kindWord(banks::SoundKindWord(bank.kind));
     if (!opt.json) context.out << "  " << bankWord << " " << kindWord << " bank\n";
@@ -40,10 +40,10 @@ void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
       const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
       const std::string summary = banks::SoundSummary(bank, n);
-      const std::vector<banks::SoundReference> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
+      const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
       if (opt.json) {
         JsonArray refsJson;
-        for (const banks::SoundReference& r : refs) refsJson.AddRaw(ReferenceJson(r));
+        for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
         sounds.AddRaw(JsonObject()
                           .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
                           .Add("number", n)

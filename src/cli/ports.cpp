@@ -17,31 +17,32 @@ struct PortsOptions {
   bool json = false;
 };
 
-std::string JsonList(const std::vector<midi::MidiPort>& ports) {
-  JsonArray list;
+Json JsonList(const std::vector<midi::MidiPort>& ports) {
+  Json list = Json::array();
   for (const midi::MidiPort& p : ports) {
-    list.AddRaw(JsonObject()
-                    .Add("number", static_cast<uint64_t>(p.number))
-                    .Add("api", midi::ApiWord(p.api))
-                    .Add("name", p.name)
-                    .Text());
+    list.push_back(Json{{"number", p.number}, {"api", JsonText(midi::ApiWord(p.api))}, {"name", JsonText(p.name)}});
   }
-  return list.Text();
+  return list;
 }
 
 void PrintList(std::ostream& out, const char* title, const std::vector<midi::MidiPort>& ports) {
   out << title << (ports.empty() ? " none\n" : "\n");
   for (const midi::MidiPort& p : ports) {
-    out << "  " << (p.number < 10 ? " " : "") << p.number << "  " << midi::ApiWord(p.api) << "  " << p.name << "\n";
+    out << "  " << (p.number < 10 ? " " : "") << p.number << "  " << midi::ApiWord(p.api) << "  " << Escaped(p.name)
+        << "\n";
   }
 }
 
 }  // namespace
 
+Json PortListsJson(const std::vector<midi::MidiPort>& inputs, const std::vector<midi::MidiPort>& outputs) {
+  return Json{{"inputs", JsonList(inputs)}, {"outputs", JsonList(outputs)}};
+}
+
 void PrintPortLists(std::ostream& out, const std::vector<midi::MidiPort>& inputs, const std::vector<midi::MidiPort>& outputs,
                     bool json) {
   if (json) {
-    out << JsonObject().AddRaw("inputs", JsonList(inputs)).AddRaw("outputs", JsonList(outputs)).Text() << "\n";
+    out << JsonLine(PortListsJson(inputs, outputs)) << "\n";
   } else {
     PrintList(out, "MIDI inputs (receive --in N):", inputs);
     PrintList(out, "MIDI outputs (send --out N):", outputs);
@@ -50,9 +51,22 @@ void PrintPortLists(std::ostream& out, const std::vector<midi::MidiPort>& inputs
 
 namespace {
 
+Json Blank() { return Json{{"inputs", Json::array()}, {"outputs", Json::array()}}; }
+
 int Run(const PortsOptions& opt, Context& context) {
-  PrintPortLists(context.out, midi::ListMidiPorts(true, opt.api), midi::ListMidiPorts(false, opt.api), opt.json);
-  return kExitOk;
+  return RunReported(
+      context, "ports", opt.json, ReportShape::OneObject,
+      [&](Report& report) {
+        const auto inputs = midi::ListMidiPorts(true, opt.api);
+        const auto outputs = midi::ListMidiPorts(false, opt.api);
+        if (opt.json) {
+          report.fields = PortListsJson(inputs, outputs);
+        } else {
+          PrintPortLists(context.out, inputs, outputs, false);
+        }
+        return kExitOk;
+      },
+      Blank());
 }
 
 }  // namespace
@@ -65,8 +79,8 @@ Registered AddPorts(CLI::App& app, Context& context) {
   sub->footer(
       "Ports of every MIDI system built in (ALSA, JACK) are listed, each system in turn; with --api\n"
       "a port keeps its number in the whole list, the number --in and --out take.\n"
-      "Exit status: 0 (an empty list is no failure).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+      "Exit status: 0 (an empty list is no failure), 1 the MIDI systems could not be asked.");
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

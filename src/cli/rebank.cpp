@@ -30,7 +30,7 @@ int Rebank(const RebankOptions& opt, Context& context) {
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
   std::set<uint8_t> held;
-  for (const banks::SoundBank& b : file.library.banks) held.insert(b.bank);
+  for (const banks::HeldBank& b : file.library.banks) held.insert(b.bank);
   if (held.size() != 1)
     throw Refusal(kExitFailure, opt.file + ": holds banks of " + std::to_string(held.size()) +
                                     " memory banks; split it and move each bank file alone");

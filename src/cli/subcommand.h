@@ -4,12 +4,19 @@
 #include <functional>
 
 #include "cli/cli.h"
+#include "cli/common.h"
 
 namespace bw::cli {
 
 struct Registered {
+  Registered(CLI::App* sub, std::function<int()> runIt, std::function<Json()> blankFields = {},
+             ReportShape reportShape = ReportShape::OneObject)
+      : app(sub), run(std::move(runIt)), blank(std::move(blankFields)), shape(reportShape) {}
   CLI::App* app = nullptr;
   std::function<int()> run;
+  // The JSON members of a one-object subcommand, all blank, for the object of a usage error.
+  std::function<Json()> blank;
+  ReportShape shape = ReportShape::OneObject;
 };
 
 Registered AddAnalyse(CLI::App& app, Context& context);

@@ -11,6 +11,7 @@
 
 #include "midi/midi_errors.h"
 #include "midi/midi_framer.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -19,11 +20,6 @@ namespace {
 constexpr size_t kQueueBytes = 16384;  // room for three of the largest events
 constexpr size_t kEventLimit = MidiFramer::kPieceLimit;
 using Length = uint32_t;
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void SleepMs(long ms) {
   timespec ts{0, ms * 1000000L};
@@ -52,7 +48,7 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
     Close();
     throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK cannot connect to it");
   }
-  lastProgressMs_ = NowMs();
+  lastProgressMs_ = platform::NowMs();
 }
 
 JackOutput::~JackOutput() {
@@ -108,7 +104,7 @@ void JackOutput::Shutdown(void* self) { static_cast<Link*>(self)->gone = true; }
 bool JackOutput::WaitForRoom(size_t bytes, const std::function<bool()>& stop) {
   for (;;) {
     if (link_->gone || stalled_) throw MidiStalled(link_->gone ? "the JACK server has gone" : "the JACK output stalled");
-    const int64_t now = NowMs();
+    const int64_t now = platform::NowMs();
     const uint64_t taken = link_->taken.load();
     const bool pending = jack_ringbuffer_read_space(link_->queue) > 0;
     if (taken != seenTaken_ || !pending) {

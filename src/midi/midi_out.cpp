@@ -15,6 +15,7 @@
 #include "midi/midi_framer.h"
 #include "midi/midi_quiet.h"
 #include "midi/port_choice.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -42,11 +43,6 @@ std::string ApiLabel(RtMidi::Api api) {
   }
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Errors of an RtMidi object, kept until looked at (with a callback set, RtMidi never throws
 // after construction and never prints).
 struct ErrorRecord {
@@ -60,7 +56,7 @@ struct ErrorRecord {
 };
 
 std::string WhyNothing(RtMidi::Api api, const std::string& built, const ErrorRecord& errors) {
-  const std::string said = Lower(built + " " + errors.text + " " + TakeLibraryMessage());
+  const std::string said = platform::AsciiLower(built + " " + errors.text + " " + TakeLibraryMessage());
   if (api == RtMidi::UNIX_JACK && said.find("not running") != std::string::npos) return "JACK server not running";
   return ApiLabel(api) + ": no MIDI outputs";
 }

@@ -4,16 +4,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace bw::midi {
-
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 PortChoice ChoosePort(const std::vector<PortName>& ports, const std::string& selector) {
   PortChoice choice;
@@ -34,9 +27,9 @@ PortChoice ChoosePort(const std::vector<PortName>& ports, const std::string& sel
     if (!choice.index) choice.fault = PortChoice::Fault::NoNumber;
     return choice;
   }
-  const std::string want = Lower(selector);
+  const std::string want = platform::AsciiLower(selector);
   for (size_t i = 0; i < ports.size() && !choice.index; ++i)
-    if (Lower(ports[i].name).find(want) != std::string::npos) choice.index = i;
+    if (platform::AsciiLower(ports[i].name).find(want) != std::string::npos) choice.index = i;
   if (!choice.index) choice.fault = PortChoice::Fault::NoName;
   return choice;
 }

@@ -12,6 +12,7 @@
 
 #include "midi/midi_quiet.h"
 #include "midi/port_choice.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -64,10 +65,7 @@ std::vector<RtMidi::Api> Apis(const std::string& only) {
 
 }  // namespace
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+int64_t SteadyMs() { return platform::NowMs(); }
 
 std::string ApiWord(RtMidi::Api api) { return RtMidi::getApiName(api); }
 

@@ -3,6 +3,8 @@
 
 #include <unordered_map>
 
+#include "platform/text.h"
+
 namespace bw::platform {
 
 // 0x00-0x1F and 0x7F show as their code page 437 glyphs; 0 and 255 show as plain spaces.
@@ -11,19 +13,6 @@ const char32_t kCp437ToUnicode[256] = {
 };
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
   static const auto* table = [] {
@@ -69,26 +58,10 @@ std::string Utf8ToCp437(std::string_view utf8, size_t maxChars) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size() && out.size() < maxChars) {
-    auto b = static_cast<uint8_t>(utf8[i]);
-    char32_t cp = 0;
-    size_t len = 0;
-    if (b < 0x80) { cp = b; len = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; len = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; len = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; len = 4; }
-    bool valid = len > 0 && i + len <= utf8.size();
-    for (size_t k = 1; valid && k < len; ++k) {
-      auto c = static_cast<uint8_t>(utf8[i + k]);
-      if ((c & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    i += len;
-    if (cp < 0x20 || cp == 0x7F) {
+    Utf8Step step = DecodeUtf8(utf8.substr(i));
+    i += step.length;
+    const char32_t cp = step.code;
+    if (step.kind != Utf8Step::Kind::Char || cp < 0x20 || cp == 0x7F) {
       out += '?';
     } else if (cp < 0x7F) {
       out += static_cast<char>(cp);

@@ -73,24 +73,46 @@ int Files::OpenRegular(const std::string& path, int flags) {
   // FIFO or device from blocking meanwhile.
   struct stat before {};
   if (::stat(path.c_str(), &before) != 0) ThrowErrno("open", path, errno);
-  if (!S_ISREG(before.st_mode)) ThrowErrno("open", path, S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
+  if (!S_ISREG(before.st_mode)) throw NotRegularFile("open", path);
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) ThrowErrno("open", path, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    ThrowErrno("open", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    throw NotRegularFile("open", path);
   }
   int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   return fd;
 }
 
+Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std::move(path)) {
+  fd_ = files_.OpenRegular(path_, O_RDONLY);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    ThrowErrno("length", path_, error);
+  }
+  length_ = static_cast<uint64_t>(st.st_size);
+}
+
+Files::Reader::~Reader() { ::close(fd_); }
+
+size_t Files::Reader::Read(uint8_t* data, size_t size) {
+  files_.Check(Op::Read, path_);
+  for (;;) {
+    ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) ThrowErrno("read", path_, errno);
+  }
+}
+
 uint64_t Files::Length(const std::string& path) {
   Check(Op::Length, path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) ThrowErrno("length", path, errno);
-  if (!S_ISREG(st.st_mode)) ThrowErrno("length", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (!S_ISREG(st.st_mode)) throw NotRegularFile("length", path);
   return static_cast<uint64_t>(st.st_size);
 }
 
@@ -364,7 +386,7 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     Check(Op::Create, s.target);
     if (::stat(s.target.c_str(), &s.st) == 0) {
       s.existed = true;
-      if (!S_ISREG(s.st.st_mode)) ThrowErrno("create", p.target, S_ISDIR(s.st.st_mode) ? EISDIR : EINVAL);
+      if (!S_ISREG(s.st.st_mode)) throw NotRegularFile("create", p.target);
       if (IsReadOnly(s.target, s.st)) ThrowErrno("create", p.target, EACCES);
     } else if (errno != ENOENT) {
       ThrowErrno("create", p.target, errno);

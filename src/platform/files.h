@@ -1,9 +1,11 @@
 // File operations by path, each throwing std::system_error (with the operation and path) on failure.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,25 @@ class Files {
   // temporary file is left.
   void WriteAllOrNothing(const std::vector<PendingFile>& files);
 
+  // A regular file read from start to end in pieces the caller chooses, opened once, so a file
+  // of any length is read in bounded memory.
+  class Reader {
+   public:
+    Reader(Files& files, std::string path);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    uint64_t Length() const { return length_; }
+    // Up to size bytes into data; 0 at the end.
+    size_t Read(uint8_t* data, size_t size);
+
+   private:
+    Files& files_;
+    std::string path_;
+    int fd_ = -1;
+    uint64_t length_ = 0;
+  };
+
   // Output written to a temporary file beside the target and renamed over it only on Commit;
   // dropped without Commit, the temporary file is removed and the target is untouched.
   class AtomicFile {
@@ -86,10 +107,23 @@ class Files {
 
  private:
   friend class AtomicFile;
+  friend class Reader;
   void Check(Op op, const std::string& path);
   int OpenRegular(const std::string& path, int flags);
 };
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error);
+
+// A directory, FIFO or device where a regular file is wanted: "open PATH: not a regular file"
+// (the code stays EINVAL for callers that look at it).
+class NotRegularFile : public std::system_error {
+ public:
+  NotRegularFile(const std::string& what, const std::string& path)
+      : std::system_error(EINVAL, std::generic_category()), text_(what + " " + path + ": not a regular file") {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace bw::platform

@@ -1,9 +1,10 @@
 // The help formatter: a two-column layout wrapped at the help width, and plain option labels.
 #include "platform/help_format.h"
 
-#include <cctype>
 #include <sstream>
 #include <vector>
+
+#include "platform/text.h"
 
 namespace bw::platform {
 
@@ -89,7 +90,7 @@ std::string LabelFromName(const CLI::Option* opt) {
   std::string name = !opt->get_lnames().empty() ? opt->get_lnames().front()
                      : !opt->get_snames().empty() ? opt->get_snames().front()
                                                   : "value";
-  for (char& c : name) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) c = c == '-' ? '_' : AsciiUpper(c);
   return name;
 }
 

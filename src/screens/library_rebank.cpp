@@ -34,7 +34,7 @@ void LibraryMoveToBank(App& app) {
   if (answer < 0) return;
   const uint8_t target = static_cast<uint8_t>(answer);
   std::set<uint8_t> held;
-  for (const banks::SoundBank& b : doc->library.banks) held.insert(b.bank);
+  for (const banks::HeldBank& b : doc->library.banks) held.insert(b.bank);
   if (held.size() != 1) {
     ShowLines(app, {doc->shown + ": holds banks of " + std::to_string(held.size()) +
                     " memory banks; split it and move each bank file alone"});

@@ -13,7 +13,7 @@ void LibraryRenameSound(App& app) {
   if (!doc) return;
   const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Rename Sound: choose the sound", true);
   if (!choice) return;
-  banks::SoundBank& bank = *choice->bank;
+  banks::HeldBank& bank = *choice->bank;
   const size_t width = banks::NameWidth(bank.kind);
   ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, 1, 7);
   ui::WriteAt(s, 14, 31, 14, 1, " ");

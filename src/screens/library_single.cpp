@@ -48,7 +48,7 @@ void LibraryExtractSingle(App& app) {
     ShowLines(app, {"The output would replace the bank file itself; type another name"});
     return;
   }
-  banks::SoundBank& bank = *choice->bank;
+  banks::HeldBank& bank = *choice->bank;
   const uint8_t channelByte = bank.message.header[2];
   const std::vector<uint8_t> single =
       banks::BuildSingle(bank.kind, banks::RecordSpan(bank, choice->number), (channelByte & 0x0F) + 1, bank.bank,
@@ -66,7 +66,7 @@ void LibraryInsertSingle(App& app) {
   if (!doc) return;
   const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Insert Single: choose the slot to replace", true);
   if (!choice || RefuseSequence(app, *choice)) return;
-  banks::SoundBank& bank = *choice->bank;
+  banks::HeldBank& bank = *choice->bank;
   app.state.fileFilter = ".syx";
   ui::WriteAt(s, 5, 25, 7, 1, "Select single dump to insert      ");
   const std::string singlePath = FileSelector(app, app.state.fileFilter);

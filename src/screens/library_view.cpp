@@ -68,7 +68,7 @@ std::string KindTitle(SoundKind kind) {
 
 class SoundsView {
  public:
-  SoundsView(App& app, LibraryDocument& doc, std::vector<banks::SoundBank*> banks, std::string_view title,
+  SoundsView(App& app, LibraryDocument& doc, std::vector<banks::HeldBank*> banks, std::string_view title,
              bool choosing)
       : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing) {}
 
@@ -78,7 +78,7 @@ class SoundsView {
     const std::string help = choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
                                        : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
     ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(help, 80));
-    const banks::SoundBank& b = Bank();
+    const banks::HeldBank& b = Bank();
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
     if (banks_.size() > 1) line += "   bank " + std::to_string(bank_ + 1) + " of " + std::to_string(banks_.size());
     line += "   " + doc_.shown;
@@ -123,7 +123,7 @@ class SoundsView {
   }
 
  private:
-  banks::SoundBank& Bank() { return *banks_[bank_]; }
+  banks::HeldBank& Bank() { return *banks_[bank_]; }
   int Count() { return banks::SoundCount(Bank().kind); }
   std::optional<SoundChoice> Chosen() { return SoundChoice{&Bank(), sound_}; }
 
@@ -155,12 +155,12 @@ class SoundsView {
   }
 
   void DrawDetails() {
-    const banks::SoundBank& b = Bank();
+    const banks::HeldBank& b = Bank();
     const std::string summary = banks::SlotText(b.kind, b.bank, sound_) + "  \"" +
                                 banks::SoundName(b.Data(), b.kind, sound_) + "\"  " + banks::SoundSummary(b, sound_);
     ui::WriteAt(s_, kSummaryRow, 3, kWhite, kBlue, Fit(summary, 76));
     std::vector<std::string> cells;
-    for (const banks::SoundReference& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames(),
+    for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames(),
                                                                  banks::Model::Ad))
       cells.push_back(r.role + ": " + r.text);
     const size_t room = static_cast<size_t>(kRefRows) * 2;
@@ -178,7 +178,7 @@ class SoundsView {
   App& app_;
   platform::TextScreen& s_;
   LibraryDocument& doc_;
-  std::vector<banks::SoundBank*> banks_;
+  std::vector<banks::HeldBank*> banks_;
   std::string title_;
   bool choosing_;
   size_t bank_ = 0;
@@ -268,15 +268,15 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
 }
 
 void SaveLibraryDocument(App& app, LibraryDocument& doc) {
-  for (const banks::SoundBank& b : doc.library.banks) banks::WriteBack(doc.bytes, b);
+  for (const banks::HeldBank& b : doc.library.banks) banks::WriteBack(doc.bytes, b);
   app.platform.files.WriteAllOrNothing({{doc.path, doc.bytes}});
-  for (banks::SoundBank& b : doc.library.banks) b.changed = false;
+  for (banks::HeldBank& b : doc.library.banks) b.changed = false;
 }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
                                         std::optional<SoundKind> only) {
-  std::vector<banks::SoundBank*> banks;
-  for (banks::SoundBank& b : doc.library.banks)
+  std::vector<banks::HeldBank*> banks;
+  for (banks::HeldBank& b : doc.library.banks)
     if (!only || b.kind == *only) banks.push_back(&b);
   if (banks.empty()) {
     ShowLines(app, {doc.shown + " holds no " + std::string(banks::SoundKindWord(*only)) + " bank"});

@@ -28,7 +28,7 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
 void SaveLibraryDocument(App& app, LibraryDocument& doc);
 
 struct SoundChoice {
-  banks::SoundBank* bank = nullptr;
+  banks::HeldBank* bank = nullptr;
   int number = 0;
 };
 

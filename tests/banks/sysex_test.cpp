@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace bw::banks {
@@ -144,6 +145,79 @@ TEST(SysexFix, ChangesExactlyTheBadChecksumBytes) {
     }
   }
   for (const SysexMessage& m : WalkSysex(file, 0).messages) EXPECT_TRUE(m.Sound());
+}
+
+// The checksum is mended only where it is the one fault; every other damaged message is left
+// byte for byte as it is, with the reason it was not mended.
+TEST(SysexFix, MendsOnlyWhereTheChecksumIsTheOneFault) {
+  struct Case {
+    const char* what;
+    size_t at;  // byte changed in a good patch bank (29828 bytes, bank byte at 5)
+    uint8_t to;
+    const char* blocker;  // nothing: the checksum is mended
+  };
+  const Case cases[] = {
+      {"checksum only", 29826, 0x00, nullptr},
+      {"a data byte made F7 ends the message early", 19036, 0xF7, "length 19037, the type's is 29828"},
+      {"type 4C made 40", 4, 0x40, "length 29828, the type's is 861"},
+      {"a data byte above 0F", 100, 0x3F, "1 data bytes above 0F"},
+      {"bank byte out of range", 5, 0x09, "memory bank byte out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = PatchBank(1);
+    file[c.at] = c.to;
+    if (c.at != 29826) file[29826] = static_cast<uint8_t>((file[29826] + 1) & 0x7F);  // checksum wrong as well
+    const Bytes before = file;
+    SysexWalk walk = WalkSysex(file, 0);
+    ASSERT_FALSE(walk.messages.empty());
+    std::vector<std::string> blockers = ChecksumMendBlockers(walk.messages[0]);
+    std::vector<size_t> changed = FixChecksums(file, walk);
+    if (c.blocker == nullptr) {
+      EXPECT_TRUE(blockers.empty());
+      EXPECT_EQ(changed, std::vector<size_t>{29826});
+      EXPECT_TRUE(WalkSysex(file, 0).messages[0].Sound());
+    } else {
+      EXPECT_NE(std::find(blockers.begin(), blockers.end(), c.blocker), blockers.end())
+          << (blockers.empty() ? "(none)" : blockers[0]);
+      EXPECT_TRUE(changed.empty());
+      EXPECT_EQ(file, before);
+    }
+  }
+}
+
+// Fed in pieces of any size, the scanner finds what the whole walk finds, and a message longer
+// than any dump is still measured and summed to its end.
+TEST(SysexScanner, PiecesOfAnySizeWalkAlike) {
+  Bytes longOne = Dump(0x5A, Bytes(30000, 0x12));  // 60007 bytes, where the table says 297
+  longOne[40000] = 0x20;
+  const Bytes file = Concat({Bytes{0x00, 0xF7}, PatchBank(2), Bytes{0xF0, 0x43}, longOne, Bytes{0xF0, 0x42}});
+  const SysexWalk whole = WalkSysex(file, 1);
+  ASSERT_EQ(whole.messages.size(), 4u);
+  const SysexMessage& big = whole.messages[2];
+  EXPECT_EQ(big.length, longOne.size());
+  EXPECT_EQ(big.badNibbles, 1u);
+  EXPECT_EQ(big.checksum, ChecksumVerdict::Bad);  // the byte made 20 is summed too
+  EXPECT_FALSE(whole.messages[3].terminated);
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{4096}, file.size()}) {
+    SCOPED_TRACE(piece);
+    std::vector<SysexMessage> found;
+    SysexScanner scanner([&](const SysexMessage& m) { found.push_back(m); }, 1);
+    for (size_t at = 1; at < file.size(); at += piece) {
+      scanner.Feed(std::span<const uint8_t>(file).subspan(at, std::min(piece, file.size() - at)));
+    }
+    scanner.Finish();
+    EXPECT_EQ(scanner.SkippedBytes(), whole.skippedBytes);
+    ASSERT_EQ(found.size(), whole.messages.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].offset, whole.messages[i].offset);
+      EXPECT_EQ(found[i].length, whole.messages[i].length);
+      EXPECT_EQ(found[i].terminated, whole.messages[i].terminated);
+      EXPECT_EQ(found[i].computedChecksum, whole.messages[i].computedChecksum);
+      EXPECT_EQ(found[i].badNibbles, whole.messages[i].badNibbles);
+      EXPECT_EQ(found[i].names, whole.messages[i].names);
+    }
+  }
 }
 
 TEST(SysexRequest, ExactBytes) {

@@ -181,6 +181,16 @@ TEST(CliLibrary, CopyAndSwapChangeExactlyTheTargetRecords) {
   EXPECT_NE(r.out.find("RAM1:perf:3 part 1 plays RAM1:patch:3: \"PATCH 04\" is replaced by \"PATCH 02\""), std::string::npos)
       << r.out;
   EXPECT_EQ(RunCli({"copy", "a.syx", "patch:1", "a.syx", "perf:3"}).status, 2);
+
+  // Into another bank of the same file: references into the old bank are told.
+  fixtures::WriteBytes("backup.syx", fixtures::FullBackup());
+  r = RunCli({"copy", "backup.syx", "RAM1:patch:5", "backup.syx", "RAM2:patch:6", "--dry-run"});
+  EXPECT_NE(r.out.find("RAM2:patch:6 A plays RAM1:seq:5 \"WSEQ 06\" of its old bank RAM1, not RAM2:seq:5"),
+            std::string::npos)
+      << r.out;
+  r = RunCli({"copy", "backup.syx", "RAM1:perf:4", "backup.syx", "RAM2:perf:4", "--strict"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("RAM2:perf:4 part 1 plays RAM1:patch:4 \"PATCH 05\" of its old bank RAM1"), std::string::npos);
 }
 
 TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
@@ -205,7 +215,7 @@ TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
   fixtures::WriteBytes("roomy.syx", fixtures::LibraryBank(BankType::WaveSequence, {.memoryBank = 2}));
   ASSERT_EQ(RunCli({"copy", "a.syx", "seq:7", "roomy.syx", "seq:20"}).status, 0);
   const banks::Library original = Read("a.syx");
-  const banks::SoundBank* from = original.Find(SoundKind::WaveSequence, 0);
+  const banks::HeldBank* from = original.Find(SoundKind::WaveSequence, 0);
   banks::Library to = Read("roomy.syx");
   EXPECT_EQ(banks::DecodeSequence(to.banks[0].Data(), 20).waves, banks::DecodeSequence(from->Data(), 7).waves);
   EXPECT_EQ(banks::FreeSteps(to.banks[0].Data()), 500 - 44 - 9);
@@ -213,7 +223,7 @@ TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
   // Swapped in one pool: the chains stay, the headers and names change places.
   ASSERT_EQ(RunCli({"copy", "a.syx", "seq:1", "a.syx", "seq:6", "--swap"}).status, 0);
   const banks::Library swappedFile = Read("a.syx");
-  const banks::SoundBank* swapped = swappedFile.Find(SoundKind::WaveSequence, 0);
+  const banks::HeldBank* swapped = swappedFile.Find(SoundKind::WaveSequence, 0);
   EXPECT_EQ(banks::DecodeSequence(swapped->Data(), 6).waves, banks::DecodeSequence(from->Data(), 1).waves);
   EXPECT_EQ(banks::DecodeSequence(swapped->Data(), 1).waves, banks::DecodeSequence(from->Data(), 6).waves);
   EXPECT_EQ(banks::SoundName(swapped->Data(), SoundKind::WaveSequence, 6), "WSEQ 02");
@@ -234,6 +244,19 @@ TEST(CliLibrary, DiffTellsSameRenamedChangedAndOnlyInOneFile) {
   EXPECT_NE(r.out.find("RAM1:patch:3  renamed: \"PATCH 04\" -> \"Bells\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RAM1:seq:2  changed"), std::string::npos);
   EXPECT_NE(r.out.find("RAM1:seq:1  same"), std::string::npos);
+
+  // An empty sequence stored with other derived fields (start-mod link, times) is the same.
+  {
+    Bytes block = fixtures::LibraryDecoded(BankType::WaveSequence);
+    fixtures::WriteBytes("s1.syx", fixtures::Message(0x54, block, 1, true, 0));
+    block[16 * 20 + 3] = 1;
+    block[16 * 20 + 15] = 9;
+    fixtures::WriteBytes("s2.syx", fixtures::Message(0x54, block, 1, true, 0));
+    EXPECT_EQ(RunCli({"diff", "s1.syx", "s2.syx"}).status, 0);
+    block[16 * 20 + 5] = 3;  // its loop end is kept
+    fixtures::WriteBytes("s2.syx", fixtures::Message(0x54, block, 1, true, 0));
+    EXPECT_EQ(RunCli({"diff", "s1.syx", "s2.syx"}).status, 1);
+  }
 
   fixtures::WriteBytes("p.syx", fixtures::LibraryBank(BankType::Patch));
   r = RunCli({"diff", "p.syx", "a.syx", "--json"});
@@ -273,7 +296,7 @@ TEST(CliLibrary, RebankMovesBankBytesAndTheReferencesThatMoveAlong) {
   ASSERT_EQ(RunCli({"rebank", "a.syx", "RAM2"}).status, 0);
   banks::Library moved = Read("a.syx");
   ASSERT_EQ(moved.banks.size(), 3u);
-  for (const banks::SoundBank& b : moved.banks) EXPECT_EQ(b.bank, banks::kRam2);
+  for (const banks::HeldBank& b : moved.banks) EXPECT_EQ(b.bank, banks::kRam2);
   const auto perf = [&](int n) {
     return banks::DecodePerformance(moved.Find(SoundKind::Performance, 1)->Data().subspan(181 * static_cast<size_t>(n), 181));
   };
@@ -366,6 +389,31 @@ TEST(CliLibrary, SwapBetweenTwoFilesWritesBothOrNeither) {
   const auto record = [](const Bytes& x, int n) { return Bytes(x.begin() + 6 + 852 * n, x.begin() + 6 + 852 * (n + 1)); };
   EXPECT_EQ(record(fixtures::ReadBytes("a.syx"), 1), record(b, 2));
   EXPECT_EQ(record(fixtures::ReadBytes("b.syx"), 2), record(a, 1));
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, SoftwareRamFilesAreListedAndRewrittenInTheirOwnForm) {
+  WorkDir dir;
+  const Bytes ram = fixtures::WsramFile();
+  fixtures::WriteBytes("bank.wsram", ram);
+  CliResult r = RunCli({"list", "bank.wsram"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  RAM1 seq bank\n"), std::string::npos);
+  ASSERT_EQ(RunCli({"rename", "bank.wsram", "patch:1", "Soft Ware"}).status, 0);
+  const Bytes after = fixtures::ReadBytes("bank.wsram");
+  ASSERT_EQ(after.size(), ram.size());
+  std::vector<size_t> diffs = Differences(ram, after);
+  ExpectOnlyWithin(diffs, {{9066 + 426, 9066 + 426 + 16}}, {});
+  EXPECT_FALSE(diffs.empty());
+  EXPECT_EQ(RunCli({"diff", "bank.wsram", "bank.wsram"}).status, 0);
+
+  fixtures::WriteBytes("short.wsram", Bytes(ram.begin(), ram.end() - 1));
+  EXPECT_EQ(RunCli({"list", "short.wsram"}).status, 3);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ TEST(KeysOnly, EveryScreenFromStartToExitWithoutAMouseReport) {
   esc();
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
 
-  // Alt+F, Left twice (past Library to Configure), Down to MIDI Configuration, Enter: its
+  // Alt+F, Right (to Select), Right (to Configure), Down to MIDI Configuration, Enter: its
   // notice; a key closes it.
   pty.Send("\x1b" "f");
   ASSERT_TRUE(waitFor(3, "Change Drive")) << pty.Screen().Dump();
-  pty.Send("\x1b[D\x1b[D\x1b[B\r");
+  pty.Send("\x1b[C\x1b[C\x1b[B\r");
   ASSERT_TRUE(waitFor(20, "Hit a key to continue")) << pty.Screen().Dump();
   pty.Send(" ");
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The raw input as a file: its banks and, if it is one, its backup plan.
   Library library = ReadLibrary(std::span<const uint8_t>(data, size), 0);
-  for (const SoundBank& b : library.banks) Require(b.message.data.size() == DecodedLength(b.kind));
+  for (const HeldBank& b : library.banks) Require(b.message.data.size() == DecodedLength(b.kind));
   if (std::optional<Backup> backup = RecogniseBackup(std::span<const uint8_t>(data, size))) {
     size_t total = 0;
     for (const BackupFile& file : PlanBackupSplit(*backup)) total += file.Length();

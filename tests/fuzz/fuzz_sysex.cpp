@@ -36,13 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Require(start >= size || covered == size - start);
 
-  // After mending, every checksummed terminated Wavestation message walks as "ok".
+  // After mending, every message that could be mended walks as "ok"; the others keep their verdict,
+  // and only checksum bytes of mendable messages change.
   std::vector<uint8_t> mended = bytes;
   std::vector<size_t> changed = FixChecksums(mended, walk);
   for (size_t at : changed) Require(at < size);
   SysexWalk again = WalkSysex(mended, start);
   Require(again.messages.size() == walk.messages.size());
-  for (const SysexMessage& m : again.messages) Require(m.checksum != ChecksumVerdict::Bad);
+  for (size_t i = 0; i < again.messages.size(); ++i) {
+    const SysexMessage& before = walk.messages[i];
+    const bool mendable = ChecksumMendBlockers(before).empty();
+    if (mendable) Require(again.messages[i].checksum != ChecksumVerdict::Bad);
+    if (!mendable) Require(again.messages[i].checksum == before.checksum);
+    for (size_t at = before.offset; !mendable && at < before.offset + before.length; ++at) Require(mended[at] == bytes[at]);
+  }
 
   // The nibble decoder and display rule on a span of the bytes (as long as a name, or a little more).
   if (size >= 2) {

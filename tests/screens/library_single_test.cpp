@@ -121,9 +121,9 @@ TEST_F(LibraryMove, TheBankBytesAndTheReferencesIntoTheMovedBanksChange) {
   EXPECT_TRUE(fixtures::MessagesValid(moved));
   const banks::Library library = banks::ReadLibrary(moved, 0);
   ASSERT_EQ(library.banks.size(), 3u);
-  for (const banks::SoundBank& b : library.banks) EXPECT_EQ(b.message.header[5], banks::kRam2);
+  for (const banks::HeldBank& b : library.banks) EXPECT_EQ(b.message.header[5], banks::kRam2);
   // Perf 3 part 1 played RAM1 patch 3 of this file: now RAM2; its ROM part stays on ROM.
-  const banks::SoundBank* perfs = library.Find(banks::SoundKind::Performance, banks::kRam2);
+  const banks::HeldBank* perfs = library.Find(banks::SoundKind::Performance, banks::kRam2);
   ASSERT_NE(perfs, nullptr);
   const auto parts = banks::DecodePerformance(perfs->Data().subspan(banks::RecordOffset(banks::SoundKind::Performance, 3),
                                                                     banks::kPerformanceRecordLength)).parts;

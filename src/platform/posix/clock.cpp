@@ -5,12 +5,11 @@
 
 #include <chrono>
 
+#include "platform/text.h"
+
 namespace bw::platform::posix {
 
-int64_t SystemClock::NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t SystemClock::NowMs() { return platform::NowMs(); }
 
 void SystemClock::Pause(int milliseconds) {
   if (beforePause) beforePause();

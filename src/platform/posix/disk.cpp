@@ -19,6 +19,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace bw::platform {
 
@@ -29,8 +30,6 @@ constexpr int kMaxHandle = 32767;
 using FailHook = std::function<bool(std::string_view)>;
 
 bool Fails(const FailHook& hook, std::string_view op) { return hook && hook(op); }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Absolute, lexically normal, no trailing slash except for the file system root.
 std::string NormalRoot(const std::string& path) {
@@ -129,7 +128,7 @@ bool Matches(std::string_view text, std::string_view pattern) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(text[t]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(text[t]))) {
       ++t;
       ++p;
     } else if (star != std::string_view::npos) {
@@ -199,7 +198,7 @@ DriveMap ParseDriveMap(std::string_view text) {
     if (entry.empty()) continue;
     const std::string where = "BANKWRIGHT_DRIVES entry \"" + std::string(entry) + "\": ";
     if (entry.size() < 3 || entry[1] != '=') throw std::invalid_argument(where + "expected LETTER=/absolute/path");
-    const char letter = Upper(entry[0]);
+    const char letter = AsciiUpper(entry[0]);
     if (letter < 'A' || letter > 'Z') throw std::invalid_argument(where + "the drive must be a letter");
     if (letter == 'A' || letter == 'B') throw std::invalid_argument(where + "drives A and B cannot be chosen");
     if (letter == 'C') throw std::invalid_argument(where + "drive C is always the root of the file system");
@@ -214,8 +213,8 @@ DriveMap ParseDriveMap(std::string_view text) {
 Disk::Disk(DriveMap drives) {
   drives.emplace('C', "/");
   for (auto& [letter, root] : drives) {
-    drives_[Upper(letter)] = NormalRoot(root);
-    current_[Upper(letter)] = NormalRoot(root);
+    drives_[AsciiUpper(letter)] = NormalRoot(root);
+    current_[AsciiUpper(letter)] = NormalRoot(root);
   }
   drive_ = 'C';
   if (const auto cwd = WorkingDirectory()) {
@@ -229,7 +228,7 @@ char Disk::CurrentDriveLetter() const { return drive_; }
 
 bool Disk::SelectDrive(std::string_view text) {
   if (text.size() != 1) return false;
-  const int number = (Upper(text[0]) - 'A') & 0xFF;
+  const int number = (AsciiUpper(text[0]) - 'A') & 0xFF;
   if (number > 25) return false;
   const char letter = static_cast<char>('A' + number);
   Resync(drives_, current_, drive_);

@@ -2,6 +2,7 @@
 #include "platform/terminal/decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace bw::platform::terminal {
 
@@ -265,14 +266,11 @@ size_t InputDecoder::DecodeCsi() {
 }
 
 size_t InputDecoder::DecodeUtf8(bool final) {
-  const auto b = static_cast<uint8_t>(pending_[0]);
   if (!utf8_) return 1;
-  size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0) return 1;
-  for (size_t k = 1; k < len; ++k) {
-    if (k >= pending_.size()) return final ? pending_.size() : 0;
-    if ((static_cast<uint8_t>(pending_[k]) & 0xC0) != 0x80) return k;
-  }
+  const Utf8Step step = platform::DecodeUtf8(pending_);
+  if (step.kind == Utf8Step::Kind::Incomplete) return final ? pending_.size() : 0;
+  if (step.kind == Utf8Step::Kind::Invalid) return step.length;
+  const size_t len = step.length;
   // Characters with no code page 437 form are dropped rather than typed as '?'.
   std::string code = Utf8ToCp437(std::string_view(pending_).substr(0, len), 1);
   if (code.size() == 1 && code[0] != '?') Key(static_cast<uint8_t>(code[0]));

@@ -9,17 +9,14 @@
 #include <csignal>
 #include <string>
 
+#include "platform/text.h"
+
 
 namespace bw::platform::terminal {
 
 namespace {
 
 constexpr uint8_t kCtrlZ = 26;
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Reads what the signal handlers have written to the pipe.
 void ReadSignalPipe(int fd, bool& resized, bool& continued) {
