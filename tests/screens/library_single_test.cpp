@@ -132,6 +132,26 @@ TEST_F(LibraryMove, TheBankBytesAndTheReferencesIntoTheMovedBanksChange) {
   EXPECT_EQ(parts[1].bank, banks::kRom);
 }
 
+TEST_F(LibraryMove, TheMouseChoosesTheBankAndAbortWritesNothing) {
+  const Bytes original = fixtures::LibraryCombined();
+  fixtures::WriteBytes(sim.Home("BANK.SYX"), original);
+  const auto byMouse = [&](int okOrAbortColumn) {
+    sim.input = {};
+    test::LibraryItemByMouse(sim, "Move to Bank");
+    test::FileByMouse(sim, 0);
+    sim.input.Press(14, 58).Release(14, 58);  // CARD
+    sim.input.Press(20, okOrAbortColumn).Release(20, okOrAbortColumn);
+    EXPECT_FALSE(sim.Run());
+  };
+  byMouse(45);  // Abort
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Home("BANK.SYX")), original);
+  byMouse(28);  // OK
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  for (const banks::HeldBank& b : banks::ReadLibrary(fixtures::ReadBytes(sim.Home("BANK.SYX")), 0).banks)
+    EXPECT_EQ(b.message.header[5], banks::kCard);
+}
+
 TEST_F(LibraryMove, ABackupIsRefusedAndESCLeavesTheFile) {
   const Bytes backup = fixtures::FullBackup();
   fixtures::WriteBytes(sim.Home("FULL.SYX"), backup);
