@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/cli.h"
 #include "platform/disk.h"
@@ -88,6 +89,39 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
     std::vector<std::string> names;
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
     return names;
+  };
+  // Receive: the input and output chosen on the MIDI Ports screen, found by name when used.
+  const auto findPort = [](bool inputs, const std::string& name) -> std::optional<midi::MidiPort> {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(inputs))
+      if (p.name == name) return p;
+    return std::nullopt;
+  };
+  app.openMidiInput = [&app, findPort](std::string& error) -> std::unique_ptr<midi::MidiInput> {
+    const std::string& name = app.state.ports.input;
+    if (name.empty()) {
+      error = "no MIDI input is chosen (Configure, MIDI Ports)";
+      return nullptr;
+    }
+    const std::optional<midi::MidiPort> port = findPort(true, name);
+    if (!port) {
+      error = "the MIDI input \"" + name + "\" is not present";
+      return nullptr;
+    }
+    try {
+      return midi::OpenMidiInput(*port);
+    } catch (const std::exception& e) {
+      error = e.what();
+      return nullptr;
+    }
+  };
+  app.sendMidi = [&app, findPort](std::span<const uint8_t> message) {
+    const std::string& name = app.state.ports.output;
+    if (name.empty()) throw std::runtime_error("no MIDI output is chosen (Configure, MIDI Ports)");
+    const std::optional<midi::MidiPort> port = findPort(false, name);
+    if (!port) throw std::runtime_error("the MIDI output \"" + name + "\" is not present");
+    std::unique_ptr<midi::MidiOutput> out = midi::OpenMidiOutput(*port);
+    out->SendMessage(message);
+    out->Flush();
   };
   app.userConfigDir = userConfigDir;
 

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/ports_config.h"
 #include "banks/formats.h"
+#include "midi/midi_input.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -65,6 +68,11 @@ struct App {
   std::string userConfigDir;
   // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
+  // The MIDI input chosen on the MIDI Ports screen, opened for a receive; nothing, with the
+  // reason in error, when none is chosen or it cannot be opened.
+  std::function<std::unique_ptr<midi::MidiInput>(std::string& error)> openMidiInput;
+  // Sends one message to the chosen MIDI output; throws when it cannot.
+  std::function<void(std::span<const uint8_t> message)> sendMidi;
 };
 
 // Control signals, caught by the top-level loop of RunProgram.

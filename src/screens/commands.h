@@ -50,6 +50,8 @@ void LibraryExtractSingle(App& app);
 void LibraryInsertSingle(App& app);
 void LibraryMoveToBank(App& app);
 void LibraryCompare(App& app);
+// Asks the synth for a dump (or waits for one sent from it), records it and saves it.
+void LibraryReceiveSysex(App& app);
 
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);

@@ -302,6 +302,10 @@ bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::str
   return ok;
 }
 
+void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
+  DrawLinesBox(app.screen, Wrapped(lines), lastRow);
+}
+
 void ShowLines(App& app, const std::vector<std::string>& lines) {
   DrawLinesBox(app.screen, Wrapped(lines), 17);
   ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);

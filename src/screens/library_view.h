@@ -42,6 +42,8 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
 // A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are
 // told as "and N more".
 bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines);
+// The framed box of lines alone, from row 4 to at most lastRow; the caller asks what follows.
+void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow);
 // A framed box of lines and "Hit a key to continue"; the main screen back after the key.
 void ShowLines(App& app, const std::vector<std::string>& lines);
 

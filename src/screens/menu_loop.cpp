@@ -43,7 +43,7 @@ constexpr Command kLibraryCommands[] = {
     {"Contents        ", LibraryContents},      {"Copy Sound      ", LibraryCopySound},
     {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
     {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
-    {"Compare         ", LibraryCompare},
+    {"Compare         ", LibraryCompare},       {"Receive SYSEX   ", LibraryReceiveSysex},
 };
 
 constexpr Command kConfigureCommands[] = {
