@@ -1,5 +1,6 @@
 // Receive SYSEX: a request sent to the synth (or none), what comes back recorded until it falls
 // silent or the user stops it, shown message by message, and saved under a typed name.
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <stdexcept>
@@ -212,11 +213,12 @@ void LibraryReceiveSysex(App& app) {
   const std::string typed = ui::LineEntry(s, app.input, kNameLength);
   s.RestorePage();
   if (typed.empty()) return;
-  const std::string output = platform::Cp437ToUtf8(typed);
-  platform::Files::AtomicFile out(app.platform.files, output);
+  // A name without an extension is given .syx, as Extract Single does.
+  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+  platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + typed + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + shownOutput + std::string(10, ' '));
   ReportDone(app);
 }
 

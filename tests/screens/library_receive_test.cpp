@@ -53,12 +53,12 @@ TEST(LibraryReceive, APatchBankRequestedByKeysIsSavedWithoutTheRealTimeBytes) {
   // Typed once the recording is over: pointer readings first, which the choosing dialogs take a
   // few of and the recording none, so the name is not in the keyboard buffer while it records.
   for (int i = 0; i < 8; ++i) sim.input.Release(1, 1);
-  sim.input.Line("GOT.SYX");
+  sim.input.Line("GOT");
   EXPECT_FALSE(Receive(sim, synth));
   ASSERT_EQ(synth.sent.size(), 1u);
   EXPECT_EQ(synth.sent[0], (Bytes{0xF0, 0x42, 0x34, 0x28, 0x1C, 0x01, 0xF7}));
-  EXPECT_EQ(fixtures::ReadBytes(sim.Work("GOT.SYX")), bank);
-  EXPECT_EQ(test::RowText(sim.screen, 5, 26, 48), "Generated file: GOT.SYX");
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("GOT.syx")), bank);
+  EXPECT_EQ(test::RowText(sim.screen, 5, 26, 48), "Generated file: GOT.syx");
   test::ExpectBox(sim.screen, "Done !                ", 11, 27);
 }
 
