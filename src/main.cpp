@@ -82,37 +82,30 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
   platform::posix::SpawnLauncher launcher;
   launcher.beforeChild = [&] { input.Suspend(); };
   launcher.afterChild = [&] { input.Resume(); };
-  auto ports = midi::MakeRealPorts(portOptions, clock);
+  // The output chosen on the MIDI Ports screen, when no --midi-out or BANKWRIGHT_MIDI_OUT says
+  // otherwise; the App is made after the ports, which it holds.
+  App* running = nullptr;
+  midi::PortOptions options = portOptions;
+  options.chosenOutput = [&running] { return running != nullptr ? running->state.ports.output : std::string(); };
+  auto ports = midi::MakeRealPorts(options, clock);
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
+  running = &app;
   app.midiPortNames = [](bool inputs) {
     std::vector<std::string> names;
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
     return names;
   };
-  // Receive: the input and output chosen on the MIDI Ports screen, found by name when used.
+  app.openMidiInput = [](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(true))
+      if (p.name == name) return midi::OpenMidiInput(p);
+    throw midi::MidiUnavailable("No MIDI input named \"" + name + "\"");
+  };
+  // Receive sends its request to the output chosen on the MIDI Ports screen.
   const auto findPort = [](bool inputs, const std::string& name) -> std::optional<midi::MidiPort> {
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs))
       if (p.name == name) return p;
     return std::nullopt;
-  };
-  app.openMidiInput = [&app, findPort](std::string& error) -> std::unique_ptr<midi::MidiInput> {
-    const std::string& name = app.state.ports.input;
-    if (name.empty()) {
-      error = "no MIDI input is chosen (Configure, MIDI Ports)";
-      return nullptr;
-    }
-    const std::optional<midi::MidiPort> port = findPort(true, name);
-    if (!port) {
-      error = "the MIDI input \"" + name + "\" is not present";
-      return nullptr;
-    }
-    try {
-      return midi::OpenMidiInput(*port);
-    } catch (const std::exception& e) {
-      error = e.what();
-      return nullptr;
-    }
   };
   app.sendMidi = [&app, findPort](std::span<const uint8_t> message) {
     const std::string& name = app.state.ports.output;

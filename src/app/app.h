@@ -68,10 +68,9 @@ struct App {
   std::string userConfigDir;
   // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
-  // The MIDI input chosen on the MIDI Ports screen, opened for a receive; nothing, with the
-  // reason in error, when none is chosen or it cannot be opened.
-  std::function<std::unique_ptr<midi::MidiInput>(std::string& error)> openMidiInput;
-  // Sends one message to the chosen MIDI output; throws when it cannot.
+  // Opens the MIDI input of that name, as midiPortNames lists it; throws when it cannot.
+  std::function<std::unique_ptr<midi::MidiInput>(const std::string& name)> openMidiInput;
+  // Sends one message to the MIDI output chosen on the MIDI Ports screen; throws when it cannot.
   std::function<void(std::span<const uint8_t> message)> sendMidi;
 };
 

@@ -24,7 +24,8 @@ SingleRecord ReadSingleRecord(std::span<const uint8_t> bytes, SoundKind kind) {
     return r;
   }
   if (!walk.messages[0].Sound()) {
-    r.error = walk.messages[0].Faults().front();
+    const std::vector<std::string> faults = walk.messages[0].Faults();
+    r.error = faults.empty() ? "damaged" : faults.front();
     r.damaged = true;
     return r;
   }

@@ -9,6 +9,9 @@
 #include "banks/conversion.h"
 #include "cli/common.h"
 #include "cli/json.h"
+#include "cli/software_ram.h"
+#include "banks/channel_entry.h"
+#include "banks/sysex.h"
 #include "cli/subcommand.h"
 #include "app/config.h"
 
@@ -24,6 +27,9 @@ struct ConvertOptions {
   std::string to;
   std::string format;
   std::string templates;
+  std::string bank;
+  std::string channel;
+  std::string perf, patch, seq;
   bool json = false;
 };
 
@@ -66,6 +72,11 @@ struct ConvertReport {
   std::optional<ContainerFormat> outputFormat;
   std::optional<uint64_t> outputLength;
   std::optional<std::string> templatePath;
+  std::optional<std::string> memoryBank;  // software RAM conversions
+  std::optional<int> channel;
+  std::optional<uint64_t> steps;
+  std::optional<int> rewritten;
+  std::optional<std::vector<std::string>> outside;
   std::optional<std::string> error;
 
   std::string Json(int status) const {
@@ -77,6 +88,15 @@ struct ConvertReport {
     o.AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
     o.Add("output", output).AddOptional("outputFormat", word(outputFormat)).AddOptional("outputLength", outputLength);
     o.AddOptional("template", templatePath);
+    o.AddOptional("memoryBank", memoryBank).AddOptional("channel", channel).AddOptional("steps", steps);
+    o.AddOptional("rewritten", rewritten);
+    if (outside) {
+      JsonArray list;
+      for (const std::string& text : *outside) list.Add(text);
+      o.AddRaw("outside", list.Text());
+    } else {
+      o.AddNull("outside");
+    }
     return o.Add("status", status).AddOptional("error", error).Text();
   }
 };
@@ -87,32 +107,93 @@ int Refuse(Context& context, ConvertReport& report, int status, const std::strin
   return status;
 }
 
+// A .wsram and a SysEx bank, either way: the bank messages are read and written anew.
+int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertReport& report,
+                           banks::ConversionDirection direction) {
+  FilesRef files(context);
+  SoftwareRamJob job;
+  job.direction = direction;
+  job.file = opt.file;
+  job.perf = opt.perf;
+  job.patch = opt.patch;
+  job.seq = opt.seq;
+  job.output = opt.output;
+  if (!opt.bank.empty()) {
+    job.bank = banks::ParseMemoryBank(opt.bank);
+    if (!job.bank) return Refuse(context, report, kExitUsage, opt.bank + ": the memory bank is RAM1, RAM2, ROM, CARD or RAM3");
+  }
+  if (!opt.channel.empty()) {
+    if (direction != banks::ConversionDirection::WsramToSyx) {
+      return Refuse(context, report, kExitUsage, "--channel is for SysEx written from a .wsram; a .wsram has no channel");
+    }
+    std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
+    if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
+    job.channel = *channel;
+  }
+  if (direction == banks::ConversionDirection::WsramToSyx) report.channel = job.channel;
+  try {
+    const banks::BankMove move = ConvertSoftwareRam(*files, job);
+    report.kind = banks::BankType::Combined;
+    report.outputLength = move.bytes.size();
+    report.memoryBank = banks::MemoryBankText(move.patchBank);
+    report.steps = move.steps;
+    report.rewritten = move.rewritten;
+    report.outside = OutsideTexts(move);
+    if (!opt.json) PrintSoftwareRamMove(context.out, job, move);
+    return kExitOk;
+  } catch (const banks::BankFault& e) {
+    return Refuse(context, report, kExitNotRecognised, std::string(e.what()) + "; nothing written");
+  } catch (const std::exception& e) {
+    context.err << "bankwright: convert: " << ErrorText(e) << "\n";
+    report.error = ErrorText(e);
+    return kExitFailure;
+  }
+}
+
 int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) {
   FilesRef files(context);
-  // Before any other rule: writing over the input would destroy it, whatever the formats.
+  const bool singles = !opt.perf.empty() || !opt.patch.empty() || !opt.seq.empty();
+  if (opt.file.empty() && (opt.perf.empty() || opt.patch.empty() || opt.seq.empty())) {
+    return Refuse(context, report, kExitUsage, "name FILE, or all three of --perf, --patch and --seq");
+  }
+  // Before any other rule: writing over an input would destroy it, whatever the formats.
   try {
-    if (files->SameFile(opt.file, opt.output)) {
-      return Refuse(context, report, kExitFailure,
-                    opt.output + " is the input file " + opt.file + "; nothing written");
+    for (const std::string* input : {&opt.file, &opt.perf, &opt.patch, &opt.seq}) {
+      if (!input->empty() && files->SameFile(*input, opt.output)) {
+        return Refuse(context, report, kExitFailure,
+                      opt.output + " is the input file " + *input + "; nothing written");
+      }
     }
   } catch (const std::exception& e) {
     return Refuse(context, report, kExitFailure, ErrorText(e));
   }
-  std::optional<ContainerFormat> source = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
+  std::optional<ContainerFormat> source = !opt.format.empty() ? FormatFromWord(opt.format)
+                                          : opt.file.empty()  ? std::optional(ContainerFormat::SYX)
+                                                              : FormatFromExtension(opt.file);
   report.format = source;
   if (!source) return Refuse(context, report, kExitUsage, opt.file + ": unknown extension; name the format with --format");
+  // An output named .sx, .syx or .wsram says which format it is to hold: --to is taken from it,
+  // and a --to that says otherwise is refused rather than writing a file its name belies.
+  std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
+  if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX &&
+      byExtension != ContainerFormat::WSRAM)
+    byExtension.reset();
+  std::optional<ContainerFormat> wanted = opt.to.empty() ? byExtension : FormatFromWord(opt.to);
   std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
+  if (*source == ContainerFormat::SYX && (wanted == ContainerFormat::WSRAM || singles))
+    direction = banks::ConversionDirection::SyxToWsram;
   if (!direction) return Refuse(context, report, kExitUsage, opt.file + ": X-oR files cannot be converted");
   const banks::DirectionInfo& d = banks::Describe(*direction);
   report.outputFormat = d.target;
-  // An output named .sx or .syx says which format it is to hold: --to is taken from it, and
-  // a --to that says otherwise is refused rather than writing a file its name belies.
-  std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
-  if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX) byExtension.reset();
-  std::optional<ContainerFormat> wanted = opt.to.empty() ? byExtension : FormatFromWord(opt.to);
   if (byExtension && wanted != byExtension) {
     return Refuse(context, report, kExitUsage,
                   "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
+  }
+  if (singles && *source != ContainerFormat::SYX) {
+    return Refuse(context, report, kExitUsage, "--perf, --patch and --seq take SYX banks for a .wsram");
+  }
+  if (!d.transcodes && (!opt.bank.empty() || !opt.channel.empty())) {
+    return Refuse(context, report, kExitUsage, "--bank and --channel are for conversions to and from .wsram");
   }
   if (wanted && wanted != d.target) {
     return Refuse(context, report, kExitUsage,
@@ -121,6 +202,7 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
                                       : std::string()) +
                       "; nothing written");
   }
+  if (d.transcodes) return ConvertSoftwareRamFile(opt, context, report, *direction);
   try {
     std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
     if (!plan) {
@@ -176,23 +258,32 @@ int Run(const ConvertOptions& opt, Context& context) {
 
 Registered AddConvert(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ConvertOptions>();
-  CLI::App* sub = app.add_subcommand("convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX");
-  sub->add_option("FILE", opt->file, "The bank file to convert")->required();
+  CLI::App* sub = app.add_subcommand(
+      "convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX, .wsram to SYX, SYX to .wsram");
+  sub->add_option("FILE", opt->file, "The bank file to convert (needed unless --perf, --patch and --seq are all given)");
   sub->add_option("-o,--output", opt->output,
                   "The file to write (replaced when it exists; a link is followed; never FILE itself)")
       ->required();
   sub->add_option("--to", opt->to,
-                  "Target format; the default and only choice is the other raw format, and an output named\n"
-                  ".sx or .syx must agree with it")
-      ->check(CLI::IsMember({"syx", "sx"}));
+                  "Target format: the other raw format, or wsram from a SYX bank; an output named .sx, .syx\n"
+                  "or .wsram must agree with it")
+      ->check(CLI::IsMember({"syx", "sx", "wsram"}));
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_option("--templates", opt->templates, "Folder of the SX header templates PTC.C, PRF.C, WSQ.C, MAP.C, MMS.C");
+  sub->add_option("--bank", opt->bank,
+                  "Software RAM: the memory bank the SYX is written on (RAM1 by default), or the one read\n"
+                  "from a backup: RAM1, RAM2, ROM, CARD, RAM3");
+  sub->add_option("--channel", opt->channel, "Software RAM to SYX: the MIDI channel, 1 to 16 (1 by default)");
+  sub->add_option("--perf", opt->perf, "To .wsram: the SYX file to take the performance bank from");
+  sub->add_option("--patch", opt->patch, "To .wsram: the SYX file to take the patch bank from");
+  sub->add_option("--seq", opt->seq, "To .wsram: the SYX file to take the wave sequence bank from");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
-      "an output extension that names the wrong format), 3 not a bank that converts (nothing written).");
+      "an output extension that names the wrong format), 3 not a bank that converts, or a .wsram or\n"
+      "its banks that cannot be converted as they are (nothing written).");
   return {sub, [opt, &context] { return Run(*opt, context); }};
 }
 

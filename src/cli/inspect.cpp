@@ -143,17 +143,15 @@ class Inspector {
     const uint64_t length = reader.Length();
     kind_ = format_ ? banks::RecogniseBank(*format_, path, length) : BankType::NotRecognised;
     const size_t start = static_cast<size_t>(std::min<uint64_t>(format_ ? banks::SysexStart(*format_) : 0, length));
-    platform::Bytes whole;
     if (opt_.fixChecksums) {
       if (length > kMendLimit) {
         throw std::runtime_error(path + ": " + std::to_string(length) +
                                  " bytes is more than any bank; --fix-checksums mends files of up to 16 MiB");
       }
-      whole.resize(static_cast<size_t>(length));
+      mended_.resize(static_cast<size_t>(length));
       size_t got = 0;
-      for (size_t n = 1; n > 0 && got < whole.size(); got += n) n = reader.Read(whole.data() + got, whole.size() - got);
-      whole.resize(got);
-      mended_ = whole;
+      for (size_t n = 1; n > 0 && got < mended_.size(); got += n) n = reader.Read(mended_.data() + got, mended_.size() - got);
+      mended_.resize(got);
     }
     const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
     if (opt_.json) {
@@ -179,7 +177,8 @@ class Inspector {
     std::optional<std::string> failure;
     try {
       if (opt_.fixChecksums) {
-        scanner.Feed(std::span<const uint8_t>(whole).subspan(start));
+        // Checksums are mended in place as their messages end, behind the walk.
+        scanner.Feed(std::span<const uint8_t>(mended_).subspan(std::min(start, mended_.size())));
       } else {
         platform::Bytes buffer(static_cast<size_t>(std::clamp<uint64_t>(length, 1, kPiece)));
         uint64_t at = 0;

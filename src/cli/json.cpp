@@ -19,7 +19,13 @@ void AddName(Json& object, const std::string& key, std::string_view name) {
     hex += kHex[static_cast<uint8_t>(c) >> 4];
     hex += kHex[static_cast<uint8_t>(c) & 0x0F];
   }
-  object[key + "Bytes"] = hex;
+  // Right behind the name, also where the name's member was set out (blank) before.
+  Json ordered = Json::object();
+  for (auto& [k, v] : object.items()) {
+    ordered[k] = std::move(v);
+    if (k == key) ordered[key + "Bytes"] = hex;
+  }
+  object = std::move(ordered);
 }
 
 std::string JsonLine(const Json& value) {

@@ -11,6 +11,10 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   LibraryFile file;
   file.path = path;
   file.format = FormatFromExtension(path).value_or(banks::ContainerFormat::SYX);
+  // A synth's whole memory is well under a megabyte; far larger files are no bank and are not
+  // read into memory.
+  constexpr uint64_t kLargest = 64u << 20;
+  if (files.Length(path) > kLargest) throw Refusal(kExitNotRecognised, path + ": too large to be a bank file");
   file.bytes = files.ReadAll(path);
   if (file.format == banks::ContainerFormat::WSRAM) {
     // A software RAM file is worked on as the combined bank it stands for, on RAM1 (the bank

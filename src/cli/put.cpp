@@ -20,6 +20,9 @@ struct PutOptions {
 
 // The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
 std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& path, banks::SoundKind kind) {
+  const std::string what(banks::SingleDumpWords(kind));
+  // Anything much longer than a single dump is not one, and is not read whole.
+  if (files.Length(path) > 4096) throw Refusal(kExitNotRecognised, path + ": not " + what);
   const platform::Bytes bytes = files.ReadAll(path);
   banks::SingleRecord single = banks::ReadSingleRecord(bytes, kind);
   if (single.damaged) throw Refusal(kExitDamaged, path + ": " + single.error + "; nothing written");

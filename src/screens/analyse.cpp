@@ -5,6 +5,7 @@
 #include "banks/backup.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
+#include "banks/wsram.h"
 #include "ui/draw.h"
 
 namespace bw::screens {
@@ -31,7 +32,11 @@ struct Findings {
   std::string channelText, memoryBankText;  // SYX
   std::string bankName, bankNotes;          // BLK
   std::string backupText;                   // SYX holding a full backup
+  std::string contents, steps;              // WSRAM: the counts, or what is wrong with the file
 };
+
+// The longest text that fits between the value column and the frame.
+constexpr size_t kValueWidth = 49;
 
 // The last-write date through a handle. A file that cannot be opened for writing still has its
 // real date shown, read through a read-only handle.
@@ -50,10 +55,23 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
   BankType type = BankType::NotRecognised;
   switch (format) {
     case ContainerFormat::SX:
+      f.length = files.Length(name);
+      ReadDate(app, name, f);
+      type = RecogniseBank(format, name, f.length);
+      break;
     case ContainerFormat::WSRAM:
       f.length = files.Length(name);
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
+      if (type == BankType::NotRecognised) break;
+      try {
+        const WsramBank bank = ReadWsram(files.ReadAll(name));
+        f.contents = CountsText(bank);
+        f.steps = StepsText(bank);
+      } catch (const BankFault& e) {
+        f.contents = "Damaged file";
+        f.steps = std::string(e.what()).substr(0, kValueWidth);
+      }
       break;
     case ContainerFormat::SYX: {
       f.length = files.Length(name);
@@ -126,6 +144,10 @@ void ShowFindings(App& app, ContainerFormat format, const Findings& f) {
   if (format == ContainerFormat::SYX) {
     Line(app, 9, "MIDI channel      : ", kTextColumn, f.channelText);
     Line(app, 10, "Memory bank       : ", kTextColumn, f.memoryBankText);
+  }
+  if (!f.contents.empty()) {
+    Line(app, 9, "Contents          : ", kTextColumn, f.contents);
+    Line(app, 10, "Wave sequences    : ", kTextColumn, f.steps);
   }
 }
 

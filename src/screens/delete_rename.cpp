@@ -30,10 +30,8 @@ void DeleteCommand(App& app) {
     ui::MessageBox(s, "File to delete    :               ", 11, 20, kBlue, kLightGrey);
     ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
     // The focus starts on Abort: Enter alone never deletes.
-    const ui::ButtonBox buttons = ui::OkAbort(true);
-    ui::DrawButtons(s, buttons);
     app.input.ShowPointer();
-    const bool confirmed = ui::RunButtons(s, app.input, buttons) == ui::kOk;
+    const bool confirmed = ui::Confirm(s, app.input, true);
     app.input.HidePointer();
     if (confirmed) app.platform.files.Delete(chosenName);
   }

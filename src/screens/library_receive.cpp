@@ -154,10 +154,13 @@ std::vector<std::string> MessageLines(const platform::Bytes& bytes) {
 
 void LibraryReceiveSysex(App& app) {
   auto& s = app.screen;
-  std::string error = "no MIDI input is chosen (Configure, MIDI Ports)";
-  std::unique_ptr<midi::MidiInput> in = app.openMidiInput ? app.openMidiInput(error) : nullptr;
-  if (!in) {
-    ShowLines(app, {"Receive SYSEX: " + error});
+  std::unique_ptr<midi::MidiInput> in;
+  const std::string& inputName = app.state.ports.input;
+  try {
+    if (inputName.empty() || !app.openMidiInput) throw std::runtime_error("no MIDI input is chosen (Configure, MIDI Ports)");
+    in = app.openMidiInput(inputName);
+  } catch (const std::exception& e) {
+    ShowLines(app, {"Receive SYSEX: " + std::string(e.what())});
     return;
   }
   const std::optional<int> ask = ChooseAsk(app);

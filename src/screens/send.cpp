@@ -29,10 +29,10 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
   auto& s = app.screen;
   const std::string text = status < 0 ? "The external transmitter sxout cannot be started"
                                       : "The external transmitter failed (exit status " + std::to_string(status) + ")";
-  ui::MessageBox(s, text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 4, 14);
-  s.Bell();
-  ui::MessageBox(s, "Hit a key to continue ", 19, 26, 7, 1);
-  ui::WaitKey(app.input);
+  using namespace ui::colour;
+  ui::ShowNotice(s, app.input,
+                 {{text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, kRed, kYellow},
+                  {"Hit a key to continue ", 19, 26, kLightGrey, kBlue}, true, false});
 }
 
 }  // namespace
@@ -56,10 +56,8 @@ void SendBankFile(App& app) {
 
   ui::MessageBox(s, "File to send:                     ", 11, 20, 1, 7);
   ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosen, 12));
-  const ui::ButtonBox buttons = ui::OkAbort(false);
-  ui::DrawButtons(s, buttons);
   app.input.ShowPointer();
-  if (ui::RunButtons(s, app.input, buttons, &app.state.mouse) == ui::kOk) {
+  if (ui::Confirm(s, app.input, false, &app.state.mouse)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.
     if (app.state.config.useInternalTransmitter == 1) InternalTransmitter(app, chosen);
     RunExternalTransmitter(app, chosen);

@@ -112,10 +112,18 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   ui::MessageBox(s, "Not Expected Error  !", 11, 28, kRed, kYellow);
   s.Bell();
   ui::MessageBox(s, "Hit a key continue", 19, 26, kCyan, kYellow);
-  uint8_t key = ui::WaitKey(app.input);
+  // Ctrl-C ends the program; with a configuration file missing it ends as ESC does, with the
+  // message naming the file.
+  bool quit = false;
+  uint8_t key = 0;
+  try {
+    key = ui::WaitKey(app.input);
+  } catch (const ui::QuitRequested&) {
+    quit = true;
+  }
   app.state = AppState{};
   // With a configuration file missing, ESC is the way out instead of trying again.
-  if (key == platform::keys::kEsc) {
+  if (key == platform::keys::kEsc || quit) {
     try {
       std::rethrow_exception(failure);
     } catch (const ConfigError& e) {
@@ -125,6 +133,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
     } catch (...) {
     }
   }
+  if (quit) throw ui::QuitRequested{};
 }
 
 void ExitProgram(App& app) {

@@ -76,6 +76,7 @@ ButtonBox OkAbort(bool focusOnAbort) {
 
 bool Confirm(TextScreen& s, platform::Input& input, bool focusOnAbort, platform::MouseState* lastMouse) {
   const ButtonBox box = OkAbort(focusOnAbort);
+  DrawButtons(s, box);
   return RunButtons(s, input, box, lastMouse) == kOk;
 }
 

@@ -63,7 +63,8 @@ inline constexpr int kOk = 1;
 inline constexpr int kAbort = 0;
 ButtonBox OkAbort(bool focusOnAbort);
 
-// Draws the OK/Abort buttons and waits for an answer: true for OK.
+// Draws the OK/Abort buttons and waits for an answer: true for OK. The pointer is the
+// caller's to show and hide.
 bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
              platform::MouseState* lastMouse = nullptr);
 

@@ -6,6 +6,8 @@ namespace bw::ui {
 uint8_t WaitKey(platform::Input& input) {
   const uint8_t c = input.WaitChar();
   if (c == kCtrlC) throw QuitRequested{};
+  // An extended key is taken whole: its scan code must not stay behind as a typed character.
+  if (c == 0) input.WaitChar();
   return c;
 }
 

@@ -49,8 +49,8 @@ TEST(KeysOnly, EveryScreenFromStartToExitWithoutAMouseReport) {
   esc();
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
 
-  // Alt+F, Right (to Select), Right (to Configure), Down to MIDI Configuration, Enter: its
-  // notice; a key closes it.
+  // Alt+F, Right twice (Select, then Configure), Down to MIDI Configuration, Enter: its notice;
+  // a key closes it.
   pty.Send("\x1b" "f");
   ASSERT_TRUE(waitFor(3, "Change Drive")) << pty.Screen().Dump();
   pty.Send("\x1b[C\x1b[C\x1b[B\r");
@@ -72,7 +72,7 @@ TEST(KeysOnly, EveryScreenFromStartToExitWithoutAMouseReport) {
   pty.Send("\r");
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
   pty.Send("\x1bOP");
-  ASSERT_TRUE(waitFor(19, "Alt+F: menus")) << pty.Screen().Dump();
+  ASSERT_TRUE(waitFor(20, "Alt+F: menus")) << pty.Screen().Dump();
   esc();
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
 
@@ -84,6 +84,26 @@ TEST(KeysOnly, EveryScreenFromStartToExitWithoutAMouseReport) {
   const int status = pty.WaitExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// In raw mode Ctrl-C arrives as the byte 3: in a menu opened by Alt+F it ends the program with
+// status 0 and the terminal given back.
+TEST(KeysOnly, CtrlCInAMenuEndsTheProgramCleanly) {
+  TempDir home;
+  WriteHomeConfiguration(home.Path().string());
+  PtyTerminal::Options o;
+  o.program = BANKWRIGHT_BINARY;
+  o.directory = home.Path().string();
+  PtyTerminal pty(o);
+  ASSERT_TRUE(pty.WaitFor(MainScreenShown)) << pty.Screen().Dump();
+  pty.Send("\x1b" "f");
+  ASSERT_TRUE(pty.WaitFor([](const VtermScreen& v) { return Has(v, 3, "Change Drive"); })) << pty.Screen().Dump();
+  pty.Send("\x03");
+  const int status = pty.WaitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(pty.Screen().AltScreen());
+  EXPECT_TRUE(SameTermios(pty.InitialTermios(), pty.CurrentTermios()));
 }
 
 }  // namespace

@@ -163,6 +163,18 @@ TEST(InputDecoder, StringThatNeverEndsIsLeftAfterTheSequenceTimeout) {
   EXPECT_EQ(Show(d.Take()), Show({K('a')}));
 }
 
+TEST(InputDecoder, StringCutByASequenceInTheNextRead) {
+  InputDecoder d;
+  d.Feed("\x1bPabc\x1b", 0);
+  d.Feed("[Ax", 1);
+  EXPECT_EQ(Show(d.Take()), Show({X(72), K('x')}));
+  EXPECT_FALSE(d.Deadline());
+  // A string still open when its time runs out is given up, however it began.
+  d.Feed("\x1b]1;", 2);
+  d.Expire(2 + InputDecoder::kSequenceTimeoutMs);
+  EXPECT_FALSE(d.Deadline());
+}
+
 TEST(InputDecoder, DiscardForgetsAPendingEsc) {
   InputDecoder d;
   d.Feed("x\x1b", 0);

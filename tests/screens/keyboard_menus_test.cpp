@@ -157,6 +157,23 @@ TEST(CtrlC, EndsTheProgramFromTheMainScreenAMenuAndADialog) {
   }
 }
 
+// At the error box Ctrl-C ends the program too; with a configuration file missing it ends as
+// ESC does there, with status 1 and the message naming the file.
+TEST(CtrlC, AtTheErrorBox) {
+  SimApp missing;
+  std::filesystem::remove(missing.Home("midi.cfg"));
+  missing.input.Key(kCtrlC);
+  ASSERT_TRUE(missing.Run());
+  EXPECT_EQ(missing.exit.status, 1);
+  EXPECT_NE(missing.exit.message.find("midi.cfg is missing"), std::string::npos) << missing.exit.message;
+
+  SimApp noNotes;  // Note without a notes file fails into the box
+  noNotes.input.Extended(kAltN).Key(kCtrlC);
+  ASSERT_TRUE(noNotes.Run());
+  EXPECT_EQ(noNotes.exit.status, 0);
+  EXPECT_EQ(noNotes.exit.message, "");
+}
+
 TEST(CtrlC, CancelsALineEntryAsAnEmptyEntryWould) {
   // Set Default Path with something typed, then Ctrl-C: nothing is written, the main screen is back.
   SimApp sim;

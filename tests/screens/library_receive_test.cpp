@@ -22,7 +22,8 @@ struct Synth {
 // Runs Receive SYSEX with the scripted input and the requests it sends kept.
 bool Receive(SimApp& sim, Synth& synth) {
   return sim.RunCommand([&](App& app) {
-    app.openMidiInput = [&](std::string&) { return std::make_unique<midi::SimMidiInput>(synth.script); };
+    app.state.ports.input = "synth";
+    app.openMidiInput = [&](const std::string&) { return std::make_unique<midi::SimMidiInput>(synth.script); };
     app.sendMidi = [&](std::span<const uint8_t> m) { synth.sent.emplace_back(m.begin(), m.end()); };
     screens::LibraryReceiveSysex(app);
   });

@@ -99,6 +99,10 @@ TEST(Notice, DrawsBothBoxesRingsWaitsAndPutsThePageBack) {
   ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit a key to continue", 8, 3, 7, 1}, true});
   EXPECT_EQ(s.BellCount(), 1);
   EXPECT_EQ(s.At(4, 5).ch, ' ');  // restored
+  // An extended key answers it whole: nothing of it is left to be read as a character.
+  in.Extended(platform::keys::kUp).Key('z');
+  ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}});
+  EXPECT_EQ(in.WaitChar(), 'z');
   in.Key(3);
   EXPECT_THROW(ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}}), ui::QuitRequested);
 }

@@ -104,6 +104,7 @@ void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
 }
 
 void InputDecoder::Expire(int64_t nowMs) {
+  now_ = nowMs;
   if (auto deadline = Deadline(); deadline && nowMs >= *deadline) {
     // A string never ended: what it held is gone; what follows it is decoded afresh.
     if (inString_ && nowMs >= stringSince_ + kSequenceTimeoutMs) inString_ = false;
@@ -217,9 +218,13 @@ size_t InputDecoder::SkipString(bool final) {
         return i + 1;
       }
       inString_ = false;
-      return p[i + 1] == '\\' ? i + 2 : i;
+      if (p[i + 1] == '\\') return i + 2;
+      // The string's bytes go; the ESC starts a sequence of its own.
+      return i > 0 ? i : DecodeEscape(final);
     }
   }
+  // Run out of time with the string still open: it is given up.
+  if (final) inString_ = false;
   return p.size();
 }
 
