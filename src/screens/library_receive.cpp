@@ -41,7 +41,7 @@ constexpr Ask kAsks[] = {
     {"Nothing, I will send from the synth ", std::nullopt},
 };
 constexpr int kAskCount = static_cast<int>(sizeof kAsks / sizeof kAsks[0]);
-constexpr int kFirstAskRow = 6;
+constexpr int kFirstAskRow = 7;  // below the heading box and its shadow
 constexpr int kAskColumn = 22;
 // The typed name runs from column 47 to the last text column of its box, as in Convert.
 constexpr int kNameLength = 25;

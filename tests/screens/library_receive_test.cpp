@@ -100,7 +100,7 @@ TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
 TEST(LibraryReceive, TheMouseChoosesWhatToAskForAndEscLeaves) {
   SimApp sim;
   Synth synth;
-  sim.input.Press(13, 30).Release(13, 30);  // "Scales", the eighth row from row 6
+  sim.input.Press(14, 30).Release(14, 30);  // "Scales", the eighth row from row 7
   EXPECT_FALSE(Receive(sim, synth));
   ASSERT_EQ(synth.sent.size(), 1u);
   EXPECT_EQ(synth.sent[0][4], 0x08);
