@@ -113,5 +113,36 @@ TEST(LibraryReceive, TheMouseChoosesWhatToAskForAndEscLeaves) {
   EXPECT_TRUE(test::ScreenIs(test::TextRows(leaving.screen), test::MainText()));
 }
 
+TEST(LibraryReceive, TheListOfRequestsWithTheHighlightMovedByAKey) {
+  SimApp sim;
+  Synth synth;
+  sim.input.Extended(keys::kDown);
+  EXPECT_FALSE(Receive(sim, synth));
+  const std::vector<std::string> want = test::Over(test::MainText(), 3, {
+      "│                  ┌───────────────────────────────────────┐                   │",
+      "│                  │ What shall the synth send?            │█                  │",
+      "│                  └───────────────────────────────────────┘█                  │",
+      "│                   █████████████████████████████████████████                  │",
+      "│                    All data                                                  │",
+      "│                    Patch bank                                                │",
+      "│                    Performance bank                                          │",
+      "│                    Wave sequence bank                                        │",
+      "│                    System setup                                              │",
+      "│                    Multi mode                                                │",
+      "│                    Performance map                                           │",
+      "│                    Scales                                                    │",
+      "│                    Nothing, I will send from the synth                       │",
+  });
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), want));
+  std::vector<std::string> colours = test::MainColourSpecs();
+  colours[2] = "71*19 07*41 71*20";
+  colours[3] = colours[4] = "71*19 07*42 71*19";
+  colours[5] = "71*20 07*41 71*19";
+  for (int row = 7; row <= 15; ++row) colours[static_cast<size_t>(row - 1)] = "71*21 07*36 71*23";
+  colours[7] = "71*21 70*36 71*23";  // Patch bank highlighted
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
+  EXPECT_TRUE(synth.sent.empty());
+}
+
 }  // namespace
 }  // namespace bw
