@@ -6,7 +6,9 @@
 #include "screens/commands.h"
 #include "platform/cp437.h"
 #include "banks/wsram.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -169,9 +171,7 @@ void AnalyseCommand(App& app) {
   s.RestorePage();
   ui::WriteAt(s, 3, 10, 15, 1, Title(format));
   ShowFindings(app, format, f);
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
-  s.RestorePage();
+  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens
