@@ -57,119 +57,84 @@ std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& contex
   return dirs;
 }
 
-// What one run found and did; every way out gives the same JSON object.
-struct ConvertReport {
-  std::string file;
-  std::string output;
-  std::optional<ContainerFormat> format;
-  std::optional<banks::BankType> kind;
-  std::optional<ContainerFormat> outputFormat;
-  std::optional<uint64_t> outputLength;
-  std::optional<std::string> templatePath;
-  std::optional<std::string> error;
-
-  std::string Json(int status) const {
-    auto word = [](std::optional<ContainerFormat> f) {
-      return f ? std::optional<std::string>(FormatWord(*f)) : std::nullopt;
-    };
-    JsonObject o;
-    o.Add("file", file).AddOptional("format", word(format));
-    o.AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
-    o.Add("output", output).AddOptional("outputFormat", word(outputFormat)).AddOptional("outputLength", outputLength);
-    o.AddOptional("template", templatePath);
-    return o.Add("status", status).AddOptional("error", error).Text();
-  }
-};
-
-int Refuse(Context& context, ConvertReport& report, int status, const std::string& text) {
-  context.err << "bankwright convert: " << text << "\n";
-  report.error = text;
-  return status;
+// The members of the JSON object, every one known only as the run goes.
+Json Blank() {
+  return Json{{"file", nullptr},         {"format", nullptr},       {"kind", nullptr},    {"output", nullptr},
+              {"outputFormat", nullptr}, {"outputLength", nullptr}, {"template", nullptr}};
 }
 
-int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) {
+int Convert(const ConvertOptions& opt, Report& report) {
+  Context& context = report.context;
+  Json& fields = report.fields;
+  AddName(fields, "file", opt.file);
+  AddName(fields, "output", opt.output);
   FilesRef files(context);
   // Before any other rule: writing over the input would destroy it, whatever the formats.
-  try {
-    if (files->SameFile(opt.file, opt.output)) {
-      return Refuse(context, report, kExitFailure,
-                    opt.output + " is the input file " + opt.file + "; nothing written");
-    }
-  } catch (const std::exception& e) {
-    return Refuse(context, report, kExitFailure, ErrorText(e));
+  if (files->SameFile(opt.file, opt.output)) {
+    return report.Refuse(kExitFailure, opt.output + " is the input file " + opt.file + "; nothing written");
   }
   std::optional<ContainerFormat> source = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  report.format = source;
-  if (!source) return Refuse(context, report, kExitUsage, opt.file + ": unknown extension; name the format with --format");
+  if (source) fields["format"] = FormatWord(*source);
+  if (!source) return report.Refuse(kExitUsage, opt.file + ": unknown extension; name the format with --format");
   std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
-  if (!direction) return Refuse(context, report, kExitUsage, opt.file + ": X-oR files cannot be converted");
+  if (!direction) return report.Refuse(kExitUsage, opt.file + ": X-oR files cannot be converted");
   const banks::DirectionInfo& d = banks::Describe(*direction);
-  report.outputFormat = d.target;
+  fields["outputFormat"] = FormatWord(d.target);
   // An output named .sx or .syx says which format it is to hold: --to is taken from it, and
   // a --to that says otherwise is refused rather than writing a file its name belies.
   std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
   if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX) byExtension.reset();
   std::optional<ContainerFormat> wanted = opt.to.empty() ? byExtension : FormatFromWord(opt.to);
   if (byExtension && wanted != byExtension) {
-    return Refuse(context, report, kExitUsage,
-                  "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
+    return report.Refuse(kExitUsage, "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
   }
   if (wanted && wanted != d.target) {
-    return Refuse(context, report, kExitUsage,
-                  std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) + " only" +
-                      (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
-                                      : std::string()) +
-                      "; nothing written");
+    return report.Refuse(kExitUsage,
+                         std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) +
+                             " only" +
+                             (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
+                                             : std::string()) +
+                             "; nothing written");
   }
-  try {
-    std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
-    if (!plan) {
-      report.kind = banks::BankType::NotRecognised;
-      return Refuse(context, report, kExitNotRecognised,
-                    opt.file + ": not a bank that converts from " + std::string(FormatWord(*source)) +
-                        " (Patch, Performance, Wave Sequence, Performance Map, Global Data or Multimode Setup of "
-                        "the exact length); nothing written");
-    }
-    report.kind = plan->type;
-    std::string templatePath;
-    if (!plan->templateName.empty()) {
-      std::string configProblem;
-      std::vector<std::string> dirs = TemplateDirs(opt, context, *files, configProblem);
-      for (const std::string& dir : dirs) {
-        std::string candidate = banks::TemplatePath(dir, plan->templateName);
-        if (templatePath.empty() && files->IsRegularFile(candidate)) templatePath = candidate;
-      }
-      if (templatePath.empty()) {
-        std::string text = "SX header template " + plan->templateName + " not found (looked in";
-        for (const std::string& dir : dirs) text += " " + dir;
-        text += "); name its folder with --templates";
-        if (!configProblem.empty()) text += " (no defaultPath: " + configProblem + ")";
-        return Refuse(context, report, kExitFailure, text);
-      }
-      report.templatePath = templatePath;
-    }
-    banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
-    report.outputLength = plan->outputLength;
-    if (!opt.json) {
-      context.out << banks::FileTypeLine(plan->type) << "\n";
-      if (!templatePath.empty()) context.out << "SX header from " << templatePath << "\n";
-      context.out << "Generated file: " << opt.output << " (" << plan->outputLength << " bytes)\n";
-    }
-    return kExitOk;
-  } catch (const std::exception& e) {
-    context.err << "bankwright: convert: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+  std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
+  if (!plan) {
+    fields["kind"] = KindWord(banks::BankType::NotRecognised);
+    return report.Refuse(kExitNotRecognised,
+                         opt.file + ": not a bank that converts from " + std::string(FormatWord(*source)) +
+                             " (Patch, Performance, Wave Sequence, Performance Map, Global Data or Multimode Setup of "
+                             "the exact length); nothing written");
   }
+  fields["kind"] = KindWord(plan->type);
+  std::string templatePath;
+  if (!plan->templateName.empty()) {
+    std::string configProblem;
+    std::vector<std::string> dirs = TemplateDirs(opt, context, *files, configProblem);
+    for (const std::string& dir : dirs) {
+      std::string candidate = banks::TemplatePath(dir, plan->templateName);
+      if (templatePath.empty() && files->IsRegularFile(candidate)) templatePath = candidate;
+    }
+    if (templatePath.empty()) {
+      std::string text = "SX header template " + plan->templateName + " not found (looked in";
+      for (const std::string& dir : dirs) text += " " + dir;
+      text += "); name its folder with --templates";
+      if (!configProblem.empty()) text += " (no defaultPath: " + configProblem + ")";
+      return report.Refuse(kExitFailure, text);
+    }
+    AddName(fields, "template", templatePath);
+  }
+  banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
+  fields["outputLength"] = plan->outputLength;
+  if (!opt.json) {
+    context.out << banks::FileTypeLine(plan->type) << "\n";
+    if (!templatePath.empty()) context.out << "SX header from " << Escaped(templatePath) << "\n";
+    context.out << "Generated file: " << Escaped(opt.output) << " (" << plan->outputLength << " bytes)\n";
+  }
+  return kExitOk;
 }
 
 int Run(const ConvertOptions& opt, Context& context) {
-  ConvertReport report;
-  report.file = opt.file;
-  report.output = opt.output;
-  int status = Convert(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "convert", opt.json, ReportShape::OneObject, [&](Report& report) { return Convert(opt, report); }, Blank());
 }
 
 }  // namespace
@@ -193,7 +158,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
       "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
       "an output extension that names the wrong format), 3 not a bank that converts (nothing written).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

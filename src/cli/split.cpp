@@ -42,83 +42,57 @@ bool PartSound(const platform::Bytes& bytes, SplitPart part) {
          walk.messages[0].type == TypeOf(part);
 }
 
-// What one run found and did; every way out gives the same JSON object.
-struct SplitReport {
-  std::string file;
-  std::optional<int> order;
-  JsonArray parts;
-  std::optional<std::string> error;
+// The members of the JSON object, every one known only as the run goes.
+Json Blank() { return Json{{"file", nullptr}, {"order", nullptr}, {"fileType", nullptr}, {"parts", Json::array()}}; }
 
-  std::string Json(int status) const {
-    JsonObject o;
-    o.Add("file", file).AddOptional("order", order);
-    o.AddOptional("fileType", order ? std::optional<std::string>(banks::FileTypeText(*order)) : std::nullopt);
-    o.AddRaw("parts", parts.Text());
-    return o.Add("status", status).AddOptional("error", error).Text();
-  }
-};
-
-int Refuse(Context& context, SplitReport& report, int status, const std::string& text) {
-  context.err << "bankwright split: " << text << "\n";
-  report.error = text;
-  return status;
-}
-
-int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
+int Split(const SplitOptions& opt, Report& report) {
+  Context& context = report.context;
+  AddName(report.fields, "file", opt.file);
   FilesRef files(context);
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   if (!format || !banks::Format(*format).split) {
-    return Refuse(context, report, kExitUsage,
-                  opt.file + ": only raw SYX combined banks can be split" +
-                      (format ? "" : " (name the format with --format syx)"));
+    return report.Refuse(kExitUsage, opt.file + ": only raw SYX combined banks can be split" +
+                                         (format ? "" : " (name the format with --format syx)"));
   }
-  try {
-    if (files->Length(opt.file) != banks::kCombinedLength) {
-      return Refuse(context, report, kExitNotRecognised,
-                    opt.file + ": not a combined bank (" + std::to_string(banks::kCombinedLength) +
-                        " bytes); nothing written");
-    }
-    const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
-    const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
-    report.order = order;
-    std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
-    int status = kExitOk;
-    if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
-    // All three parts or none; a target that cannot take its part is refused before any is written.
-    const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
-    banks::WriteOutputs(*files, opt.file, outputs);
-    const auto parts = banks::PartsInOrder(order);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const banks::SplitPartInfo& info = banks::Describe(parts[i]);
-      const std::string& path = outputs[i].target;
-      bool sound = PartSound(outputs[i].bytes, parts[i]);
-      if (!sound) status = kExitDamaged;
-      report.parts.AddRaw(JsonObject()
-                              .Add("part", info.name)
-                              .Add("file", path)
-                              .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, parts[i])))
-                              .Add("length", static_cast<uint64_t>(info.length))
-                              .Add("sound", sound)
-                              .Text());
-      if (!opt.json) {
-        context.out << "Generated file: " << path << "\n";
-        if (!sound) context.err << "bankwright split: warning: " << path << " is not one sound Wavestation bank\n";
+  if (files->Length(opt.file) != banks::kCombinedLength) {
+    return report.Refuse(kExitNotRecognised, opt.file + ": not a combined bank (" +
+                                                 std::to_string(banks::kCombinedLength) + " bytes); nothing written");
+  }
+  const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
+  const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
+  report.fields["order"] = order;
+  report.fields["fileType"] = banks::FileTypeText(order);
+  std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
+  int status = kExitOk;
+  if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
+  // All three parts or none; a target that cannot take its part is refused before any is written.
+  const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
+  banks::WriteOutputs(*files, opt.file, outputs);
+  const auto parts = banks::PartsInOrder(order);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const banks::SplitPartInfo& info = banks::Describe(parts[i]);
+    const std::string& path = outputs[i].target;
+    bool sound = PartSound(outputs[i].bytes, parts[i]);
+    if (!sound) status = kExitDamaged;
+    Json part{{"part", info.name}};
+    AddName(part, "file", path);
+    part["offset"] = banks::PartOffset(order, parts[i]);
+    part["length"] = info.length;
+    part["sound"] = sound;
+    report.fields["parts"].push_back(std::move(part));
+    if (!opt.json) {
+      context.out << "Generated file: " << Escaped(path) << "\n";
+      if (!sound) {
+        context.err << "bankwright split: warning: " << Escaped(path) << " is not one sound Wavestation bank\n";
       }
     }
-    return status;
-  } catch (const std::exception& e) {
-    context.err << "bankwright: split: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
   }
+  return status;
 }
 
 int Run(const SplitOptions& opt, Context& context) {
-  SplitReport report;
-  report.file = opt.file;
-  int status = Split(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "split", opt.json, ReportShape::OneObject, [&](Report& report) { return Split(opt, report); }, Blank());
 }
 
 }  // namespace
@@ -136,7 +110,7 @@ Registered AddSplit(CLI::App& app, Context& context) {
       "file or FILE itself is refused before anything is written.\n"
       "Exit status: 0 split, 1 failure (nothing written), 2 usage error, 3 not a combined bank\n"
       "(nothing written), 4 split, but a part is not one sound Wavestation bank.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli
