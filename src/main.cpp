@@ -81,13 +81,24 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
   platform::posix::SpawnLauncher launcher;
   launcher.beforeChild = [&] { input.Suspend(); };
   launcher.afterChild = [&] { input.Resume(); };
-  auto ports = midi::MakeRealPorts(portOptions, clock);
+  // The output chosen on the MIDI Ports screen, when no --midi-out or BANKWRIGHT_MIDI_OUT says
+  // otherwise; the App is made after the ports, which it holds.
+  App* running = nullptr;
+  midi::PortOptions options = portOptions;
+  options.chosenOutput = [&running] { return running != nullptr ? running->state.ports.output : std::string(); };
+  auto ports = midi::MakeRealPorts(options, clock);
 
   App app(Platform{screen, input, disk, files, launcher, *ports, clock});
+  running = &app;
   app.midiPortNames = [](bool inputs) {
     std::vector<std::string> names;
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
     return names;
+  };
+  app.openMidiInput = [](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(true))
+      if (p.name == name) return midi::OpenMidiInput(p);
+    throw midi::MidiUnavailable("No MIDI input named \"" + name + "\"");
   };
   app.userConfigDir = userConfigDir;
 

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ports_config.h"
 #include "banks/formats.h"
+#include "midi/midi_input.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -65,6 +67,8 @@ struct App {
   std::string userConfigDir;
   // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
+  // Opens the MIDI input of that name, as midiPortNames lists it; throws when it cannot.
+  std::function<std::unique_ptr<midi::MidiInput>(const std::string& name)> openMidiInput;
 };
 
 // Control signals, caught by the top-level loop of RunProgram.

@@ -45,20 +45,24 @@ constexpr std::array<KindRow, 10> kKinds{{
      "Not recognizabled", 0, {}},
 }};
 
+// Fields: format, word, Select label, filter, extension, prefix, title, Analyse title, About line,
+// SysEx start, by name, kind names, holds SysEx, channel, split, send.
 const std::vector<FormatInfo> kFormats = {
     {ContainerFormat::SX, "sx", " .SX  (Master Tracks)  ", ".sx", "sx", false, "SX (Master Tracks)",
-     "            Analyse  : Master Tracks (.SX) ", kSxHeaderLength, false, KindNames::Long, true, false, false,
-     false},
+     "            Analyse  : Master Tracks (.SX) ", "Master Track - (.SX)", kSxHeaderLength, false,
+     KindNames::Long, true, false, false, false},
     {ContainerFormat::SYX, "syx", " .SYX (RAW - Cakewalk) ", ".syx", "syx", false, "SYX (raw, Cakewalk)",
-     "             Analyse  : Cakewalk (.SYX) ", 0, false, KindNames::Long, true, true, true, true},
+     "             Analyse  : Cakewalk (.SYX) ", "RAW - Cakewalk - Twelve Tone System - (.SYX)", 0, false,
+     KindNames::Long, true, true, true, true},
     {ContainerFormat::BLK, "blk", " .BLK (MRB 500 Roland) ", ".blk", "blk", false, "BLK (MRB 500 Bulk Librarian)",
-     "       Analyse  : MRB 500 Bulk Librarian (.BLK) ", kBlkHeaderLength, false, KindNames::Long, true, false, false,
-     false},
+     "       Analyse  : MRB 500 Bulk Librarian (.BLK) ", "MRB 500 Bulk Librarian - Roland - (.BLK)",
+     kBlkHeaderLength, false, KindNames::Long, true, false, false, false},
     {ContainerFormat::XOR, "xor", " .W?? (X-oR)           ", ".w*", "w", true, "W?? (X-oR)",
-     "       Analyse  : X-oR Sound Creation Station (.W?\?) ", 0, true, KindNames::Xor, true, false, false, false},
-    {ContainerFormat::WSRAM, "wsram", " .WSR (Software RAM)   ", ".wsram", "wsram", false,
-     "WSRAM (software RAM)", "         Analyse  : Software RAM (.WSRAM) ", 0, false, KindNames::Software, false,
-     false, false, false},
+     "       Analyse  : X-oR Sound Creation Station (.W?\?) ", "X-oR Sound Creation Station - (W?\?)", 0, true,
+     KindNames::Xor, true, false, false, false},
+    {ContainerFormat::WSRAM, "wsram", " .WSR (Software RAM)   ", ".wsram", "wsram", false, "WSRAM (software RAM)",
+     "         Analyse  : Software RAM (.WSRAM) ", "Wavestation software RAM - (.WSRAM)", 0, false,
+     KindNames::Software, false, false, false, false},
 };
 
 std::string LowerExtension(std::string_view path) {

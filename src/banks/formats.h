@@ -42,6 +42,7 @@ struct FormatInfo {
   bool extensionPrefix;            // any extension beginning with it (X-oR's .w??)
   std::string_view title;          // the command line's name of the format
   std::string_view analyseTitle;   // row 3 of the Analyse screen
+  std::string_view aboutLine;      // the About box's line for the format
   uint32_t sysexStart;             // where the SysEx bytes begin in the file
   bool recognisedByName;           // by the name's last three characters, not the length
   KindNames names;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "banks/formats.h"
+#include "banks/library.h"
+#include "banks/references.h"
 #include "banks/sysex.h"
 
 namespace bw::banks {
@@ -12,24 +14,19 @@ namespace bw::banks {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'W', 'S', 'r', 'a'};
-constexpr size_t kPoolOffset = 512;
-constexpr size_t kBlockNamesOffset = 8528;
-constexpr size_t kPoolSlots = 501;
-constexpr uint16_t kLoopStart = 0xFFFE;
-constexpr uint16_t kNoLoop = 0xFFFF;
+constexpr size_t kPoolOffset = kStepPoolOffset;
+constexpr size_t kBlockNamesOffset = kSequenceNamesOffset;
+constexpr uint16_t kLoopStart = kLoopStartMark;
+constexpr uint16_t kNoLoop = kNoLoopLink;
+constexpr int kSequences = kSequenceCount;
+constexpr size_t kPerformancesLength = kPerformanceCount * kPerformanceRecordLength;
+constexpr size_t kPatchesLength = kPatchCount * kPatchRecordLength;
 
-constexpr size_t kPerformanceRecord = 181;
-constexpr size_t kPatchRecord = 426;
-constexpr size_t kPartsOffset = 37;
-constexpr size_t kPartLength = 18;
-constexpr size_t kOscillatorsOffset = 90;
-constexpr size_t kOscillatorLength = 84;
+constexpr size_t kPerformanceRecord = kPerformanceRecordLength;
+constexpr size_t kPatchRecord = kPatchRecordLength;
 
-uint16_t Get16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] << 8 | b[at + 1]); }
-void Put16(std::span<uint8_t> b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v >> 8);
-  b[at + 1] = static_cast<uint8_t>(v & 0xFF);
-}
+uint16_t Get16(std::span<const uint8_t> b, size_t at) { return ReadU16(b, at); }
+void Put16(std::span<uint8_t> b, size_t at, uint16_t v) { WriteU16(b, at, v); }
 
 [[noreturn]] void Fail(const std::string& text) { throw BankFault(text); }
 
@@ -74,9 +71,10 @@ ChainedSequence Take(std::span<const uint8_t> header, std::span<const uint8_t> s
   }
   const std::vector<uint16_t> chain = Walk(steps, link, valid, n, owner, where);
   Put16(seq.header, 0, 1);
+  // The start-mod link names a step of the chain; 0 (none) is kept as it is.
   const uint16_t startMod = Get16(header, 2);
   const uint16_t startModAt = PositionOf(chain, startMod);
-  if (startModAt == 0) {
+  if (startModAt == 0 && startMod != 0) {
     Fail(SequenceText(n) + ": start-mod link " + std::to_string(startMod) + " is not a step of the sequence");
   }
   Put16(seq.header, 2, startModAt);
@@ -108,9 +106,14 @@ void Place(const ChainedSequence& seq, std::span<uint8_t> header, std::span<uint
     Put16(header, 2, emptyStartMod);
     return;
   }
-  auto slotAt = [&](uint16_t position) { return slots[position - 1]; };
+  // Positions come from Take; one outside the chain is refused rather than read past the end.
+  auto slotAt = [&](uint16_t position) {
+    if (position == 0 || position > slots.size()) Fail("a wave sequence link names no step of its chain");
+    return slots[position - 1];
+  };
   Put16(header, 0, slots[0]);
-  Put16(header, 2, slotAt(Get16(seq.header, 2)));
+  const uint16_t startModAt = Get16(seq.header, 2);
+  Put16(header, 2, startModAt == 0 ? 0 : slotAt(startModAt));
   for (size_t k = 0; k < seq.steps.size(); ++k) {
     std::span<uint8_t> step = steps.subspan(16 * slots[k], 16);
     std::copy(seq.steps[k].begin(), seq.steps[k].end(), step.begin());
@@ -133,35 +136,35 @@ void CheckLength(std::span<const uint8_t> data, size_t length, const char* what)
   }
 }
 
-// The memory bank a record's bank byte and RAM3 flag name.
-uint8_t EffectiveBank(uint8_t bankByte, bool ram3Flag) { return bankByte == 2 && ram3Flag ? 4 : bankByte; }
-
-// Sets a record's bank byte and RAM3 flag for a memory bank code.
-void SetBank(uint8_t& bankByte, uint8_t& flags, uint8_t mask, uint8_t bank) {
-  bankByte = bank == 4 ? 2 : bank;
-  flags = static_cast<uint8_t>(bank == 4 ? flags | mask : flags & ~mask);
+// The sequence reference W of oscillator k of a patch record (PCM waves are 32 and up).
+int OscillatorWave(std::span<const uint8_t> patch, int k) {
+  const size_t at = 90 + 84 * static_cast<size_t>(k);
+  return ReadU16(patch, at + 3) + patch[at + 83];
 }
 
-// Oscillators in play for a structure byte: A; A and C; A to D.
-std::vector<int> OscillatorsInPlay(uint8_t structure) {
-  if (structure == 0) return {0};
-  if (structure == 1) return {0, 2};
-  return {0, 1, 2, 3};
+// Bank codes a reference in a record can name, RAM3 told apart from ROM by its flag.
+uint8_t PartBank(std::span<const uint8_t> perf, int part) {
+  const size_t at = 37 + 18 * static_cast<size_t>(part);
+  return perf[at] == kRom && (perf[at + 4] & 0x40) ? kRam3 : perf[at];
 }
-
-uint16_t OscillatorWave(std::span<const uint8_t> osc) { return static_cast<uint16_t>(Get16(osc, 3) + osc[83]); }
+uint8_t OscillatorBank(std::span<const uint8_t> patch, int k) {
+  const uint8_t bank = patch[90 + 84 * static_cast<size_t>(k) + 2];
+  return bank == kRom && (patch[88] >> k & 1) ? kRam3 : bank;
+}
 
 }  // namespace
 
-SoundBank ReadWsram(std::span<const uint8_t> file) {
+WsramBank ReadWsram(std::span<const uint8_t> file) {
   if (file.size() != kWsramLength) {
     Fail("a software RAM file is " + std::to_string(kWsramLength) + " bytes long, this one " +
          std::to_string(file.size()));
   }
   if (!std::equal(std::begin(kMagic), std::end(kMagic), file.begin())) Fail("no \"WSra\" mark at the start");
   const uint32_t stated = static_cast<uint32_t>(file[4]) << 24 | file[5] << 16 | file[6] << 8 | file[7];
-  if (stated != kWsramLength) Fail("the header gives length " + std::to_string(stated) + ", not " + std::to_string(kWsramLength));
-  SoundBank bank;
+  if (stated != kWsramLength) {
+    Fail("the header gives length " + std::to_string(stated) + ", not " + std::to_string(kWsramLength));
+  }
+  WsramBank bank;
   bank.fileMark = {file[8], file[9]};
   bank.performances.assign(file.begin() + kWsramPerformancesOffset, file.begin() + kWsramPatchesOffset);
   bank.patches.assign(file.begin() + kWsramPatchesOffset, file.begin() + kWsramHeadersOffset);
@@ -177,7 +180,7 @@ SoundBank ReadWsram(std::span<const uint8_t> file) {
   return bank;
 }
 
-std::vector<uint8_t> WriteWsram(const SoundBank& bank) {
+std::vector<uint8_t> WriteWsram(const WsramBank& bank) {
   CheckLength(bank.performances, kPerformancesLength, "the performances");
   CheckLength(bank.patches, kPatchesLength, "the patches");
   if (bank.sequences.size() != kSequences) Fail("a bank holds 32 wave sequences");
@@ -209,7 +212,7 @@ std::vector<uint8_t> WriteWsram(const SoundBank& bank) {
 }
 
 std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block) {
-  CheckLength(block, kSequenceBlockBytes, "the wave sequence data");
+  CheckLength(block, kSequenceBlockLength, "the wave sequence data");
   std::span<const uint8_t> pool = block.subspan(kPoolOffset, 16 * kPoolSlots);
   std::vector<int> owner(kPoolSlots, -1);
   owner[0] = kSequences;
@@ -235,7 +238,7 @@ std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequenc
   if (needed > kPoolMaxSteps) {
     Fail("the wave sequences need " + std::to_string(needed) + " steps; a bank holds " + std::to_string(kPoolMaxSteps));
   }
-  std::vector<uint8_t> block(kSequenceBlockBytes, 0);
+  std::vector<uint8_t> block(kSequenceBlockLength, 0);
   std::span<uint8_t> all(block);
   std::span<uint8_t> pool = all.subspan(kPoolOffset, 16 * kPoolSlots);
   for (size_t slot = 1; slot < kPoolSlots; ++slot) Filler(pool.subspan(16 * slot, 16));
@@ -250,93 +253,70 @@ std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequenc
   return block;
 }
 
-std::vector<uint8_t> EncodeBankMessage(uint8_t type, int channel, uint8_t bank, std::span<const uint8_t> data) {
-  std::vector<uint8_t> out{0xF0, 0x42, ChannelByteFor(channel), 0x28, type, bank};
-  out.reserve(8 + 2 * data.size());
-  unsigned sum = 0;
-  for (uint8_t b : data) {
-    const uint8_t low = b & 0x0F, high = b >> 4;
-    out.push_back(low);
-    out.push_back(high);
-    sum += low + high;
-  }
-  out.push_back(static_cast<uint8_t>(sum & 0x7F));
-  out.push_back(0xF7);
-  return out;
-}
-
-std::vector<SoundReference> References(const SoundBank& bank) {
-  std::vector<SoundReference> out;
+std::vector<BankReference> References(const WsramBank& bank) {
+  std::vector<BankReference> out;
   for (size_t p = 0; p * kPerformanceRecord < bank.performances.size(); ++p) {
     std::span<const uint8_t> perf(bank.performances.data() + p * kPerformanceRecord, kPerformanceRecord);
-    for (int part = 0; part < 8; ++part) {
-      std::span<const uint8_t> pt = perf.subspan(kPartsOffset + kPartLength * part, kPartLength);
-      if (pt[1] == 0xFF) continue;  // part unused
-      out.push_back({SoundReference::From::Part, static_cast<int>(p), part, EffectiveBank(pt[0], pt[4] & 0x40), pt[1]});
-    }
+    for (const PartRef& part : DecodePerformance(perf).parts)
+      out.push_back({BankReference::From::Part, static_cast<int>(p), part.part, part.bank, part.patch});
   }
   for (size_t n = 0; n * kPatchRecord < bank.patches.size(); ++n) {
     std::span<const uint8_t> patch(bank.patches.data() + n * kPatchRecord, kPatchRecord);
-    for (int k : OscillatorsInPlay(patch[86])) {
-      std::span<const uint8_t> osc = patch.subspan(kOscillatorsOffset + kOscillatorLength * k, kOscillatorLength);
-      const uint16_t w = OscillatorWave(osc);
-      if (w >= 32) continue;  // a PCM wave, the same in every bank
-      out.push_back({SoundReference::From::Oscillator, static_cast<int>(n), k,
-                     EffectiveBank(osc[2], patch[88] >> k & 1), w});
+    for (const OscillatorRef& osc : DecodePatch(patch).oscillators) {
+      if (osc.ref.kind != WaveRef::Kind::Sequence) continue;  // PCM waves are the same in every bank
+      out.push_back({BankReference::From::Oscillator, static_cast<int>(n), osc.oscillator, osc.ref.bank, osc.ref.w});
     }
   }
   return out;
 }
 
-int RewriteBanks(SoundBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to) {
+int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to) {
   int changed = 0;
   for (size_t p = 0; p * kPerformanceRecord < bank.performances.size(); ++p) {
+    std::span<uint8_t> perf(bank.performances.data() + p * kPerformanceRecord, kPerformanceRecord);
     for (int part = 0; part < 8; ++part) {
-      uint8_t* pt = bank.performances.data() + p * kPerformanceRecord + kPartsOffset + kPartLength * part;
-      if (EffectiveBank(pt[0], pt[4] & 0x40) != fromPatches || fromPatches == to) continue;
-      SetBank(pt[0], pt[4], 0x40, to);
+      if (fromPatches == to || PartBank(perf, part) != fromPatches) continue;
+      SetPartBank(perf, part, to);
       ++changed;
     }
   }
   for (size_t n = 0; n * kPatchRecord < bank.patches.size(); ++n) {
-    uint8_t* patch = bank.patches.data() + n * kPatchRecord;
+    std::span<uint8_t> patch(bank.patches.data() + n * kPatchRecord, kPatchRecord);
     for (int k = 0; k < 4; ++k) {
-      uint8_t* osc = patch + kOscillatorsOffset + kOscillatorLength * k;
-      if (OscillatorWave({osc, kOscillatorLength}) >= 32) continue;
-      if (EffectiveBank(osc[2], patch[88] >> k & 1) != fromSequences || fromSequences == to) continue;
-      SetBank(osc[2], patch[88], static_cast<uint8_t>(1 << k), to);
+      if (OscillatorWave(patch, k) >= kFirstPcm) continue;
+      if (fromSequences == to || OscillatorBank(patch, k) != fromSequences) continue;
+      SetOscillatorBank(patch, k, to);
       ++changed;
     }
   }
   return changed;
 }
 
-std::string ReferenceText(const SoundReference& r) {
-  const std::string bankText = MemoryBankText(r.bank);
-  if (r.from == SoundReference::From::Part) {
-    return "performance " + std::to_string(r.sound + 1) + " part " + std::to_string(r.slot + 1) + " plays " +
-           bankText + " patch " + std::to_string(r.target + 1);
+std::string ReferenceText(const BankReference& r, uint8_t ownBank) {
+  if (r.from == BankReference::From::Part) {
+    return SlotText(SoundKind::Performance, ownBank, r.sound) + " part " + std::to_string(r.slot + 1) + " plays " +
+           SlotText(SoundKind::Patch, r.bank, r.target);
   }
-  return "patch " + std::to_string(r.sound + 1) + " oscillator " + std::string(1, static_cast<char>('A' + r.slot)) +
-         " plays " + bankText + " wave sequence " + std::to_string(r.target + 1);
+  return SlotText(SoundKind::Patch, ownBank, r.sound) + " " + std::string(1, static_cast<char>('A' + r.slot)) +
+         " plays " + SlotText(SoundKind::WaveSequence, r.bank, r.target);
 }
 
 namespace {
 
-constexpr uint8_t kPerformanceBank = 0x4D;
-constexpr uint8_t kPatchBank = 0x4C;
-constexpr uint8_t kSequenceBank = 0x54;
+constexpr uint8_t kPerformanceBank = kPerformanceBankType;
+constexpr uint8_t kPatchBank = kPatchBankType;
+constexpr uint8_t kSequenceBank = kSequenceBankType;
 
 const char* KindText(uint8_t type) {
   return type == kPerformanceBank ? "performance bank" : type == kPatchBank ? "patch bank" : "wave sequence bank";
 }
 
 // RAM references in play whose bank is not the one the file stands for.
-std::vector<SoundReference> Outside(const SoundBank& bank, uint8_t patchBank, uint8_t sequenceBank) {
-  std::vector<SoundReference> out;
-  for (const SoundReference& r : References(bank)) {
+std::vector<BankReference> Outside(const WsramBank& bank, uint8_t patchBank, uint8_t sequenceBank) {
+  std::vector<BankReference> out;
+  for (const BankReference& r : References(bank)) {
     const bool ram = r.bank == 0 || r.bank == 1 || r.bank == 4;
-    const uint8_t own = r.from == SoundReference::From::Part ? patchBank : sequenceBank;
+    const uint8_t own = r.from == BankReference::From::Part ? patchBank : sequenceBank;
     if (ram && r.bank != own) out.push_back(r);
   }
   return out;
@@ -384,17 +364,20 @@ std::vector<uint8_t> TakeMessage(const MessageSource& source, uint8_t type, std:
 }  // namespace
 
 BankMove SyxFromWsram(std::span<const uint8_t> file, uint8_t bank, int channel) {
-  SoundBank sounds = ReadWsram(file);
+  WsramBank sounds = ReadWsram(file);
   BankMove move;
   move.outside = Outside(sounds, 0, 0);
   move.steps = StepCount(sounds.sequences);
   const std::vector<uint8_t> block = BlockFromChains(sounds.sequences);
   move.rewritten = RewriteBanks(sounds, 0, 0, bank);
-  move.patchBank = move.performanceBank = move.sequenceBank = bank;
+  move.patchBank = move.performanceBank = move.sequenceBank = move.fileBank = bank;
   for (const auto& [type, data] : {std::pair{kPerformanceBank, std::span<const uint8_t>(sounds.performances)},
                                    std::pair{kPatchBank, std::span<const uint8_t>(sounds.patches)},
                                    std::pair{kSequenceBank, std::span<const uint8_t>(block)}}) {
-    std::vector<uint8_t> message = EncodeBankMessage(type, channel, bank, data);
+    DecodedMessage m;
+    m.header = {kSysexStart, kKorgId, ChannelByteFor(channel), kWavestationId, type, bank};
+    m.data.assign(data.begin(), data.end());
+    std::vector<uint8_t> message = EncodeMessage(m);
     move.bytes.insert(move.bytes.end(), message.begin(), message.end());
   }
   return move;
@@ -403,7 +386,7 @@ BankMove SyxFromWsram(std::span<const uint8_t> file, uint8_t bank, int channel) 
 BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& patches,
                       const MessageSource& sequences, std::optional<uint8_t> bank) {
   BankMove move;
-  SoundBank sounds;
+  WsramBank sounds;
   sounds.performances = TakeMessage(performances, kPerformanceBank, bank, move.performanceBank);
   sounds.patches = TakeMessage(patches, kPatchBank, bank, move.patchBank);
   sounds.sequences = ChainsFromBlock(TakeMessage(sequences, kSequenceBank, bank, move.sequenceBank));
@@ -414,7 +397,7 @@ BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& pa
   return move;
 }
 
-BankListing ListBank(const SoundBank& bank) {
+BankListing ListBank(const WsramBank& bank) {
   BankListing out;
   for (size_t p = 0; p * kPerformanceRecord < bank.performances.size(); ++p)
     out.performances.push_back(DisplayName(std::span(bank.performances).subspan(p * kPerformanceRecord, 16)));
@@ -425,6 +408,18 @@ BankListing ListBank(const SoundBank& bank) {
     out.sequenceSteps.push_back(s.steps.size());
   }
   return out;
+}
+
+std::string CountsText(const WsramBank& bank) {
+  return std::to_string(bank.performances.size() / kPerformanceRecord) + " performances, " +
+         std::to_string(bank.patches.size() / kPatchRecord) + " patches, " + std::to_string(bank.sequences.size()) +
+         " wave sequences";
+}
+
+std::string StepsText(const WsramBank& bank) {
+  size_t used = 0;
+  for (const ChainedSequence& s : bank.sequences) used += s.steps.empty() ? 0 : 1;
+  return std::to_string(used) + " with steps, " + std::to_string(StepCount(bank.sequences)) + " steps";
 }
 
 }  // namespace bw::banks

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "banks/records.h"
+#include "banks/step_pool.h"
+
 namespace bw::banks {
 
 // A file or bank that cannot be read or written as asked; the message says what is wrong.
@@ -26,14 +29,9 @@ constexpr size_t kWsramAreasOffset = 24488;
 constexpr size_t kWsramNamesOffset = 155560;
 constexpr size_t kWsramAreaSlots = 256;  // slot 0 is filler
 constexpr size_t kWsramMaxSteps = 255;
-constexpr size_t kPoolMaxSteps = 500;  // a bank message's pool has 501 slots, slot 0 reserved
+constexpr size_t kPoolMaxSteps = kUsableSteps;
 
-constexpr size_t kPerformancesLength = 50 * 181;
-constexpr size_t kPatchesLength = 35 * 426;
-constexpr size_t kSequenceBlockBytes = 8784;
-constexpr int kSequences = 32;
-
-using StepBytes = std::array<uint8_t, 16>;
+using StepBytes = Step;
 
 // One wave sequence apart from any pool. Links are chain positions: header link 1 (0 when
 // empty), forward k+1 or 0, back k-1 or 0; loop links name a position or stay FFFE / FFFF;
@@ -46,7 +44,7 @@ struct ChainedSequence {
 };
 
 // One bank of each kind: the decoded record data of the 4D and 4C messages and the sequences.
-struct SoundBank {
+struct WsramBank {
   std::vector<uint8_t> performances;  // 50 x 181
   std::vector<uint8_t> patches;       // 35 x 426
   std::vector<ChainedSequence> sequences;  // 32
@@ -55,9 +53,9 @@ struct SoundBank {
 
 // Refuses (BankFault) a wrong mark or length, a link outside the sequence's area, a chain that
 // comes back on itself, and a loop or start-mod link outside its chain.
-SoundBank ReadWsram(std::span<const uint8_t> file);
+WsramBank ReadWsram(std::span<const uint8_t> file);
 // Refuses a sequence of more than 255 steps.
-std::vector<uint8_t> WriteWsram(const SoundBank& bank);
+std::vector<uint8_t> WriteWsram(const WsramBank& bank);
 
 // The sequences of an 8784-byte wave sequence block, each walked from its link along the
 // forward links; refuses a link outside 1..500, a chain that loops or meets another one,
@@ -68,12 +66,9 @@ std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block);
 std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequences);
 size_t StepCount(const std::vector<ChainedSequence>& sequences);
 
-// A bank message: F0 42 3n 28 type bank, the data as nibbles (low first), checksum, F7.
-std::vector<uint8_t> EncodeBankMessage(uint8_t type, int channel, uint8_t bank, std::span<const uint8_t> data);
-
 // A reference from a performance part to a patch, or from a patch oscillator to a sequence,
 // by memory bank code (0 RAM 1, 1 RAM 2, 2 ROM, 3 CARD, 4 RAM 3).
-struct SoundReference {
+struct BankReference {
   enum class From { Part, Oscillator } from;
   int sound;   // performance or patch number, 0-based
   int slot;    // part 0-7 or oscillator 0-3
@@ -82,22 +77,24 @@ struct SoundReference {
 };
 // The references that are in play: used parts, and the oscillators the patch structure uses
 // that play a sequence.
-std::vector<SoundReference> References(const SoundBank& bank);
+std::vector<BankReference> References(const WsramBank& bank);
 // Rewrites every part bank and every sequence reference of an oscillator (in play or not) that
 // names memory bank `from` so that it names `to`; gives how many changed. Patch targets of
 // parts follow fromPatches, sequence targets of oscillators fromSequences.
-int RewriteBanks(SoundBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to);
+int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, uint8_t to);
 
-// "performance 3 part 2 plays RAM 2 patch 5" ...
-std::string ReferenceText(const SoundReference& reference);
+// As the sound commands write slots: "RAM1:perf:2 part 2 plays RAM2:patch:4", "RAM1:patch:0 A
+// plays RAM3:seq:7"; ownBank is the memory bank of the sound that refers.
+std::string ReferenceText(const BankReference& reference, uint8_t ownBank);
 
 // What a move between a .wsram and bank messages did.
 struct BankMove {
   std::vector<uint8_t> bytes;  // the file written
   size_t steps = 0;            // wave sequence steps in all
   int rewritten = 0;           // bank references rewritten to keep pointing at the moved sounds
-  std::vector<SoundReference> outside;  // RAM references in play to sounds the file does not hold
+  std::vector<BankReference> outside;  // RAM references in play to sounds the file does not hold
   uint8_t patchBank = 0, performanceBank = 0, sequenceBank = 0;  // of the source messages
+  uint8_t fileBank = 0;  // the memory bank the written file's sounds stand in
 };
 
 // A .wsram as one combined bank: performance, patch and wave sequence messages on memory bank
@@ -121,6 +118,9 @@ struct BankListing {
   std::vector<std::string> performances, patches, sequences;
   std::vector<size_t> sequenceSteps;
 };
-BankListing ListBank(const SoundBank& bank);
+BankListing ListBank(const WsramBank& bank);
+// "50 performances, 35 patches, 32 wave sequences" and "7 with steps, 28 steps".
+std::string CountsText(const WsramBank& bank);
+std::string StepsText(const WsramBank& bank);
 
 }  // namespace bw::banks

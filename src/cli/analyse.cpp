@@ -8,6 +8,7 @@
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
+#include "cli/software_ram.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -35,6 +36,8 @@ struct Analysis {
   std::optional<uint8_t> memoryBankByte;
   std::optional<std::string> bankName;
   std::optional<std::string> bankNotes;
+  std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
+  bool damaged = false;
   std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
   bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
@@ -87,6 +90,13 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     std::optional<std::string> field = ShownBlkField(files, path);
     a.bankName = field ? banks::BlkBankName(*field) : "";
     a.bankNotes = field ? banks::BlkBankNotes(*field) : "";
+  } else if (*a.format == ContainerFormat::WSRAM && a.kind != BankType::NotRecognised) {
+    try {
+      a.contents = SoftwareRamContents(banks::ReadWsram(files.ReadAll(path)));
+    } catch (const banks::BankFault& e) {
+      a.contents = std::string("damaged: ") + e.what();
+      a.damaged = true;
+    }
   }
   return a;
 }
@@ -119,6 +129,7 @@ void PrintHuman(std::ostream& out, const Analysis& a) {
     out << "MIDI channel      : " << ChannelShown(a) << "\n";
     out << "Memory bank       : " << MemoryBankShown(a) << "\n";
   }
+  if (a.contents) out << "Contents          : " << *a.contents << "\n";
 }
 
 Json JsonOf(const Analysis& a, int status) {
@@ -137,6 +148,7 @@ Json JsonOf(const Analysis& a, int status) {
   o["memoryBankByte"] = a.memoryBankByte ? Json(*a.memoryBankByte) : Json(nullptr);
   o["bankName"] = a.bankName ? Json(Printable(*a.bankName)) : Json(nullptr);
   o["bankNotes"] = a.bankNotes ? Json(Printable(*a.bankNotes)) : Json(nullptr);
+  if (a.format == ContainerFormat::WSRAM) o["contents"] = a.contents ? Json(*a.contents) : Json(nullptr);
   o["status"] = status;
   return o;
 }
@@ -146,7 +158,7 @@ FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::opt
   FileOutcome o;
   try {
     Analysis a = Analyse(files, path, forced);
-    o.status = a.Recognised() ? kExitOk : kExitNotRecognised;
+    o.status = !a.Recognised() ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
     if (json) {
       o.out = JsonLine(JsonOf(a, o.status)) + "\n";
     } else {

@@ -9,8 +9,12 @@
 #include "banks/conversion.h"
 #include "cli/common.h"
 #include "cli/json.h"
+#include "cli/software_ram.h"
+#include "banks/channel_entry.h"
+#include "banks/sysex.h"
 #include "cli/subcommand.h"
 #include "app/config.h"
+#include "app/data_dir.h"
 
 namespace bw::cli {
 
@@ -24,18 +28,15 @@ struct ConvertOptions {
   std::string to;
   std::string format;
   std::string templates;
+  std::string bank;
+  std::string channel;
+  std::string perf, patch, seq;
   bool json = false;
 };
 
-std::string ExecutableDir() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
 // Where the SX header templates are taken from: --templates, the context, the configuration's
-// defaultPath, then the data installed beside the program. configProblem tells why the
-// configuration gave no defaultPath, if it gave none.
+// defaultPath, then the installed data by the rule the full-screen program follows too.
+// configProblem tells why the configuration gave no defaultPath, if it gave none.
 std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& context, platform::Files& files,
                                       std::string& configProblem) {
   if (!opt.templates.empty()) return {opt.templates};
@@ -49,115 +50,248 @@ std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& contex
     if (config.defaultPath.empty()) configProblem = e.what();
   }
   if (!config.defaultPath.empty()) dirs.push_back(config.defaultPath);
-  std::string exeDir = ExecutableDir();
-  if (!exeDir.empty()) {
-    dirs.push_back(exeDir + "/../share/bankwright");
-    dirs.push_back(exeDir + "/demo");
-  }
+  for (const std::string& dir : app::DataDirectoryCandidates(app::ExecutableDirectory())) dirs.push_back(dir);
   return dirs;
 }
 
-// The members of the JSON object, every one known only as the run goes.
+// What one run found and did; every way out gives the same JSON object.
+struct ConvertReport {
+  std::string file;
+  std::string output;
+  std::optional<ContainerFormat> format;
+  std::optional<banks::BankType> kind;
+  std::optional<ContainerFormat> outputFormat;
+  std::optional<uint64_t> outputLength;
+  std::optional<std::string> templatePath;
+  std::optional<std::string> memoryBank;  // software RAM conversions
+  std::optional<int> channel;
+  std::optional<uint64_t> steps;
+  std::optional<int> rewritten;
+  std::optional<std::vector<std::string>> outside;
+  std::optional<std::string> error;
+
+  cli::Json Object(int status) const {
+    auto word = [](std::optional<ContainerFormat> f) {
+      return f ? std::optional<std::string>(FormatWord(*f)) : std::nullopt;
+    };
+    JsonObject o;
+    o.Add("file", file).AddOptional("format", word(format));
+    o.AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
+    o.Add("output", output).AddOptional("outputFormat", word(outputFormat)).AddOptional("outputLength", outputLength);
+    o.AddOptional("template", templatePath);
+    o.AddOptional("memoryBank", memoryBank).AddOptional("channel", channel).AddOptional("steps", steps);
+    o.AddOptional("rewritten", rewritten);
+    if (outside) {
+      JsonArray list;
+      for (const std::string& text : *outside) list.Add(text);
+      o.AddRaw("outside", list.Text());
+    } else {
+      o.AddNull("outside");
+    }
+    o.Add("status", status).AddOptional("error", error);
+    // Names that are not UTF-8 get their exact bytes beside them.
+    cli::Json object = o.Value();
+    AddName(object, "file", file);
+    AddName(object, "output", output);
+    if (templatePath) AddName(object, "template", *templatePath);
+    return object;
+  }
+  std::string Json(int status) const { return JsonLine(Object(status)); }
+};
+
+// The object of a usage error: the same members, none known yet.
 Json Blank() {
-  return Json{{"file", nullptr},         {"format", nullptr},       {"kind", nullptr},    {"output", nullptr},
-              {"outputFormat", nullptr}, {"outputLength", nullptr}, {"template", nullptr}};
+  Json blank = ConvertReport().Object(kExitUsage);
+  blank["file"] = nullptr;
+  blank["output"] = nullptr;
+  blank.erase("status");
+  blank.erase("error");
+  return blank;
 }
 
-int Convert(const ConvertOptions& opt, Report& report) {
-  Context& context = report.context;
-  Json& fields = report.fields;
-  AddName(fields, "file", opt.file);
-  AddName(fields, "output", opt.output);
+int Refuse(Context& context, ConvertReport& report, int status, const std::string& text) {
+  context.err << "bankwright convert: " << Escaped(text) << "\n";
+  report.error = text;
+  return status;
+}
+
+// A .wsram and a SysEx bank, either way: the bank messages are read and written anew.
+int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertReport& report,
+                           banks::ConversionDirection direction) {
   FilesRef files(context);
-  // Before any other rule: writing over the input would destroy it, whatever the formats.
-  if (files->SameFile(opt.file, opt.output)) {
-    return report.Refuse(kExitFailure, opt.output + " is the input file " + opt.file + "; nothing written");
+  SoftwareRamJob job;
+  job.direction = direction;
+  job.file = opt.file;
+  job.perf = opt.perf;
+  job.patch = opt.patch;
+  job.seq = opt.seq;
+  job.output = opt.output;
+  if (!opt.bank.empty()) {
+    job.bank = banks::ParseMemoryBank(opt.bank);
+    if (!job.bank) return Refuse(context, report, kExitUsage, opt.bank + ": the memory bank is RAM1, RAM2, ROM, CARD or RAM3");
   }
-  std::optional<ContainerFormat> source = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
-  if (source) fields["format"] = FormatWord(*source);
-  if (!source) return report.Refuse(kExitUsage, opt.file + ": unknown extension; name the format with --format");
-  std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
-  if (!direction) return report.Refuse(kExitUsage, opt.file + ": X-oR files cannot be converted");
-  const banks::DirectionInfo& d = banks::Describe(*direction);
-  fields["outputFormat"] = FormatWord(d.target);
-  // An output named .sx or .syx says which format it is to hold: --to is taken from it, and
-  // a --to that says otherwise is refused rather than writing a file its name belies.
+  if (!opt.channel.empty()) {
+    if (direction != banks::ConversionDirection::WsramToSyx) {
+      return Refuse(context, report, kExitUsage, "--channel is for SysEx written from a .wsram; a .wsram has no channel");
+    }
+    std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
+    if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
+    job.channel = *channel;
+  }
+  if (direction == banks::ConversionDirection::WsramToSyx) report.channel = job.channel;
+  try {
+    const banks::BankMove move = ConvertSoftwareRam(*files, job);
+    report.kind = banks::BankType::Combined;
+    report.outputLength = move.bytes.size();
+    report.memoryBank = banks::MemoryBankText(move.patchBank);
+    report.steps = move.steps;
+    report.rewritten = move.rewritten;
+    report.outside = OutsideTexts(move);
+    if (!opt.json) PrintSoftwareRamMove(context.out, job, move);
+    return kExitOk;
+  } catch (const banks::BankFault& e) {
+    return Refuse(context, report, kExitNotRecognised, std::string(e.what()) + "; nothing written");
+  } catch (const std::exception& e) {
+    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
+    report.error = ErrorText(e);
+    return kExitFailure;
+  }
+}
+
+int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) {
+  FilesRef files(context);
+  const bool singles = !opt.perf.empty() || !opt.patch.empty() || !opt.seq.empty();
+  if (opt.file.empty() && (opt.perf.empty() || opt.patch.empty() || opt.seq.empty())) {
+    return Refuse(context, report, kExitUsage, "name FILE, or all three of --perf, --patch and --seq");
+  }
+  // Before any other rule: writing over an input would destroy it, whatever the formats.
+  try {
+    for (const std::string* input : {&opt.file, &opt.perf, &opt.patch, &opt.seq}) {
+      if (!input->empty() && files->SameFile(*input, opt.output)) {
+        return Refuse(context, report, kExitFailure,
+                      opt.output + " is the input file " + *input + "; nothing written");
+      }
+    }
+  } catch (const std::exception& e) {
+    return Refuse(context, report, kExitFailure, ErrorText(e));
+  }
+  std::optional<ContainerFormat> source = !opt.format.empty() ? FormatFromWord(opt.format)
+                                          : opt.file.empty()  ? std::optional(ContainerFormat::SYX)
+                                                              : FormatFromExtension(opt.file);
+  report.format = source;
+  if (!source) return Refuse(context, report, kExitUsage, opt.file + ": unknown extension; name the format with --format");
+  // An output named .sx, .syx or .wsram says which format it is to hold: --to is taken from it,
+  // and a --to that says otherwise is refused rather than writing a file its name belies.
   std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
-  if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX) byExtension.reset();
+  if (byExtension != ContainerFormat::SX && byExtension != ContainerFormat::SYX &&
+      byExtension != ContainerFormat::WSRAM)
+    byExtension.reset();
   std::optional<ContainerFormat> wanted = opt.to.empty() ? byExtension : FormatFromWord(opt.to);
+  std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
+  if (*source == ContainerFormat::SYX && (wanted == ContainerFormat::WSRAM || singles))
+    direction = banks::ConversionDirection::SyxToWsram;
+  if (!direction) return Refuse(context, report, kExitUsage, opt.file + ": X-oR files cannot be converted");
+  const banks::DirectionInfo& d = banks::Describe(*direction);
+  report.outputFormat = d.target;
   if (byExtension && wanted != byExtension) {
-    return report.Refuse(kExitUsage, "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
+    return Refuse(context, report, kExitUsage,
+                  "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
+  }
+  if (singles && *source != ContainerFormat::SYX) {
+    return Refuse(context, report, kExitUsage, "--perf, --patch and --seq take SYX banks for a .wsram");
+  }
+  if (!d.transcodes && (!opt.bank.empty() || !opt.channel.empty())) {
+    return Refuse(context, report, kExitUsage, "--bank and --channel are for conversions to and from .wsram");
   }
   if (wanted && wanted != d.target) {
-    return report.Refuse(kExitUsage,
-                         std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) +
-                             " only" +
-                             (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
-                                             : std::string()) +
-                             "; nothing written");
+    return Refuse(context, report, kExitUsage,
+                  std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) + " only" +
+                      (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
+                                      : std::string()) +
+                      "; nothing written");
   }
-  std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
-  if (!plan) {
-    fields["kind"] = KindWord(banks::BankType::NotRecognised);
-    return report.Refuse(kExitNotRecognised,
-                         opt.file + ": not a bank that converts from " + std::string(FormatWord(*source)) +
-                             " (Patch, Performance, Wave Sequence, Performance Map, Global Data or Multimode Setup of "
-                             "the exact length); nothing written");
-  }
-  fields["kind"] = KindWord(plan->type);
-  std::string templatePath;
-  if (!plan->templateName.empty()) {
-    std::string configProblem;
-    std::vector<std::string> dirs = TemplateDirs(opt, context, *files, configProblem);
-    for (const std::string& dir : dirs) {
-      std::string candidate = banks::TemplatePath(dir, plan->templateName);
-      if (templatePath.empty() && files->IsRegularFile(candidate)) templatePath = candidate;
+  if (d.transcodes) return ConvertSoftwareRamFile(opt, context, report, *direction);
+  try {
+    std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
+    if (!plan) {
+      report.kind = banks::BankType::NotRecognised;
+      return Refuse(context, report, kExitNotRecognised,
+                    opt.file + ": not a bank that converts from " + std::string(FormatWord(*source)) +
+                        " (Patch, Performance, Wave Sequence, Performance Map, Global Data or Multimode Setup of "
+                        "the exact length); nothing written");
     }
-    if (templatePath.empty()) {
-      std::string text = "SX header template " + plan->templateName + " not found (looked in";
-      for (const std::string& dir : dirs) text += " " + dir;
-      text += "); name its folder with --templates";
-      if (!configProblem.empty()) text += " (no defaultPath: " + configProblem + ")";
-      return report.Refuse(kExitFailure, text);
+    report.kind = plan->type;
+    std::string templatePath;
+    if (!plan->templateName.empty()) {
+      std::string configProblem;
+      std::vector<std::string> dirs = TemplateDirs(opt, context, *files, configProblem);
+      for (const std::string& dir : dirs) {
+        std::string candidate = banks::TemplatePath(dir, plan->templateName);
+        if (templatePath.empty() && files->IsRegularFile(candidate)) templatePath = candidate;
+      }
+      if (templatePath.empty()) {
+        std::string text = "SX header template " + plan->templateName + " not found (looked in";
+        for (const std::string& dir : dirs) text += " " + dir;
+        text += "); name its folder with --templates";
+        if (!configProblem.empty()) text += " (no defaultPath: " + configProblem + ")";
+        return Refuse(context, report, kExitFailure, text);
+      }
+      report.templatePath = templatePath;
     }
-    AddName(fields, "template", templatePath);
+    banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
+    report.outputLength = plan->outputLength;
+    if (!opt.json) {
+      context.out << banks::FileTypeLine(plan->type) << "\n";
+      if (!templatePath.empty()) context.out << "SX header from " << Escaped(templatePath) << "\n";
+      context.out << "Generated file: " << Escaped(opt.output) << " (" << plan->outputLength << " bytes)\n";
+    }
+    return kExitOk;
+  } catch (const std::exception& e) {
+    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
+    report.error = ErrorText(e);
+    return kExitFailure;
   }
-  banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
-  fields["outputLength"] = plan->outputLength;
-  if (!opt.json) {
-    context.out << banks::FileTypeLine(plan->type) << "\n";
-    if (!templatePath.empty()) context.out << "SX header from " << Escaped(templatePath) << "\n";
-    context.out << "Generated file: " << Escaped(opt.output) << " (" << plan->outputLength << " bytes)\n";
-  }
-  return kExitOk;
 }
 
 int Run(const ConvertOptions& opt, Context& context) {
-  return RunReported(
-      context, "convert", opt.json, ReportShape::OneObject, [&](Report& report) { return Convert(opt, report); }, Blank());
+  ConvertReport report;
+  report.file = opt.file;
+  report.output = opt.output;
+  int status = Convert(opt, context, report);
+  if (opt.json) context.out << report.Json(status) << "\n";
+  return status;
 }
 
 }  // namespace
 
 Registered AddConvert(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ConvertOptions>();
-  CLI::App* sub = app.add_subcommand("convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX");
-  sub->add_option("FILE", opt->file, "The bank file to convert")->required();
+  CLI::App* sub = app.add_subcommand(
+      "convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX, .wsram to SYX, SYX to .wsram");
+  sub->add_option("FILE", opt->file, "The bank file to convert (needed unless --perf, --patch and --seq are all given)");
   sub->add_option("-o,--output", opt->output,
                   "The file to write (replaced when it exists; a link is followed; never FILE itself)")
       ->required();
   sub->add_option("--to", opt->to,
-                  "Target format; the default and only choice is the other raw format, and an output named\n"
-                  ".sx or .syx must agree with it")
-      ->check(CLI::IsMember({"syx", "sx"}));
+                  "Target format: the other raw format, or wsram from a SYX bank; an output named .sx, .syx\n"
+                  "or .wsram must agree with it")
+      ->check(CLI::IsMember({"syx", "sx", "wsram"}));
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_option("--templates", opt->templates, "Folder of the SX header templates PTC.C, PRF.C, WSQ.C, MAP.C, MMS.C");
+  sub->add_option("--bank", opt->bank,
+                  "Software RAM: the memory bank the SYX is written on (RAM1 by default), or the one read\n"
+                  "from a backup: RAM1, RAM2, ROM, CARD, RAM3");
+  sub->add_option("--channel", opt->channel, "Software RAM to SYX: the MIDI channel, 1 to 16 (1 by default)");
+  sub->add_option("--perf", opt->perf, "To .wsram: the SYX file to take the performance bank from");
+  sub->add_option("--patch", opt->patch, "To .wsram: the SYX file to take the patch bank from");
+  sub->add_option("--seq", opt->seq, "To .wsram: the SYX file to take the wave sequence bank from");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
-      "an output extension that names the wrong format), 3 not a bank that converts (nothing written).");
+      "an output extension that names the wrong format), 3 not a bank that converts, or a .wsram or\n"
+      "its banks that cannot be converted as they are (nothing written).");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

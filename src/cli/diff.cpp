@@ -77,7 +77,8 @@ Registered AddDiff(CLI::App& app, Context& context) {
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer("Exit status: 0 every sound the same, 1 a sound differs, 2 and above trouble (2 a file could not be\n"
               "read or a usage error, 3 no Wavestation dump).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); },
+          [] { return Json{{"a", nullptr}, {"b", nullptr}, {"sounds", Json::array()}}; }};
 }
 
 }  // namespace bw::cli

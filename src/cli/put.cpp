@@ -49,7 +49,7 @@ int Run(const PutOptions& opt, Context& context) {
     target.bank->changed = true;
     SaveLibraryFile(*files, file);
     context.out << target.Text() << " is now \"" << Printable(banks::SoundName(target.bank->Data(), slot.kind, slot.number))
-                << "\" from " << opt.single << "\n";
+                << "\" from " << Escaped(opt.single) << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
     return ReportFailure(context, "put", e);

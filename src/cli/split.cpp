@@ -1,8 +1,10 @@
 // bankwright split: a combined raw bank into its Patch, Performance and Wave Sequence files.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <ostream>
 
+#include "banks/backup.h"
 #include "banks/bank_copy.h"
 #include "banks/formats.h"
 #include "banks/split_plan.h"
@@ -45,6 +47,45 @@ bool PartSound(const platform::Bytes& bytes, SplitPart part) {
 // The members of the JSON object, every one known only as the run goes.
 Json Blank() { return Json{{"file", nullptr}, {"order", nullptr}, {"fileType", nullptr}, {"parts", Json::array()}}; }
 
+// One written part, in the JSON and the text.
+void ReportPart(Report& report, bool json, const std::string& name, const std::string& path, uint64_t offset,
+                uint64_t length, bool sound, std::string_view fault) {
+  Json part{{"part", name}};
+  AddName(part, "file", path);
+  part["offset"] = offset;
+  part["length"] = length;
+  part["sound"] = sound;
+  report.fields["parts"].push_back(std::move(part));
+  if (json) return;
+  report.context.out << "Generated file: " << Escaped(path) << "\n";
+  if (!sound) report.context.err << "bankwright split: warning: " << Escaped(path) << " " << fault << "\n";
+}
+
+// Largest file looked into for a full backup; a synth's whole memory is far smaller.
+constexpr uint64_t kBackupLimit = 16u << 20;
+
+// A full backup: one file per bank, all or none, each told as a part of its own name.
+int SplitBackup(Report& report, bool json, platform::Files& files, const std::string& source,
+                const platform::Bytes& bytes, const banks::Backup& backup, const std::string& dir) {
+  const std::string text = banks::BackupText(backup);
+  report.fields["fileType"] = text;
+  if (!json) report.context.out << "Filetype: " << text << "\n";
+  const std::vector<banks::BackupFile> plan = banks::PlanBackupSplit(backup);
+  const std::vector<platform::Files::PendingFile> outputs = banks::BackupSplitOutputs(bytes, backup, dir);
+  banks::WriteOutputs(files, source, outputs);
+  int status = kExitOk;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    const banks::SysexWalk walk = banks::WalkSysex(outputs[i].bytes, 0);
+    const bool sound = walk.skippedBytes == 0 && std::all_of(walk.messages.begin(), walk.messages.end(),
+                                                             [](const banks::SysexMessage& m) { return m.Sound(); });
+    if (!sound) status = kExitDamaged;
+    const std::string& name = plan[i].name;
+    ReportPart(report, json, name.substr(0, name.size() - 4), outputs[i].target, plan[i].segments.front().offset,
+               plan[i].Length(), sound, "has a damaged message");
+  }
+  return status;
+}
+
 int Split(const SplitOptions& opt, Report& report) {
   Context& context = report.context;
   AddName(report.fields, "file", opt.file);
@@ -54,15 +95,26 @@ int Split(const SplitOptions& opt, Report& report) {
     return report.Refuse(kExitUsage, opt.file + ": only raw SYX combined banks can be split" +
                                          (format ? "" : " (name the format with --format syx)"));
   }
-  if (files->Length(opt.file) != banks::kCombinedLength) {
-    return report.Refuse(kExitNotRecognised, opt.file + ": not a combined bank (" +
-                                                 std::to_string(banks::kCombinedLength) + " bytes); nothing written");
+  const std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
+  const uint64_t length = files->Length(opt.file);
+  if (length != banks::kCombinedLength) {
+    std::optional<banks::Backup> backup;
+    platform::Bytes bytes;
+    if (length <= kBackupLimit) {
+      bytes = files->ReadAll(opt.file);
+      backup = banks::RecogniseBackup(bytes);
+    }
+    if (!backup) {
+      return report.Refuse(kExitNotRecognised, opt.file + ": not a combined bank (" +
+                                                   std::to_string(banks::kCombinedLength) +
+                                                   " bytes) nor a full backup; nothing written");
+    }
+    return SplitBackup(report, opt.json, *files, opt.file, bytes, *backup, dir);
   }
   const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
   const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
   report.fields["order"] = order;
   report.fields["fileType"] = banks::FileTypeText(order);
-  std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
   int status = kExitOk;
   if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
   // All three parts or none; a target that cannot take its part is refused before any is written.
@@ -71,21 +123,10 @@ int Split(const SplitOptions& opt, Report& report) {
   const auto parts = banks::PartsInOrder(order);
   for (size_t i = 0; i < parts.size(); ++i) {
     const banks::SplitPartInfo& info = banks::Describe(parts[i]);
-    const std::string& path = outputs[i].target;
-    bool sound = PartSound(outputs[i].bytes, parts[i]);
+    const bool sound = PartSound(outputs[i].bytes, parts[i]);
     if (!sound) status = kExitDamaged;
-    Json part{{"part", info.name}};
-    AddName(part, "file", path);
-    part["offset"] = banks::PartOffset(order, parts[i]);
-    part["length"] = info.length;
-    part["sound"] = sound;
-    report.fields["parts"].push_back(std::move(part));
-    if (!opt.json) {
-      context.out << "Generated file: " << Escaped(path) << "\n";
-      if (!sound) {
-        context.err << "bankwright split: warning: " << Escaped(path) << " is not one sound Wavestation bank\n";
-      }
-    }
+    ReportPart(report, opt.json, std::string(info.name), outputs[i].target, banks::PartOffset(order, parts[i]),
+               info.length, sound, "is not one sound Wavestation bank");
   }
   return status;
 }
@@ -99,14 +140,16 @@ int Run(const SplitOptions& opt, Context& context) {
 
 Registered AddSplit(CLI::App& app, Context& context) {
   auto opt = std::make_shared<SplitOptions>();
-  CLI::App* sub = app.add_subcommand("split", "Split a combined SYX bank into %patch%.syx, %perf%.syx and %seq%.syx");
-  sub->add_option("FILE", opt->file, "The combined bank (65512 bytes)")->required();
-  sub->add_option("-C,--directory", opt->directory, "Folder for the three files (default: the current folder)");
+  CLI::App* sub = app.add_subcommand("split", "Split a combined SYX bank into %patch%.syx, %perf%.syx and %seq%.syx, or a full backup into one file per bank");
+  sub->add_option("FILE", opt->file, "The combined bank (65512 bytes) or full backup")->required();
+  sub->add_option("-C,--directory", opt->directory, "Folder for the files (default: the current folder)");
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "The three files are written all or none: a target that is read-only, a directory, a special\n"
+      "A full backup gives patch-ram1.syx, perf-ram2.syx, seq-ram1.syx ... (the memory bank in the\n"
+      "name where the kind has one), multi.syx, global.syx, map.syx, scales.syx.\n"
+      "The files are written all or none: a target that is read-only, a directory, a special\n"
       "file or FILE itself is refused before anything is written.\n"
       "Exit status: 0 split, 1 failure (nothing written), 2 usage error, 3 not a combined bank\n"
       "(nothing written), 4 split, but a part is not one sound Wavestation bank.");

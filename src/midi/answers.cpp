@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "banks/sysex.h"
+
 namespace bw::midi {
 
 namespace {
@@ -26,6 +28,13 @@ AnswerListener::AnswerListener(MidiInput& in, std::vector<uint8_t> channels)
     : in_(in), channels_(std::move(channels)), answers_(channels_.size(), Answer::None),
       sentAt_(channels_.size(), -1) {
   assembler_.onMessage = [this](std::span<const uint8_t> message) { OnMessage(message, pieceAtMs_); };
+}
+
+size_t AnswerListener::Expect(uint8_t channel) {
+  channels_.push_back(channel);
+  answers_.push_back(Answer::None);
+  sentAt_.push_back(-1);
+  return channels_.size() - 1;
 }
 
 void AnswerListener::Sent(size_t index) {
@@ -78,6 +87,24 @@ void AnswerListener::OnMessage(std::span<const uint8_t> m, int64_t atMs) {
     return;
   }
   answers_[*to] = m[4] == kLoaded ? Answer::Loaded : Answer::LoadError;
+}
+
+void SentMessages::Went(std::span<const uint8_t> bytes) {
+  for (uint8_t byte : bytes) {
+    if (byte == 0xF0) length_ = 0;
+    if (byte == 0xF0 || length_ > 0) {
+      if (length_ < sizeof header_) header_[length_] = byte;
+      ++length_;
+    }
+    if (byte == 0xF7 && length_ > 0) {
+      const bool dump = length_ > sizeof header_ && header_[1] == 0x42 && (header_[2] & 0xF0) == 0x30 &&
+                        header_[3] == 0x28 && banks::FindMessageType(header_[4]) != nullptr;
+      if (dump) listener_.Sent(listener_.Expect(header_[2] & 0x0F));
+      length_ = 0;
+    } else if (byte >= 0x80 && byte != 0xF0 && byte < 0xF8) {
+      length_ = 0;  // another status byte ends the message without its F7
+    }
+  }
 }
 
 std::vector<std::string> AnswerLines(const std::vector<Answer>& answers) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ enum class Answer { None, Loaded, LoadError };
 class AnswerListener {
  public:
   // channels: the MIDI channel (0 to 15) of each bank message, in the order they are sent.
-  AnswerListener(MidiInput& in, std::vector<uint8_t> channels);
+  AnswerListener(MidiInput& in, std::vector<uint8_t> channels = {});
 
+  // One more message to await an answer to, on channel; gives its index.
+  size_t Expect(uint8_t channel);
   // Message index has been sent in full, now.
   void Sent(size_t index);
   // Takes what has come, without waiting.
@@ -46,6 +49,21 @@ class AnswerListener {
   size_t otherBytes_ = 0;
   SysexAssembler assembler_;
   int64_t pieceAtMs_ = 0;
+};
+
+// Follows bytes as they are sent and tells the listener of each Wavestation dump that ends, for
+// a sender that sends a file as it stands.
+class SentMessages {
+ public:
+  explicit SentMessages(AnswerListener& listener) : listener_(listener) {}
+  // The bytes have gone out; call with the pieces cut after each F7 so that an end is told as
+  // soon as it has been sent.
+  void Went(std::span<const uint8_t> bytes);
+
+ private:
+  AnswerListener& listener_;
+  uint8_t header_[5] = {};
+  size_t length_ = 0;  // bytes of the open message, 0 outside one
 };
 
 // What the user is told, one line each: "The synth reports: data loaded" when every message got

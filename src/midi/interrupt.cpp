@@ -15,15 +15,18 @@ void OnInterrupt(int) { gInterrupted = 1; }
 
 }  // namespace
 
-InterruptGuard::InterruptGuard() {
+InterruptGuard::InterruptGuard(std::initializer_list<int> signals) : signals_(signals), old_(signals.size()) {
   gInterrupted = 0;
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, &old_);
+  sa.sa_flags = 0;  // no restart: a signal cuts a sleep short
+  for (size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &sa, &old_[i]);
 }
 
-InterruptGuard::~InterruptGuard() { ::sigaction(SIGINT, &old_, nullptr); }
+InterruptGuard::~InterruptGuard() {
+  for (size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &old_[i], nullptr);
+}
 
 bool InterruptGuard::Interrupted() { return gInterrupted != 0; }
 

@@ -32,7 +32,7 @@ void MidiFramer::Push(uint8_t byte) {
       if (byte == 0xF7) {
         inSysex_ = false;
         Emit();
-      } else if (pending_.size() == kPieceLimit) {
+      } else if (pending_.size() >= pieceLimit_) {
         Emit();
       }
       return;

@@ -6,12 +6,16 @@
 namespace bw::midi {
 
 std::vector<MidiPiece> SimMidiInput::Take(int waitMs) {
-  if (next_ < script_.size() && script_[next_].atMs > now_)
-    now_ = std::min(now_ + std::max(waitMs, 0), script_[next_].atMs);
+  const int64_t before = NowMs();
+  int64_t now = before;
+  if (next_ < script_.size() && script_[next_].atMs > now)
+    now = std::min(now + std::max(waitMs, 0), script_[next_].atMs);
   else if (next_ == script_.size())
-    now_ += std::max(waitMs, 0);
+    now += std::max(waitMs, 0);
+  if (clock_) waited_ += now - before;
+  now_ = now;
   std::vector<MidiPiece> due;
-  while (next_ < script_.size() && script_[next_].atMs <= now_) due.push_back(script_[next_++]);
+  while (next_ < script_.size() && script_[next_].atMs <= now) due.push_back(script_[next_++]);
   return due;
 }
 

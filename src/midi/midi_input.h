@@ -1,6 +1,7 @@
 // MIDI input behind an interface: a real port or a script, and the SysEx reassembled from it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,8 +32,11 @@ class SimMidiInput : public MidiInput {
  public:
   explicit SimMidiInput(std::vector<MidiPiece> script, std::string name = "simulated input")
       : script_(std::move(script)), name_(std::move(name)) {}
+  // On another virtual clock (a simulated program's): its time plus what waiting here added.
+  SimMidiInput(std::vector<MidiPiece> script, std::function<int64_t()> clock)
+      : script_(std::move(script)), name_("simulated input"), clock_(std::move(clock)) {}
   const std::string& Name() const override { return name_; }
-  int64_t NowMs() override { return now_; }
+  int64_t NowMs() override { return clock_ ? std::max(now_, clock_() + waited_) : now_; }
   std::vector<MidiPiece> Take(int waitMs) override;
   // Moves the clock on, as the time taken by sending does.
   void AdvanceTo(int64_t ms) { now_ = std::max(now_, ms); }
@@ -42,6 +46,8 @@ class SimMidiInput : public MidiInput {
   size_t next_ = 0;
   int64_t now_ = 0;
   std::string name_;
+  std::function<int64_t()> clock_;
+  int64_t waited_ = 0;
 };
 
 // Cuts incoming bytes into SysEx messages. Real-time bytes (F8 to FF) are dropped wherever they

@@ -1,4 +1,4 @@
-// MIDI outputs through RtMidi: the list of outputs, choosing one, and sending to it.
+// MIDI outputs: the list of outputs, choosing one, and sending to it.
 #pragma once
 
 #include <functional>
@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "midi/backend.h"
 #include "midi/midi_errors.h"
 #include "midi/mpu_device.h"
 
 namespace bw::midi {
-
-struct MidiOutputEntry {
-  std::string name;  // as listed: the port's name and its API, "rx:in (JACK)"
-  std::string port;  // the port's own name
-  int api = 0;       // RtMidi::Api
-  unsigned index = 0;
-};
 
 // Every output of every compiled-in API that can be reached, numbered from 1 in this order.
 // unavailable, when given, receives why an API gave nothing ("JACK server not running").
@@ -26,7 +20,6 @@ std::vector<MidiOutputEntry> FindMidiOutputs(std::vector<std::string>* unavailab
 // An open MIDI output. Bytes pushed one at a time are framed into messages and SysEx pieces of
 // at most 4 KiB; whole messages can be sent as they stand. Failures throw MidiUnavailable; an
 // output that takes nothing for kStallBoundMs, or whose server goes away, throws MidiStalled.
-// A JACK output is driven through libjack itself, since RtMidi's waits for room without bound.
 class MidiOutput : public MidiSink {
  public:
   // selector: empty for the first output, a number for the output with that number as
@@ -40,6 +33,8 @@ class MidiOutput : public MidiSink {
   const std::string& Name() const;
   // Bytes handed to the MIDI system so far.
   size_t Taken() const;
+  // SysEx pieces of at most this many bytes (4096 unless set).
+  void SetPieceLimit(size_t bytes);
   // Ends a wait for room early (the rest of that message is dropped); Ctrl-C by default.
   void SetStop(std::function<bool()> stop);
 

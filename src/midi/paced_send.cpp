@@ -33,6 +33,7 @@ SendData CollectSysex(std::span<const uint8_t> file, size_t start) {
     if (piece.endsMessage) data.ends.push_back(data.bytes.size());
   }
   data.addedF7 = plan.unterminated;
+  data.skippedBytes = plan.skippedBytes;
   return data;
 }
 
@@ -48,19 +49,27 @@ void SendPaced(midi::MidiSink& out, const SendData& data, const Pacing& pacing,
     int64_t elapsed = SteadyMs() - start - pausedMs;
     auto due = static_cast<size_t>(static_cast<int64_t>(pacing.rate) * elapsed / 1000);
     while (data.ends[message] <= sent) ++message;
+    const size_t messageStart = message > 0 ? data.ends[message - 1] : 0;
     size_t piece = std::min({due > sent ? due - sent : 0, kMaxPiece, data.ends[message] - sent});
     if (block > 0) piece = std::min(piece, block - sent % block);
+    if (pacing.piece > 0) piece = std::min(piece, pacing.piece - (sent - messageStart) % pacing.piece);
     if (piece == 0) {
       PauseMs(2);
       continue;
     }
     for (size_t i = sent; i < sent + piece; ++i) out.Send(bytes[i]);
     sent += piece;
-    if (block > 0 && sent % block == 0 && sent < bytes.size()) {
+    int pauseMs = 0;
+    if (block > 0 && sent % block == 0) {
       // The output's SysEx pieces stay whole here: RtMidi's ALSA output passes on a partial SysEx
       // only when it fills the encoder's buffer, so a shorter piece in mid-message would fail.
-      PauseMs(pacing.delay);
-      pausedMs += pacing.delay;
+      pauseMs += pacing.delay;
+    }
+    if (pacing.piece > 0 && (sent - messageStart) % pacing.piece == 0) pauseMs += pacing.pieceDelay;
+    if (sent == data.ends[message]) pauseMs += pacing.messageDelay;
+    if (pauseMs > 0 && sent < bytes.size()) {
+      PauseMs(pauseMs);
+      pausedMs += pauseMs;
     }
     size_t blocksLeft = block > 0 ? (bytes.size() - sent) / block : 0;
     progress(sent, static_cast<double>(bytes.size() - sent) / pacing.rate +

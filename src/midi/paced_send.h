@@ -24,6 +24,7 @@ struct SendData {
   platform::Bytes bytes;      // every message from F0 on, with an F7 added to each that lacks its own
   std::vector<size_t> ends;   // where each message ends in bytes
   size_t addedF7 = 0;         // messages closed with an added F7
+  size_t skippedBytes = 0;    // bytes outside every message, not sent
 };
 
 // The SysEx messages of file[start..], by the transmitter's rule for cutting and closing them.
@@ -33,6 +34,9 @@ struct Pacing {
   int rate = 3125;  // bytes per second
   int block = 0;    // pause after every block bytes (0: no pauses)
   int delay = 0;    // milliseconds of each pause
+  size_t piece = 0;      // with pieceDelay: pause after every piece bytes of a message, from its start
+  int pieceDelay = 0;    // milliseconds
+  int messageDelay = 0;  // milliseconds after each message but the last
 };
 
 struct PacedResult {

@@ -1,7 +1,5 @@
-// MIDI ports for the command line: listing over every compiled API, choosing, opening in and out.
+// MIDI ports for every front end: listing over every API, choosing, opening in and out.
 #pragma once
-
-#include <rtmidi/RtMidi.h>
 
 #include <cstdint>
 #include <memory>
@@ -14,13 +12,6 @@
 
 namespace bw::midi {
 
-struct MidiPort {
-  RtMidi::Api api = RtMidi::UNSPECIFIED;
-  unsigned index = 0;   // within its API
-  size_t number = 0;    // in the list of every API, from 1: what --in and --out take
-  std::string name;
-};
-
 // Every port of every compiled API (the dummy one left out), in RtMidi's API order; an API
 // that cannot start (no ALSA sequencer, no JACK server) adds nothing. Outputs are the
 // transmitter's list, numbered as the full-screen program's --midi-out takes them.
@@ -32,13 +23,13 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& api = {});
 std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const std::string& selector,
                                        std::string& error);
 
-std::string ApiWord(RtMidi::Api api);  // "alsa", "jack"
+std::string ApiWord(int api);  // "alsa", "jack"
 
 // The transmitter's MIDI output for a port of the output list.
 std::unique_ptr<midi::MidiOutput> OpenMidiOutput(const MidiPort& port);
 
-// A MIDI input port: every message as it comes, timed on SteadyMs. Throws RtMidiError when
-// it cannot be opened.
+// A MIDI input port: every message as it comes, timed on SteadyMs. Throws when it cannot be
+// opened.
 std::unique_ptr<MidiInput> OpenMidiInput(const MidiPort& port);
 // A port of its own, named portName, that other programs connect to; the first API (of those
 // api allows) that can make one is used.

@@ -102,7 +102,8 @@ class ModelPorts : public platform::PortIo {
 
   uint8_t Guarded(const std::function<uint8_t(MpuDevice&)>& access) {
     if (!device_) {
-      output_ = MidiOutput::Open(options_.midiOut, "bankwright");
+      const std::string chosen = options_.midiOut.empty() && options_.chosenOutput ? options_.chosenOutput() : "";
+      output_ = MidiOutput::Open(options_.midiOut.empty() ? chosen : options_.midiOut, "bankwright");
       device_ = std::make_unique<MpuDevice>(kData, kCommand, *output_, options_.pacing ? &wire_ : nullptr);
     }
     try {

@@ -1,6 +1,7 @@
 // Where the internal transmitter's port I/O goes in the real program.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,9 @@ struct PortOptions {
   std::string midiOut;
   bool direct = false;
   bool pacing = true;
+  // The output chosen in the program (its MIDI Ports screen), asked for at each opening when
+  // midiOut is empty; an empty answer is the first output.
+  std::function<std::string()> chosenOutput{};
 };
 
 // Reads the environment's defaults; options given on the command line override them after.

@@ -32,7 +32,8 @@ std::string BoxLine(const std::string& text) {
   return line;
 }
 
-std::vector<AboutRow> AboutRows() {
+// The heading above the list of formats.
+std::vector<AboutRow> Heading() {
   return {
       {14, "   Bankwright v.2.4 b                            "},
       {4, "   Korg Wavestation A/D SysEx Utility            "},
@@ -40,17 +41,23 @@ std::vector<AboutRow> AboutRows() {
       {1, "   convertion and analyses utility.              "},
       {1, "   Current version convert and analise           "},
       {1, "   following sysex format :                      "},
-      {1, "   MRB 500 Bulk Librarian - Roland - (.BLK)      "},
-      {1, "   RAW - Cakewalk - Twelve Tone System - (.SYX)  "},
-      {1, "   Master Track - (.SX)                          "},
-      // Split so that the question marks are not read as a trigraph.
-      {1, "   X-oR Sound Creation Station - (W?" "?)           "},
-      {1, std::string(kWidth, ' ')},
-      {0, BoxLine(kCredit)},
-      {0, std::string(kWidth, ' ')},
-      {0, BoxLine(kContact)},
-      {0, BoxLine(kKeys)},
   };
+}
+
+// The formats, one line each from the format table, in the box's own order.
+constexpr banks::ContainerFormat kAboutOrder[] = {banks::ContainerFormat::BLK, banks::ContainerFormat::SYX,
+                                                  banks::ContainerFormat::SX, banks::ContainerFormat::XOR,
+                                                  banks::ContainerFormat::WSRAM};
+
+std::vector<AboutRow> AboutRows() {
+  std::vector<AboutRow> rows = Heading();
+  for (banks::ContainerFormat f : kAboutOrder) rows.push_back({1, BoxLine(std::string(banks::Format(f).aboutLine))});
+  rows.push_back({1, std::string(kWidth, ' ')});
+  rows.push_back({0, BoxLine(kCredit)});
+  rows.push_back({0, std::string(kWidth, ' ')});
+  rows.push_back({0, BoxLine(kContact)});
+  rows.push_back({0, BoxLine(kKeys)});
+  return rows;
 }
 
 }  // namespace

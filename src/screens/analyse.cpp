@@ -5,7 +5,10 @@
 #include "screens/commands.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
+#include "banks/wsram.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -28,7 +31,11 @@ struct Findings {
   std::string typeText;
   std::string channelText, memoryBankText;  // SYX
   std::string bankName, bankNotes;          // BLK
+  std::string contents, steps;              // WSRAM: the counts, or what is wrong with the file
 };
+
+// The longest text that fits between the value column and the frame.
+constexpr size_t kValueWidth = 49;
 
 // The last-write date through a handle. A file that cannot be opened for writing still has its
 // real date shown, read through a read-only handle.
@@ -47,10 +54,23 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
   BankType type = BankType::NotRecognised;
   switch (format) {
     case ContainerFormat::SX:
+      f.length = files.Length(name);
+      ReadDate(app, name, f);
+      type = RecogniseBank(format, name, f.length);
+      break;
     case ContainerFormat::WSRAM:
       f.length = files.Length(name);
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
+      if (type == BankType::NotRecognised) break;
+      try {
+        const WsramBank bank = ReadWsram(files.ReadAll(name));
+        f.contents = CountsText(bank);
+        f.steps = StepsText(bank);
+      } catch (const BankFault& e) {
+        f.contents = "Damaged file";
+        f.steps = std::string(e.what()).substr(0, kValueWidth);
+      }
       break;
     case ContainerFormat::SYX: {
       f.length = files.Length(name);
@@ -120,6 +140,10 @@ void ShowFindings(App& app, ContainerFormat format, const Findings& f) {
     Line(app, 9, "MIDI channel      : ", kTextColumn, f.channelText);
     Line(app, 10, "Memory bank       : ", kTextColumn, f.memoryBankText);
   }
+  if (!f.contents.empty()) {
+    Line(app, 9, "Contents          : ", kTextColumn, f.contents);
+    Line(app, 10, "Wave sequences    : ", kTextColumn, f.steps);
+  }
 }
 
 }  // namespace
@@ -140,9 +164,7 @@ void AnalyseCommand(App& app) {
   s.RestorePage();
   ui::WriteAt(s, 3, 10, 15, 1, Title(format));
   ShowFindings(app, format, f);
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
-  s.RestorePage();
+  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

@@ -15,21 +15,22 @@ using namespace bw::banks;
 namespace {
 
 constexpr int kColumn = 15;
-constexpr int kWidth = 52;
+constexpr int kWidth = 56;
 constexpr uint8_t kShadow = ' ';
 
 constexpr std::array<const char*, 8> kRows{
-    "   Patch Bank              A   C   A   C   A   A    ",
-    "   Performance Bank        A   C   A   C   A   A    ",
-    "   Wave Sequence Bank      A   C   A   C   A   A    ",
-    "   Performance Map Bank    A   C   A   C   A   A    ",
-    "   Global Data Bank        A   C   A   C   A   A    ",
-    "   Multimode Setup Bank    A   C   A   C   A   A    ",
-    "   Scales Bank             A       A       A   A    ",
-    "   Ptc + Prf + Seq                 A                ",
+    "   Patch Bank              A   C   A   C   A   A        ",
+    "   Performance Bank        A   C   A   C   A   A        ",
+    "   Wave Sequence Bank      A   C   A   C   A   A        ",
+    "   Performance Map Bank    A   C   A   C   A   A        ",
+    "   Global Data Bank        A   C   A   C   A   A        ",
+    "   Multimode Setup Bank    A   C   A   C   A   A        ",
+    "   Scales Bank             A       A       A   A        ",
+    "   Ptc + Prf + Seq                 A              A C   ",
 };
 
-constexpr std::array<int, 7> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64};
+// The last column is the software RAM file's: analysed, and converted to and from Syx.
+constexpr std::array<int, 8> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64, 68};
 
 void ShadowCell(platform::TextScreen& s) {
   s.SetColours(kBlack, kBlack);
@@ -39,7 +40,7 @@ void ShadowCell(platform::TextScreen& s) {
 void Draw(platform::TextScreen& s) {
   const std::string blank(kWidth, ' ');
   ui::WriteAt(s, 4, kColumn, kYellow, kLightGrey, blank);
-  ui::WriteAt(s, 5, kColumn, kYellow, kLightGrey, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR   ");
+  ui::WriteAt(s, 5, kColumn, kYellow, kLightGrey, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR WSR   ");
   ShadowCell(s);
   for (size_t i = 0; i < kRows.size(); ++i) {
     ui::WriteAt(s, 6 + static_cast<int>(i), kColumn, 1, 7, kRows[i]);

@@ -1,9 +1,12 @@
-// Convert: copies a bank from the selected container into another one under a typed name.
+// Convert: copies a bank from the selected container into another one under a typed name, or
+// moves one between a software RAM file and a combined SysEx bank.
 #include "banks/bank_copy.h"
+#include "banks/wsram.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
+#include "platform/disk.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -18,6 +21,40 @@ namespace {
 
 // The typed name runs from column 47 to the last text column of its box.
 constexpr int kNameLength = 25;
+
+// A move that cannot be made as the file stands: why, in a yellow box, the bell, a key.
+void ReportRefused(App& app, const std::string& why) {
+  // The box with its frame and shadow is five columns wider than the text; it stays on the screen.
+  const std::string text = why.substr(0, 72);
+  ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 14, 0);
+  app.screen.Bell();
+  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, 3, 1);
+  ui::WaitKey(app.input);
+  app.screen.RestorePage();
+}
+
+// Reads the source, moves it to the other side (RAM 1, channel 1 for SysEx) and writes it.
+void Transcode(App& app, ConversionDirection direction, const std::string& source, const std::string& typed) {
+  auto& s = app.screen;
+  auto& files = app.platform.files;
+  BankMove move;
+  try {
+    const platform::Bytes bytes = files.ReadAll(source);
+    const MessageSource all{bytes, platform::Utf8ToCp437(source, platform::Disk::kNameWidth)};
+    move = direction == ConversionDirection::WsramToSyx ? SyxFromWsram(bytes, 0, 1)
+                                                        : WsramFromSyx(all, all, all, std::nullopt);
+  } catch (const BankFault& e) {
+    ReportRefused(app, e.what());
+    return;
+  }
+  ui::WriteAt(s, 4, 26, 7, 1, FileTypeLine(BankType::Combined));
+  ui::WriteAt(s, 5, 26, 7, 1, "Wait...........................");
+  WriteOutputs(files, source, {{OutputName(platform::Cp437ToUtf8(typed), direction), move.bytes}});
+  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + OutputName(typed, direction) + std::string(10, ' '));
+  if (!move.outside.empty())
+    ui::WriteAt(s, 6, 26, 7, 1, "References outside the file: " + std::to_string(move.outside.size()));
+  ReportDone(app);
+}
 
 }  // namespace
 
@@ -49,7 +86,16 @@ void ConvertBankFile(App& app) {
   ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
   // The source is recognised before anything is created: a refused source leaves every
   // file as it was.
-  const std::optional<ConversionPlan> plan = PlanConversion(*direction, app.platform.files.Length(source));
+  const uint64_t length = app.platform.files.Length(source);
+  // From SYX a combined bank goes to a software RAM file, every other kind to SX.
+  const std::optional<ConversionDirection> taken =
+      DirectionFor(app.state.selectedFormat, RecogniseBank(d.source, source, length));
+  if (taken && Describe(*taken).transcodes) {
+    if (*taken != *direction) ui::WriteAt(s, 3, 5, 15, 1, Describe(*taken).title);
+    Transcode(app, *taken, source, typed);
+    return;
+  }
+  const std::optional<ConversionPlan> plan = PlanConversion(*direction, length);
   if (!plan) {
     ReportNotRecognised(app);
     return;

@@ -1,11 +1,14 @@
 // The internal transmitter: a SYX file sent in blocks through an MPU-401 in UART mode.
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
 #include "screens/commands.h"
+#include "midi/answers.h"
 #include "midi/mpu_io.h"
 #include "midi/real_ports.h"
 #include "ui/draw.h"
@@ -20,6 +23,7 @@ namespace {
 constexpr int64_t kResetBoundMs = 500;
 constexpr int kLongestBoxText = 72;
 constexpr uint64_t kReadPiece = 65536;
+constexpr int64_t kAnswerGraceMs = 2000;  // the synth's answer is awaited this long after the last message
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
@@ -92,7 +96,10 @@ struct SendWatch {
 
 // Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
 // soon as it is known, for the report of a transfer cut short.
-void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch) {
+// With a listener, each piece is cut after every F7, so that the end of a message is told to
+// the listener as soon as its last byte has gone out.
+void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch,
+              SentMessages* sent) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   const AppConfig& config = app.state.config;
@@ -117,9 +124,16 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   const auto sendRange = [&](uint64_t offset, uint64_t length) {
     for (uint64_t done = 0; done < length; done += kReadPiece) {
       const platform::Bytes piece = files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done));
-      watch.Begin(piece);
-      MpuWriteBytes(mpu, piece);
-      watch.End();
+      std::span<const uint8_t> rest(piece);
+      while (!rest.empty()) {
+        const auto end = sent ? std::find(rest.begin(), rest.end(), uint8_t{0xF7}) : rest.end();
+        const auto part = rest.first(static_cast<size_t>(end - rest.begin()) + (end != rest.end() ? 1 : 0));
+        watch.Begin(part);
+        MpuWriteBytes(mpu, part);
+        watch.End();
+        if (sent) sent->Went(part);
+        rest = rest.subspan(part.size());
+      }
     }
   };
   uint64_t blockIndex = 1;
@@ -140,6 +154,31 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   ui::WriteAt(s, 12, 22, 7, 1, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
 }
 
+// The input chosen on the MIDI Ports screen, when there is one and it can be opened; a transfer
+// goes ahead without listening otherwise.
+std::unique_ptr<MidiInput> ChosenInput(App& app) {
+  if (app.state.ports.input.empty() || !app.openMidiInput) return nullptr;
+  try {
+    return app.openMidiInput(app.state.ports.input);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// Rows 14 and 15, under the count sent: what the synth said to the messages of the file. Ctrl-C
+// ends the wait; another key is kept for "Hit a key to continue".
+void ShowAnswers(App& app, AnswerListener& listener, SendWatch& watch) {
+  listener.Finish(kAnswerGraceMs, [&] {
+    while (auto key = app.input.TakeKeyWhileBusy()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) return true;
+      watch.keyTyped = true;
+    }
+    return false;
+  });
+  int row = 14;
+  for (const std::string& line : AnswerLines(listener.Answers())) ui::WriteAt(app.screen, row++, 22, 7, 1, line);
+}
+
 }  // namespace
 
 void InternalTransmitter(App& app, const std::string& fileName) {
@@ -154,10 +193,15 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   SendWatch watch{app};
   mpu.stop = [&watch] { return watch.StopAsked(); };
   uint64_t fileLength = 0;
+  const std::unique_ptr<MidiInput> input = ChosenInput(app);
+  std::optional<AnswerListener> listener;
+  std::optional<SentMessages> sent;
+  if (input) sent.emplace(listener.emplace(*input));
   try {
     MpuWriteCommand(mpu, st.mpuResetCommand);
     MpuWriteCommand(mpu, st.mpuUartCommand);
-    SendFile(app, mpu, fileName, fileLength, watch);
+    SendFile(app, mpu, fileName, fileLength, watch, sent ? &*sent : nullptr);
+    if (listener && !listener->Answers().empty()) ShowAnswers(app, *listener, watch);
   } catch (const MidiStalled& e) {
     ShowTrouble(s, StalledText(e.taken, fileLength));
   } catch (const TransferStopped&) {

@@ -14,6 +14,7 @@
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -232,10 +233,9 @@ std::string Typed(App& app, std::string_view prompt, int maxLength) {
 }
 
 void Refuse(App& app, std::string_view text) {
-  ui::MessageBox(app.screen, text, 9, 18, 3, 14);
-  ui::MessageBox(app.screen, "Hit a key to continue ", 16, 26, 7, 1);
-  ui::WaitKey(app.input);
-  app.screen.RestorePage();
+  using namespace ui::colour;
+  ui::ShowNotice(app.screen, app.input,
+                 {{text, 9, 18, kCyan, kYellow}, {"Hit a key to continue ", 16, 26, kLightGrey, kBlue}});
 }
 
 }  // namespace

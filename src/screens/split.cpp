@@ -46,9 +46,7 @@ void SplitCombinedBank(App& app) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
-  s.RestorePage();
+  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

@@ -83,7 +83,7 @@ TEST(Wsram, ToSyxAndBackKeepsRecordsChainsAndNamesAndGivesTheSameFile) {
 
   const std::vector<ChainedSequence> pooled =
       ChainsFromBlock(DecodeNibbles(syx.bytes, 18108 + 29828 + 6, 8784));
-  const SoundBank original = ReadWsram(file);
+  const WsramBank original = ReadWsram(file);
   for (int s = 0; s < 32; ++s) {
     SCOPED_TRACE(s);
     EXPECT_EQ(pooled[s], original.sequences[s]);
@@ -119,7 +119,7 @@ TEST(Wsram, ChainsOutOfPoolOrderAreLaidOutInChainOrderWithLocalLinks) {
   EXPECT_EQ(Get16(file, area0 + 16 * 5), 0xFFFFu);  // filler after the chain
   EXPECT_EQ(Get16(file, kWsramHeadersOffset + 16), 0u);  // empty stays empty
   EXPECT_EQ(Get16(file, kWsramHeadersOffset + 18), 1u);
-  const SoundBank read = ReadWsram(file);
+  const WsramBank read = ReadWsram(file);
   EXPECT_EQ(Waves(read.sequences[2]), (std::vector<unsigned>{232, 233}));
   EXPECT_EQ(read.sequences[0].name[0], 'A');
 }
@@ -165,9 +165,17 @@ std::string Refusal(auto&& run) {
   return "accepted";
 }
 
+TEST(Wsram, AStartModLinkOfNoneIsKeptBothWays) {
+  Bytes file = fixtures::WsramFile();
+  Put16(file, kWsramHeadersOffset + 2, 0);
+  const BankMove syx = SyxFromWsram(file, 0, 1);
+  EXPECT_EQ(Get16(DecodeNibbles(syx.bytes, 18108 + 29828 + 6, 16), 2), 0u);
+  EXPECT_EQ(WsramFromSyx({syx.bytes, "x"}, {syx.bytes, "x"}, {syx.bytes, "x"}, std::nullopt).bytes, file);
+}
+
 TEST(Wsram, MovesThatDoNotFitAreRefusedWithTheCount) {
   // 32 sequences of 16 steps: 512, more than the pool's 500.
-  SoundBank big = ReadWsram(fixtures::WsramFile());
+  WsramBank big = ReadWsram(fixtures::WsramFile());
   for (ChainedSequence& s : big.sequences) {
     s.steps.assign(16, StepBytes{});
     s.header[0] = 0;
@@ -206,14 +214,14 @@ TEST(Wsram, BackupBankIsChosenByBankAndAmbiguityIsRefused) {
             std::string::npos);
   EXPECT_NE(Refusal([&] { WsramFromSyx(src, src, src, uint8_t{4}); }).find("no performance bank of RAM 3 (it has RAM 1 RAM 2)"),
             std::string::npos);
-  const SoundBank chosen = ReadWsram(WsramFromSyx(src, src, src, uint8_t{1}).bytes);
+  const WsramBank chosen = ReadWsram(WsramFromSyx(src, src, src, uint8_t{1}).bytes);
   EXPECT_EQ(chosen.sequences[1].steps.size(), 3u);
 
   // Three single banks, from three files.
   const Bytes perf = fixtures::BankData(BankType::Performance);
   const Bytes patch = fixtures::BankData(BankType::Patch);
   const Bytes seq = fixtures::Message(0x54, Block({{7, 8}}), 1, true, 0);
-  const SoundBank three = ReadWsram(WsramFromSyx({perf, "p"}, {patch, "q"}, {seq, "s"}, std::nullopt).bytes);
+  const WsramBank three = ReadWsram(WsramFromSyx({perf, "p"}, {patch, "q"}, {seq, "s"}, std::nullopt).bytes);
   EXPECT_EQ(three.performances, Slice(fixtures::WsramFile(), 16, 9050));
   EXPECT_EQ(Refusal([&] { WsramFromSyx({patch, "q.syx"}, {patch, "q"}, {seq, "s"}, std::nullopt); }),
             "q.syx holds no performance bank");
@@ -244,10 +252,10 @@ TEST(Wsram, ReferencesToTheSourceBankPointInsideTheFileAndOthersAreListed) {
   const BankMove move = WsramFromSyx({syx, "x"}, {syx, "x"}, {syx, "x"}, std::nullopt);
   EXPECT_EQ(move.rewritten, 2);
   std::vector<std::string> listed;
-  for (const SoundReference& r : move.outside) listed.push_back(ReferenceText(r));
-  EXPECT_EQ(listed, (std::vector<std::string>{"performance 1 part 2 plays RAM 1 patch 5",
-                                              "performance 2 part 2 plays RAM 3 patch 7"}));
-  const SoundBank file = ReadWsram(move.bytes);
+  for (const BankReference& r : move.outside) listed.push_back(ReferenceText(r, move.fileBank));
+  EXPECT_EQ(listed, (std::vector<std::string>{"RAM1:perf:0 part 2 plays RAM1:patch:4",
+                                              "RAM1:perf:1 part 2 plays RAM3:patch:6"}));
+  const WsramBank file = ReadWsram(move.bytes);
   EXPECT_EQ(file.performances[37], 0);
   EXPECT_EQ(file.patches[92], 0);
 

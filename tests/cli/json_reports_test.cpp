@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <rtmidi/RtMidi.h>
+
 #include "support/bank_sim.h"
 #include "cli/common.h"
 #include "cli_run.h"
@@ -72,7 +74,8 @@ class CliJsonReports : public testing::Test {
 };
 
 TEST_F(CliJsonReports, Convert) {
-  ExpectOneShape({"file", "format", "kind", "output", "outputFormat", "outputLength", "template", "status", "error"},
+  ExpectOneShape({"file", "format", "kind", "output", "outputFormat", "outputLength", "template", "memoryBank", "channel",
+                  "steps", "rewritten", "outside", "status", "error"},
                  {{{"convert", "--json", "patch.syx", "-o", "a.sx"}, 0, false},
                   {{"convert", "--json", "scales.syx", "-o", "b.sx"}, 3, true},
                   {{"convert", "--json", "missing.syx", "-o", "c.sx"}, 1, true},

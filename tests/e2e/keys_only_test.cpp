@@ -72,7 +72,7 @@ TEST(KeysOnly, EveryScreenFromStartToExitWithoutAMouseReport) {
   pty.Send("\r");
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
   pty.Send("\x1bOP");
-  ASSERT_TRUE(waitFor(19, "Alt+F: menus")) << pty.Screen().Dump();
+  ASSERT_TRUE(waitFor(20, "Alt+F: menus")) << pty.Screen().Dump();
   esc();
   ASSERT_TRUE(backToMain()) << pty.Screen().Dump();
 

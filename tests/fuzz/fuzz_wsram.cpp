@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t head[10] = {'W', 'S', 'r', 'a', 0x00, 0x02, 0x60, 0xAC, 0x01, 0x06};
     for (size_t i = 0; i < 10; ++i) file[i] = head[i];
   }
-  SoundBank bank;
+  WsramBank bank;
   try {
     bank = ReadWsram(file);
   } catch (const BankFault&) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ChainedSequence& s : bank.sequences) Require(s.steps.size() <= kWsramMaxSteps);
   const std::vector<uint8_t> again = WriteWsram(bank);
   Require(again.size() == kWsramLength);
-  const SoundBank reread = ReadWsram(again);
+  const WsramBank reread = ReadWsram(again);
   Require(reread.sequences == bank.sequences && reread.patches == bank.patches);
   try {
     const BankMove move = SyxFromWsram(file, 0, 1);

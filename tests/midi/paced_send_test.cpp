@@ -61,5 +61,29 @@ TEST(CliPacedSend, BlockPausesKeepThePiecesWhole) {
   EXPECT_EQ(sink.pieces[2].length, 10000u - 2 * midi::MidiFramer::kPieceLimit);
 }
 
+// sxout's pauses: after every piece of 1000 bytes counted from each message's start, and
+// after each message but the last. Their sum is the least the transfer can take.
+TEST(CliPacedSend, PiecePausesCountFromEachMessageStart) {
+  Bytes message(2500, 0x00);
+  message.front() = 0xF0;
+  message.back() = 0xF7;
+  Bytes file = message;
+  file.insert(file.end(), message.begin(), message.end());
+  midi::SendData data = midi::CollectSysex(file, 0);
+  TimedSink sink;
+  midi::PacedResult result;
+  midi::Pacing pacing{1000000, 0, 0};
+  pacing.piece = 1000;
+  pacing.pieceDelay = 40;
+  pacing.messageDelay = 60;
+  const int64_t start = midi::SteadyMs();
+  midi::SendPaced(sink, data, pacing, [](size_t, double) {}, result);
+  EXPECT_EQ(result.sent, 5000u);
+  // 40 at 1000 and 2000 of each message, 60 after the first: 220 ms.
+  EXPECT_GE(midi::SteadyMs() - start, 220);
+  ASSERT_EQ(sink.pieces.size(), 2u);
+  EXPECT_GE(sink.pieces[1].atMs - sink.pieces[0].atMs, 140);  // after the first, inside the second
+}
+
 }  // namespace
 }  // namespace bw::test

@@ -13,6 +13,7 @@
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "screens/shell.h"
+#include "banks/wsram.h"
 #include "ui/draw.h"
 
 namespace bw {
@@ -146,6 +147,36 @@ TEST(Analyse, SxResultScreenHasNoChannelLines) {
     EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, type}}));
     EXPECT_EQ(RowText(s, 9), MainRow());
     EXPECT_EQ(RowText(s, 10), MainRow());
+  }
+}
+
+// A software RAM file: its kind by length, then its counts, or what is wrong with it.
+TEST(Analyse, SoftwareRamResultScreenShowsCountsOrTheFault) {
+  fixtures::Bytes looped = fixtures::WsramFile();
+  looped[banks::kWsramAreasOffset + 16 * 2 + 1] = 1;
+  struct Case {
+    fixtures::Bytes bytes;
+    const char *type, *row9, *row10;
+  };
+  const Case cases[] = {
+      {fixtures::WsramFile(), "Korg Wavestation software - RAM Bank", "50 performances, 35 patches, 32 wave sequences",
+       "7 with steps, 28 steps"},
+      {looped, "Korg Wavestation software - RAM Bank", "Damaged file", "wave sequence 1: its chain comes back to step slo"},
+      {fixtures::Bytes(65512, 0), "Not recognizabled", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row9 ? c.row9 : "short");
+    SimApp sim;
+    test::Place(sim, "SOFT.WSRAM", c.bytes);
+    test::SetDate(sim.Work("SOFT.WSRAM"), 2021, 3, 4);
+    AnalyseFirstFile(sim, ContainerFormat::WSRAM);
+    const auto& s = sim.screen;
+    EXPECT_EQ(RowText(s, 3), MainRow({{10, "         Analyse  : Software RAM (.WSRAM) "}}));
+    EXPECT_EQ(RowText(s, 5), MainRow({{10, "File name         : "}, {30, "SOFT.WSRAM"}}));
+    EXPECT_EQ(RowText(s, 7), MainRow({{10, "Date              : "}, {29, " 4 - 3 - 2021 "}}));
+    EXPECT_EQ(RowText(s, 8), MainRow({{10, "Bank type         : "}, {30, c.type}}));
+    EXPECT_EQ(RowText(s, 9), c.row9 ? MainRow({{10, "Contents          : "}, {30, c.row9}}) : MainRow());
+    EXPECT_EQ(RowText(s, 10), c.row10 ? MainRow({{10, "Wave sequences    : "}, {30, c.row10}}) : MainRow());
   }
 }
 

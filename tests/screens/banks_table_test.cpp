@@ -22,32 +22,32 @@ TEST(BanksTable, WholePanelWithSeparatorsColoursAndShadow) {
   EXPECT_FALSE(RunTable(sim));
   const auto& s = sim.screen;
   const std::string rows[] = {
-      std::string(52, ' '),
-      "   Recognizables  Banks  | Sx|<->|Syx|<- |BLK|XoR|  ",
-      "   Patch Bank            | A | C | A | C | A | A |  ",
-      "   Performance Bank      | A | C | A | C | A | A |  ",
-      "   Wave Sequence Bank    | A | C | A | C | A | A |  ",
-      "   Performance Map Bank  | A | C | A | C | A | A |  ",
-      "   Global Data Bank      | A | C | A | C | A | A |  ",
-      "   Multimode Setup Bank  | A | C | A | C | A | A |  ",
-      "   Scales Bank           | A |   | A |   | A | A |  ",
-      "   Ptc + Prf + Seq       |   |   | A |   |   |   |  ",
-      std::string(52, ' '),
+      std::string(56, ' '),
+      "   Recognizables  Banks  | Sx|<->|Syx|<- |BLK|XoR|WSR|  ",
+      "   Patch Bank            | A | C | A | C | A | A |   |  ",
+      "   Performance Bank      | A | C | A | C | A | A |   |  ",
+      "   Wave Sequence Bank    | A | C | A | C | A | A |   |  ",
+      "   Performance Map Bank  | A | C | A | C | A | A |   |  ",
+      "   Global Data Bank      | A | C | A | C | A | A |   |  ",
+      "   Multimode Setup Bank  | A | C | A | C | A | A |   |  ",
+      "   Scales Bank           | A |   | A |   | A | A |   |  ",
+      "   Ptc + Prf + Seq       |   |   | A |   |   |   |A C|  ",
+      std::string(56, ' '),
   };
   for (int i = 0; i < 11; ++i) {
     const int row = 4 + i;
     SCOPED_TRACE(row);
-    EXPECT_EQ(RowText(s, row, 15, 66), rows[i]);
-    std::string colours = Repeat(row <= 5 ? "E7" : "17", 52);
+    EXPECT_EQ(RowText(s, row, 15, 70), rows[i]);
+    std::string colours = Repeat(row <= 5 ? "E7" : "17", 56);
     if (row >= 5 && row <= 13)
-      for (int column : {40, 44, 48, 52, 56, 60, 64}) colours.replace(static_cast<size_t>(2 * (column - 15)), 2, "47");
-    EXPECT_EQ(RowColours(s, row, 15, 66), colours);
-    EXPECT_EQ(RowColours(s, row, 67, 67), row == 4 ? "71" : "00");
+      for (int column : {40, 44, 48, 52, 56, 60, 64, 68}) colours.replace(static_cast<size_t>(2 * (column - 15)), 2, "47");
+    EXPECT_EQ(RowColours(s, row, 15, 70), colours);
+    EXPECT_EQ(RowColours(s, row, 71, 71), row == 4 ? "71" : "00");
     EXPECT_EQ(RowText(s, row, 14, 14), " ");
   }
-  EXPECT_EQ(RowColours(s, 15, 16, 67), Repeat("00", 52));
+  EXPECT_EQ(RowColours(s, 15, 16, 71), Repeat("00", 56));
   EXPECT_EQ(RowColours(s, 15, 15, 15), "71");
-  EXPECT_EQ(RowText(s, 15, 16, 67), std::string(52, ' '));
+  EXPECT_EQ(RowText(s, 15, 16, 71), std::string(56, ' '));
   EXPECT_EQ(RowText(s, 16, 1, 80), RowText(s, 17, 1, 80));
 }
 

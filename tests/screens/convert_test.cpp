@@ -7,6 +7,7 @@
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
+#include "banks/wsram.h"
 #include "screens/shell.h"
 
 namespace bw {
@@ -150,7 +151,6 @@ TEST(Convert, RefusedSourcesCreateNothingAndKeepAnExistingTarget) {
       {ContainerFormat::SYX, "SCALES.SYX", fixtures::SyxFile(BankType::Scales), "OUT.sx"},
       {ContainerFormat::SX, "SCALES.SX", fixtures::SxFile(BankType::Scales), "OUT.syx"},
       {ContainerFormat::BLK, "SCALES.BLK", fixtures::BlkFile(BankType::Scales), "OUT.syx"},
-      {ContainerFormat::SYX, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined), "OUT.sx"},
       {ContainerFormat::SYX, "ODD.SYX", odd, "OUT.sx"},
       {ContainerFormat::BLK, "SHORT.BLK", Bytes(30084, 1), "OUT.syx"},
   };
@@ -271,6 +271,64 @@ TEST(Convert, LeavingTheSelectorOrAnEmptyNameCreatesNothing) {
     EXPECT_TRUE(Convert(sim, ContainerFormat::SX, "", false));
     EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SX"}));
     EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
+  }
+}
+
+// Software RAM files: to a combined SYX bank with the WSRAM row selected, and a combined SYX bank
+// to a software RAM file with SYX selected.
+TEST(Convert, SoftwareRamBothWays) {
+  const Bytes wsram = fixtures::WsramFile();
+  const Bytes hard = banks::SyxFromWsram(wsram, 0, 1).bytes;
+  struct Case {
+    ContainerFormat format;
+    const char* name;
+    Bytes bytes;
+    const char* output;
+    Bytes expected;
+    const char* title;
+  };
+  const Case cases[] = {
+      {ContainerFormat::WSRAM, "SOFT.WSRAM", wsram, "OUT.syx", hard,
+       "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"},
+      {ContainerFormat::SYX, "HARD.SYX", hard, "OUT.wsram", wsram,
+       "     Conversion  :  [ Cakewalk (.SYX) ] to [ Software RAM (.WSRAM) ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimApp sim;
+    test::Place(sim, c.name, c.bytes);
+    EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+    EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{5, c.title}}));
+    EXPECT_EQ(RowText(sim.screen, 4), test::MainRow({{26, "File type : Seq + Prf + Ptc Bank"}}));
+    EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{26, std::string("Generated file: ") + c.output + "          "}}));
+    test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work(c.output)), c.expected);
+  }
+}
+
+TEST(Convert, SoftwareRamRefusalsSayWhyAndCreateNothing) {
+  Bytes looped = fixtures::WsramFile();
+  looped[banks::kWsramAreasOffset + 16 * 2 + 1] = 1;
+  struct Case {
+    ContainerFormat format;
+    const char* name;
+    Bytes bytes;
+    const char* said;  // on the box's text row
+  };
+  const Case cases[] = {
+      // The builder's combined bank holds parameter bytes where the step links would be.
+      {ContainerFormat::SYX, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined), "wave sequence 1: "},
+      {ContainerFormat::WSRAM, "LOOPED.WSRAM", looped, "wave sequence 1: its chain comes back to step slot 1"},
+      {ContainerFormat::WSRAM, "SHORT.WSRAM", Bytes(155819, 0), "Not recognizabled file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimApp sim;
+    test::Place(sim, c.name, c.bytes);
+    EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+    EXPECT_NE(RowText(sim.screen, 12).find(c.said), std::string::npos) << RowText(sim.screen, 12);
+    test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+    EXPECT_EQ(test::Listing(sim.Work()), std::vector<std::string>{c.name});
   }
 }
 

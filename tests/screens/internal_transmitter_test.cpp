@@ -3,6 +3,7 @@
 
 #include "fixtures/wavestation.h"
 #include "screens/commands.h"
+#include "midi/midi_input.h"
 #include "midi/real_ports.h"
 #include "support/transmit_support.h"
 #include "ui/draw.h"
@@ -205,6 +206,51 @@ INSTANTIATE_TEST_SUITE_P(InternalTransmitter, RunTimeFailure,
                                          FailureCase{"NegativeBlockSize", "-5", false},
                                          FailureCase{"EmptyFile", "1000", true}),
                          [](const testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+
+// With an input chosen, the synth's answers to the messages of the file are shown under the
+// count: three patch banks, one block each, each followed by its pause of 200 ms.
+TEST(InternalTransmitter, ShowsTheSynthsAnswerToEachMessage) {
+  auto reply = [](uint8_t code) { return fixtures::Bytes{0xF0, 0x42, 0x32, 0x28, code, 0xF7}; };
+  struct Case {
+    std::vector<midi::MidiPiece> replies;
+    std::string row14, row15;
+  };
+  const Case cases[] = {
+      {{{100, reply(0x23)}, {300, reply(0x23)}, {500, reply(0x23)}}, "The synth reports: data loaded", ""},
+      {{{100, reply(0x23)}, {300, reply(0x24)}},
+       "The synth reports: data load error (message 2 of 3)",
+       "No answer from the synth (that is normal for some models) (message 3 of 3)"},
+      {{}, "No answer from the synth (that is normal for some models)", ""},
+  };
+  const fixtures::Bytes bank = fixtures::SyxFile(BankType::Patch, {.channel = 3});
+  fixtures::Bytes file;
+  for (int i = 0; i < 3; ++i) file.insert(file.end(), bank.begin(), bank.end());
+  for (const Case& c : cases) {
+    SimApp sim(Sendex(std::to_string(bank.size()), true));
+    test::ModelInSim model(sim);
+    test::WriteFile(sim.Home("ports.cfg"), "\r\nSynth In\r\n");
+    fixtures::WriteBytes(sim.Work("BANK.SYX"), file);
+    // The input's time is that of the pauses alone: the simulated clock also ticks at each look.
+    const auto paused = [&sim] {
+      int64_t total = 0;
+      for (int ms : sim.clock.Pauses()) total += ms;
+      return total;
+    };
+    std::string opened;
+    sim.app->openMidiInput = [&](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
+      opened = name;
+      return std::make_unique<midi::SimMidiInput>(c.replies, paused);
+    };
+    EXPECT_FALSE(sim.RunCommand([](App& app) { screens::InternalTransmitter(app, "BANK.SYX"); }));
+    EXPECT_EQ(opened, "Synth In");
+    EXPECT_EQ(model.sink.bytes, file);
+    EXPECT_EQ(RowText(sim.screen, 12, 22, 44), "89484 bytes trasmitted.");
+    EXPECT_EQ(RowText(sim.screen, 14, 22, 21 + static_cast<int>(c.row14.size())), c.row14);
+    if (!c.row15.empty()) {
+      EXPECT_EQ(RowText(sim.screen, 15, 22, 21 + static_cast<int>(c.row15.size())), c.row15);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace bw

@@ -1,5 +1,5 @@
 // The JACK output: a queue the process callback empties into the port buffer, bounded waits.
-#include "midi/jack_output.h"
+#include "midi/backend/jack_output.h"
 
 #include <jack/midiport.h>
 #include <time.h>

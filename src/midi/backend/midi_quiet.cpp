@@ -1,5 +1,5 @@
 // The MIDI libraries' message hooks and the std::cerr capture around RtMidi construction.
-#include "midi/midi_quiet.h"
+#include "midi/backend/midi_quiet.h"
 
 #include <dlfcn.h>
 

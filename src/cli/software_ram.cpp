@@ -1,0 +1,75 @@
+// Software RAM conversions on the command line: sources read, the move made, the output written.
+#include "cli/software_ram.h"
+
+#include "banks/bank_copy.h"
+#include "banks/formats.h"
+
+namespace bw::cli {
+
+banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob& job) {
+  banks::BankMove move;
+  if (job.direction == banks::ConversionDirection::WsramToSyx) {
+    const platform::Bytes source = files.ReadAll(job.file);
+    move = banks::SyxFromWsram(source, job.bank.value_or(0), job.channel);
+  } else {
+    // Each kind from its own file when named, else from FILE; a file named twice is read once.
+    std::vector<std::pair<std::string, platform::Bytes>> read;
+    read.reserve(3);  // the references handed out stay valid
+    auto bytesOf = [&](const std::string& path) -> const platform::Bytes& {
+      for (const auto& [p, b] : read)
+        if (p == path) return b;
+      read.emplace_back(path, files.ReadAll(path));
+      return read.back().second;
+    };
+    const std::string perfPath = job.perf.empty() ? job.file : job.perf;
+    const std::string patchPath = job.patch.empty() ? job.file : job.patch;
+    const std::string seqPath = job.seq.empty() ? job.file : job.seq;
+    const platform::Bytes& perf = bytesOf(perfPath);
+    const platform::Bytes& patch = bytesOf(patchPath);
+    const platform::Bytes& seq = bytesOf(seqPath);
+    move = banks::WsramFromSyx({perf, perfPath}, {patch, patchPath}, {seq, seqPath}, job.bank);
+  }
+  // Whole or not at all, links followed, never over the source (the caller checked every source).
+  banks::WriteOutputs(files, job.file.empty() ? job.perf : job.file, {{job.output, move.bytes}});
+  return move;
+}
+
+std::vector<std::string> OutsideTexts(const banks::BankMove& move) {
+  std::vector<std::string> out;
+  for (const banks::BankReference& r : move.outside) {
+    // A reference to another bank that carries the file's own bank number lands on the file's
+    // own sound once written: say so, since nothing can be rewritten to keep it apart.
+    out.push_back(banks::ReferenceText(r, move.fileBank) +
+                  (r.bank == move.fileBank ? " (in the file, its own sound of that number)" : ""));
+  }
+  return out;
+}
+
+void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const banks::BankMove& move) {
+  out << banks::FileTypeLine(banks::BankType::Combined) << "\n";
+  if (job.direction == banks::ConversionDirection::WsramToSyx) {
+    out << "Memory bank " << banks::MemoryBankText(move.patchBank) << ", MIDI channel " << job.channel
+        << "; messages Performance, Patch, Wave Sequence\n";
+  } else {
+    out << "From the performance bank of " << banks::MemoryBankText(move.performanceBank) << ", the patch bank of "
+        << banks::MemoryBankText(move.patchBank) << " and the wave sequence bank of "
+        << banks::MemoryBankText(move.sequenceBank) << "\n";
+  }
+  out << "Wave sequence steps: " << move.steps << "\n";
+  if (move.rewritten > 0) {
+    out << move.rewritten << (move.rewritten == 1 ? " bank reference" : " bank references")
+        << " rewritten to follow the sounds\n";
+  }
+  if (!move.outside.empty()) {
+    out << move.outside.size() << (move.outside.size() == 1 ? " reference points" : " references point")
+        << " outside the file:\n";
+    for (const std::string& text : OutsideTexts(move)) out << "  " << text << "\n";
+  }
+  out << "Generated file: " << job.output << " (" << move.bytes.size() << " bytes)\n";
+}
+
+std::string SoftwareRamContents(const banks::WsramBank& bank) {
+  return banks::CountsText(bank) + " (" + banks::StepsText(bank) + ")";
+}
+
+}  // namespace bw::cli

@@ -1,0 +1,261 @@
+// The MIDI module: RtMidi's port lists, inputs and ALSA outputs, and JACK outputs through libjack.
+#include <rtmidi/RtMidi.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <type_traits>
+
+#include "midi/backend.h"
+#include "midi/backend/jack_output.h"
+#include "midi/backend/midi_quiet.h"
+#include "midi/midi_errors.h"
+#include "platform/text.h"
+
+namespace bw::midi {
+
+namespace {
+
+std::string ApiLabel(RtMidi::Api api) {
+  switch (api) {
+    case RtMidi::LINUX_ALSA: return "ALSA";
+    case RtMidi::UNIX_JACK: return "JACK";
+    case RtMidi::MACOSX_CORE: return "CoreMIDI";
+    case RtMidi::WINDOWS_MM: return "WinMM";
+    default: return RtMidi::getApiDisplayName(api);
+  }
+}
+
+// Errors of an RtMidi object, kept until looked at (with a callback set, RtMidi never throws
+// after construction and never prints).
+struct ErrorRecord {
+  bool failed = false;
+  std::string text;
+  static void Callback(RtMidiError::Type, const std::string& text, void* data) {
+    auto* record = static_cast<ErrorRecord*>(data);
+    record->failed = true;
+    record->text = text;
+  }
+};
+
+std::unique_ptr<RtMidiOut> MakeOut(RtMidi::Api api, const std::string& clientName, std::string& said) {
+  CerrCapture capture;
+  try {
+    auto out = std::make_unique<RtMidiOut>(api, clientName);
+    said = capture.Text();
+    return out;
+  } catch (...) {
+    said = capture.Text();
+    throw;
+  }
+}
+
+std::string WhyNothing(RtMidi::Api api, const std::string& built, const ErrorRecord& errors) {
+  const std::string said = platform::AsciiLower(built + " " + errors.text + " " + TakeLibraryMessage());
+  if (api == RtMidi::UNIX_JACK && said.find("not running") != std::string::npos) return "JACK server not running";
+  return ApiLabel(api) + ": no MIDI outputs";
+}
+
+constexpr const char* kClientName = "bankwright";
+
+// RtMidi reports warnings through this instead of printing them; errors still throw.
+void IgnoreWarning(RtMidiError::Type type, const std::string& text, void*) {
+  if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) throw RtMidiError(text, type);
+}
+
+std::unique_ptr<RtMidiIn> MakeIn(RtMidi::Api api, unsigned queueSize) {
+  QuietMidiLibraries();
+  CerrCapture mute;
+  auto port = std::make_unique<RtMidiIn>(api, kClientName, queueSize);
+  port->setErrorCallback(IgnoreWarning, nullptr);
+  return port;
+}
+
+// The compiled APIs to try, in RtMidi's order, the dummy one left out.
+std::vector<RtMidi::Api> Apis(const std::string& only) {
+  std::vector<RtMidi::Api> compiled;
+  RtMidi::getCompiledApi(compiled);
+  std::vector<RtMidi::Api> out;
+  for (RtMidi::Api api : compiled) {
+    if (api == RtMidi::RTMIDI_DUMMY || api == RtMidi::UNSPECIFIED) continue;
+    if (only.empty() || RtMidi::getApiName(api) == only) out.push_back(api);
+  }
+  return out;
+}
+
+// An ALSA (or other RtMidi) output: RtMidi's writes there do not wait for the receiver.
+class RtMidiOutput : public RawMidiOutput {
+ public:
+  RtMidiOutput(std::unique_ptr<RtMidiOut> out, std::string name) : out_(std::move(out)), name_(std::move(name)) {
+    out_->setErrorCallback(&ErrorRecord::Callback, &errors_);
+  }
+  RtMidiOut& Port() { return *out_; }
+  ErrorRecord& Errors() { return errors_; }
+  bool Write(std::span<const uint8_t> bytes, const std::function<bool()>&) override {
+    out_->sendMessage(bytes.data(), bytes.size());
+    if (errors_.failed) {
+      errors_.failed = false;
+      throw MidiUnavailable("MIDI output " + name_ + " failed: " + errors_.text);
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<RtMidiOut> out_;
+  std::string name_;
+  ErrorRecord errors_;
+};
+
+class JackMidiOutput : public RawMidiOutput {
+ public:
+  JackMidiOutput(const std::string& clientName, const std::string& target) : out_(clientName, target) {}
+  bool Write(std::span<const uint8_t> bytes, const std::function<bool()>& stop) override {
+    return out_.Write(bytes, stop);
+  }
+
+ private:
+  JackOutput out_;
+};
+
+// Every message RtMidi hands over, queued for Take. The queue is emptied every few milliseconds
+// by the loops that read it; the recorder bounds what it keeps.
+class RtMidiInput : public MidiInput {
+ public:
+  RtMidiInput(std::unique_ptr<RtMidiIn> in, std::string name) : in_(std::move(in)), name_(std::move(name)) {
+    // Timing clock and active sensing outside a SysEx are dropped by RtMidi; inside one they
+    // are left to the SysEx reassembly, which drops every real-time byte.
+    in_->ignoreTypes(false, true, true);
+    in_->setCallback(&RtMidiInput::OnMessage, this);
+  }
+  ~RtMidiInput() override {
+    in_->cancelCallback();
+    in_->closePort();
+  }
+  RtMidiIn& Port() { return *in_; }
+  const std::string& Name() const override { return name_; }
+  int64_t NowMs() override { return platform::NowMs(); }
+  std::vector<MidiPiece> Take(int waitMs) override {
+    std::unique_lock lock(mutex_);
+    if (pieces_.empty() && waitMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(waitMs));
+    std::vector<MidiPiece> taken;
+    taken.swap(pieces_);
+    return taken;
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
+    auto* me = static_cast<RtMidiInput*>(self);
+    if (message->empty()) return;
+    {
+      std::lock_guard lock(me->mutex_);
+      me->pieces_.push_back({platform::NowMs(), *message});
+    }
+    me->arrived_.notify_one();
+  }
+  std::unique_ptr<RtMidiIn> in_;
+  std::string name_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<MidiPiece> pieces_;
+};
+
+class RtMidiBackend : public MidiBackend {
+ public:
+  std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
+    QuietMidiLibraries();
+    std::vector<RtMidi::Api> apis;
+    RtMidi::getCompiledApi(apis);
+    std::vector<MidiOutputEntry> entries;
+    for (RtMidi::Api api : apis) {
+      try {
+        std::string built;
+        auto out = MakeOut(api, "bankwright-list", built);
+        ErrorRecord errors;
+        out->setErrorCallback(&ErrorRecord::Callback, &errors);
+        const unsigned count = out->getPortCount();
+        if (count == 0 && unavailable != nullptr) unavailable->push_back(WhyNothing(api, built, errors));
+        for (unsigned i = 0; i < count; ++i) {
+          std::string port = out->getPortName(i);
+          entries.push_back({port + " (" + ApiLabel(api) + ")", port, static_cast<int>(api), i});
+        }
+      } catch (const RtMidiError&) {
+        TakeLibraryMessage();
+        if (unavailable != nullptr) unavailable->push_back(ApiLabel(api) + " unavailable");
+      }
+    }
+    return entries;
+  }
+
+  std::vector<MidiPort> ListInputs() override {
+    std::vector<MidiPort> out;
+    for (RtMidi::Api api : Apis({})) {
+      try {
+        auto port = MakeIn(api, 100);
+        const unsigned count = port->getPortCount();
+        for (unsigned i = 0; i < count; ++i) out.push_back({static_cast<int>(api), i, 0, port->getPortName(i)});
+      } catch (const RtMidiError&) {
+        // This API cannot start here; the others are still listed.
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<RawMidiOutput> OpenOutput(const MidiOutputEntry& chosen, const std::string& clientName) override {
+    QuietMidiLibraries();
+    const auto api = static_cast<RtMidi::Api>(chosen.api);
+    // RtMidi's JACK output waits for room without bound; this one gives up on a stalled server.
+    if (api == RtMidi::UNIX_JACK) return std::make_unique<JackMidiOutput>(clientName, chosen.port);
+    std::unique_ptr<RtMidiOutput> output;
+    try {
+      std::string built;
+      output = std::make_unique<RtMidiOutput>(MakeOut(api, clientName, built), chosen.name);
+    } catch (const RtMidiError& e) {
+      TakeLibraryMessage();
+      throw MidiUnavailable("Cannot open MIDI output " + chosen.name + ": " + e.getMessage());
+    }
+    // The numbering may have moved since the list was taken: look the port up by its name again.
+    RtMidiOut& out = output->Port();
+    const unsigned count = out.getPortCount();
+    unsigned index = count;
+    for (unsigned i = 0; i < count && index == count; ++i)
+      if (out.getPortName(i) == chosen.port) index = i;
+    if (index == count) throw MidiUnavailable("MIDI output " + chosen.name + " has gone");
+    out.openPort(index, "out");
+    if (output->Errors().failed) {
+      TakeLibraryMessage();
+      throw MidiUnavailable("Cannot open MIDI output " + chosen.name + ": " + output->Errors().text);
+    }
+    return output;
+  }
+
+  std::unique_ptr<MidiInput> OpenInput(const MidiPort& port) override {
+    auto input = std::make_unique<RtMidiInput>(MakeIn(static_cast<RtMidi::Api>(port.api), 4096), port.name);
+    input->Port().openPort(port.index, "in");
+    return input;
+  }
+
+  std::unique_ptr<MidiInput> OpenOwnInput(const std::string& portName, const std::string& only) override {
+    std::string failures;
+    for (RtMidi::Api api : Apis(only)) {
+      try {
+        auto input = std::make_unique<RtMidiInput>(MakeIn(api, 4096), ApiWord(static_cast<int>(api)) + " port " + portName);
+        input->Port().openVirtualPort(portName);
+        return input;
+      } catch (const RtMidiError& e) {
+        failures += " " + ApiWord(static_cast<int>(api)) + ": " + e.getMessage();
+      }
+    }
+    throw MidiUnavailable("no MIDI system can open a port of its own:" + failures);
+  }
+
+  std::string ApiWord(int api) override { return RtMidi::getApiName(static_cast<RtMidi::Api>(api)); }
+};
+
+}  // namespace
+
+}  // namespace bw::midi
+
+extern "C" __attribute__((visibility("default"))) bw::midi::MidiBackend* BankwrightMidiBackend() {
+  static bw::midi::RtMidiBackend backend;
+  return &backend;
+}
