@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "banks/compare.h"
+#include "banks/sound_edit.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -49,11 +49,7 @@ int Run(const DiffOptions& opt, Context& context) {
         sounds.AddRaw(o.Add("verdict", verdict).Text());
         continue;
       }
-      std::string line = (x ? slotA : slotB);
-      if (x && y && slotA != slotB) line += " / " + slotB;
-      line += "  " + std::string(verdict);
-      if (verdict == "renamed") line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
-      else line += ": \"" + (x ? nameA : nameB) + "\"";
+      const std::string line = banks::ComparisonLine(c, [](const std::string& name) { return Printable(name); });
       context.out << line << "\n";
     }
   } catch (const std::exception& e) {
