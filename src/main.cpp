@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 
 #include "cli/cli.h"
 #include "platform/disk.h"
@@ -99,6 +100,21 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
     for (const midi::MidiPort& p : midi::ListMidiPorts(true))
       if (p.name == name) return midi::OpenMidiInput(p);
     throw midi::MidiUnavailable("No MIDI input named \"" + name + "\"");
+  };
+  // Receive sends its request to the output chosen on the MIDI Ports screen.
+  const auto findPort = [](bool inputs, const std::string& name) -> std::optional<midi::MidiPort> {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(inputs))
+      if (p.name == name) return p;
+    return std::nullopt;
+  };
+  app.sendMidi = [&app, findPort](std::span<const uint8_t> message) {
+    const std::string& name = app.state.ports.output;
+    if (name.empty()) throw std::runtime_error("no MIDI output is chosen (Configure, MIDI Ports)");
+    const std::optional<midi::MidiPort> port = findPort(false, name);
+    if (!port) throw std::runtime_error("the MIDI output \"" + name + "\" is not present");
+    std::unique_ptr<midi::MidiOutput> out = midi::OpenMidiOutput(*port);
+    out->SendMessage(message);
+    out->Flush();
   };
   app.userConfigDir = userConfigDir;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct App {
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
   // Opens the MIDI input of that name, as midiPortNames lists it; throws when it cannot.
   std::function<std::unique_ptr<midi::MidiInput>(const std::string& name)> openMidiInput;
+  // Sends one message to the MIDI output chosen on the MIDI Ports screen; throws when it cannot.
+  std::function<void(std::span<const uint8_t> message)> sendMidi;
 };
 
 // Control signals, caught by the top-level loop of RunProgram.

@@ -1,32 +1,27 @@
 // Finding and reading the reference names data file.
 #include "app/reference_names.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "app/data_dir.h"
 
 namespace bw::app {
 
 namespace {
 
-// The folder of the running program, from /proc/self/exe.
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
+// The names file in the data folders of the shared rule; a test program one folder down in the
+// build tree takes the build tree's folders.
 banks::ReferenceNames Load() {
-  const std::string dir = ProgramFolder();
-  if (dir.empty()) return {};
-  for (const char* rel : {"/../data/", "/../../data/", "/../share/bankwright/"}) {
-    std::ifstream in(dir + rel + banks::kReferenceNamesFile, std::ios::binary);
+  const std::string exeDir = ExecutableDirectory();
+  if (exeDir.empty()) return {};
+  std::vector<std::string> dirs = DataDirectoryCandidates(exeDir);
+  for (const std::string& dir : DataDirectoryCandidates(std::filesystem::path(exeDir).parent_path().string()))
+    dirs.push_back(dir);
+  for (const std::string& dir : dirs) {
+    std::ifstream in(dir + "/" + banks::kReferenceNamesFile, std::ios::binary);
     if (!in) continue;
     std::stringstream text;
     text << in.rdbuf();

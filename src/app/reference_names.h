@@ -5,8 +5,9 @@
 
 namespace bw::app {
 
-// From the data folder of a build tree (../data or ../../data beside the executable) or the
-// installed share/bankwright; empty lists when there is none, and names show by number.
+// From the program's data folder, found by the rule of the installed data (beside the program,
+// the configured prefix, the build tree's source data); empty lists when there is none, and
+// names show by number.
 const banks::ReferenceNames& SharedReferenceNames();
 
 }  // namespace bw::app

@@ -31,7 +31,7 @@ int Run(const CheckOptions& opt, Context& context) {
     auto found = [&](const std::string& where, const std::string& what, const std::string& why) {
       fileStatus = kExitFailure;
       if (opt.json) findings.AddRaw(JsonObject().Add("slot", where).Add("reference", what).Add("problem", why).Text());
-      else context.out << path << ": " << where << (what.empty() ? "" : " " + what) << ": " << why << "\n";
+      else context.out << Escaped(path) << ": " << where << (what.empty() ? "" : " " + what) << ": " << why << "\n";
     };
     try {
       const LibraryFile file = LoadLibraryFile(*files, path);
@@ -69,7 +69,7 @@ Registered AddCheck(CLI::App& app, Context& context) {
       "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D.\n"
       "Exit status: 0 everything plays, 1 something would change, 2 a file could not be read or a usage error,\n"
       "3 no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 
 }  // namespace bw::cli

@@ -14,6 +14,7 @@
 #include "banks/sysex.h"
 #include "cli/subcommand.h"
 #include "app/config.h"
+#include "app/data_dir.h"
 
 namespace bw::cli {
 
@@ -33,15 +34,9 @@ struct ConvertOptions {
   bool json = false;
 };
 
-std::string ExecutableDir() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
 // Where the SX header templates are taken from: --templates, the context, the configuration's
-// defaultPath, then the data installed beside the program. configProblem tells why the
-// configuration gave no defaultPath, if it gave none.
+// defaultPath, then the installed data by the rule the full-screen program follows too.
+// configProblem tells why the configuration gave no defaultPath, if it gave none.
 std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& context, platform::Files& files,
                                       std::string& configProblem) {
   if (!opt.templates.empty()) return {opt.templates};
@@ -55,11 +50,7 @@ std::vector<std::string> TemplateDirs(const ConvertOptions& opt, Context& contex
     if (config.defaultPath.empty()) configProblem = e.what();
   }
   if (!config.defaultPath.empty()) dirs.push_back(config.defaultPath);
-  std::string exeDir = ExecutableDir();
-  if (!exeDir.empty()) {
-    dirs.push_back(exeDir + "/../share/bankwright");
-    dirs.push_back(exeDir + "/demo");
-  }
+  for (const std::string& dir : app::DataDirectoryCandidates(app::ExecutableDirectory())) dirs.push_back(dir);
   return dirs;
 }
 

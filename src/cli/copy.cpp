@@ -59,14 +59,14 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   if (!opt.json) {
     if (!report.changes.empty()) {
       context.out << "References whose meaning changes:\n";
-      for (const std::string& c : report.changes) context.out << "  " << c << "\n";
+      for (const std::string& c : report.changes) context.out << "  " << Escaped(c) << "\n";
     }
   }
   if (opt.strict && !report.changes.empty())
     throw Refusal(kExitFailure, "--strict: " + std::to_string(report.changes.size()) +
                                     " references change meaning; nothing written");
   if (opt.dryRun) {
-    if (!opt.json) context.out << "Would " << what << " (dry run, nothing written)\n";
+    if (!opt.json) context.out << "Would " << Escaped(what) << " (dry run, nothing written)\n";
     return kExitOk;
   }
   // An exchange between two files writes both or neither.
@@ -76,7 +76,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   if (!opt.json) {
     std::string done = what;
     done[0] = platform::AsciiUpper(done[0]);
-    context.out << done << ": done\n";
+    context.out << Escaped(done) << ": done\n";
   }
   return kExitOk;
 }
@@ -126,7 +126,11 @@ Registered AddCopy(CLI::App& app, Context& context) {
   sub->footer(
       "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"
       "Exit status: 0 copied, 1 failure or refusal (nothing written), 2 usage error, 3 no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  const auto blank = [] {
+    return Json{{"source", nullptr}, {"sourceSlot", nullptr}, {"target", nullptr}, {"targetSlot", nullptr},
+                {"swap", false},     {"dryRun", false},       {"changes", Json::array()}, {"written", false}};
+  };
+  return {sub, [opt, &context] { return Run(*opt, context); }, blank};
 }
 
 }  // namespace bw::cli

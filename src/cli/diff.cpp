@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "banks/compare.h"
+#include "banks/sound_edit.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -49,11 +49,7 @@ int Run(const DiffOptions& opt, Context& context) {
         sounds.AddRaw(o.Add("verdict", verdict).Text());
         continue;
       }
-      std::string line = (x ? slotA : slotB);
-      if (x && y && slotA != slotB) line += " / " + slotB;
-      line += "  " + std::string(verdict);
-      if (verdict == "renamed") line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
-      else line += ": \"" + (x ? nameA : nameB) + "\"";
+      const std::string line = banks::ComparisonLine(c, [](const std::string& name) { return Printable(name); });
       context.out << line << "\n";
     }
   } catch (const std::exception& e) {
@@ -77,7 +73,8 @@ Registered AddDiff(CLI::App& app, Context& context) {
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer("Exit status: 0 every sound the same, 1 a sound differs, 2 and above trouble (2 a file could not be\n"
               "read or a usage error, 3 no Wavestation dump).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); },
+          [] { return Json{{"a", nullptr}, {"b", nullptr}, {"sounds", Json::array()}}; }};
 }
 
 }  // namespace bw::cli

@@ -51,7 +51,7 @@ int Run(const ExtractOptions& opt, Context& context) {
     std::vector<uint8_t> single = banks::BuildSingle(slot.kind, record, (channelByte & 0x0F) + 1, bank, static_cast<uint8_t>(number));
     files->WriteAllOrNothing({{opt.output, single}});
     context.out << source.Text() << " \"" << Printable(banks::SoundName(source.bank->Data(), slot.kind, slot.number))
-                << "\" written to " << opt.output << " as " << banks::SlotText(slot.kind, bank, number) << " ("
+                << "\" written to " << Escaped(opt.output) << " as " << banks::SlotText(slot.kind, bank, number) << " ("
                 << single.size() << " bytes)\n";
     return kExitOk;
   } catch (const std::exception& e) {

@@ -67,7 +67,7 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
 const banks::ReferenceNames& ReferenceNames() { return app::SharedReferenceNames(); }
 
 int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e) {
-  context.err << "bankwright " << subcommand << ": " << ErrorText(e) << "\n";
+  context.err << "bankwright " << subcommand << ": " << Escaped(ErrorText(e)) << "\n";
   if (const auto* r = dynamic_cast<const Refusal*>(&e)) return r->status;
   return kExitFailure;
 }

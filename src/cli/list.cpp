@@ -31,7 +31,7 @@ std::string ReferenceJson(const banks::ReferenceEntry& r) {
 }
 
 void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
-  if (!opt.json) context.out << file.path << "\n";
+  if (!opt.json) context.out << Escaped(file.path) << "\n";
   for (const banks::HeldBank& bank : file.library.banks) {
     const std::string bankWord(banks::BankWord(bank.bank));
     const std::string kindWord(banks::SoundKindWord(bank.kind));
@@ -97,7 +97,7 @@ Registered AddList(CLI::App& app, Context& context) {
   sub->footer(
       "References a model before the A/D cannot play as stored are marked in brackets.\n"
       "Exit status: 0 listed, 1 a file could not be read, 3 a file holds no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 
 }  // namespace bw::cli

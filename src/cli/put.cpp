@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "banks/sysex.h"
+#include "banks/sound_edit.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -20,20 +20,14 @@ struct PutOptions {
 
 // The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
 std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& path, banks::SoundKind kind) {
-  const uint8_t type = kind == banks::SoundKind::Patch ? banks::kSinglePatchType : banks::kSinglePerformanceType;
-  const std::string what = kind == banks::SoundKind::Patch ? "a single patch dump (type 40, 861 bytes)"
-                                                           : "a single performance dump (type 49, 371 bytes)";
+  const std::string what(banks::SingleDumpWords(kind));
   // Anything much longer than a single dump is not one, and is not read whole.
   if (files.Length(path) > 4096) throw Refusal(kExitNotRecognised, path + ": not " + what);
   const platform::Bytes bytes = files.ReadAll(path);
-  const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
-  if (walk.messages.size() != 1 || walk.skippedBytes != 0 || walk.messages[0].type != type)
-    throw Refusal(kExitNotRecognised, path + ": not " + what);
-  if (!walk.messages[0].Sound()) {
-    const std::vector<std::string> faults = walk.messages[0].Faults();
-    throw Refusal(kExitDamaged, path + ": " + (faults.empty() ? "damaged" : faults.front()) + "; nothing written");
-  }
-  return banks::DecodeMessage(bytes)->data;
+  banks::SingleRecord single = banks::ReadSingleRecord(bytes, kind);
+  if (single.damaged) throw Refusal(kExitDamaged, path + ": " + single.error + "; nothing written");
+  if (!single.error.empty()) throw Refusal(kExitNotRecognised, path + ": " + single.error);
+  return std::move(single.record);
 }
 
 int Run(const PutOptions& opt, Context& context) {
@@ -49,7 +43,7 @@ int Run(const PutOptions& opt, Context& context) {
     target.bank->changed = true;
     SaveLibraryFile(*files, file);
     context.out << target.Text() << " is now \"" << Printable(banks::SoundName(target.bank->Data(), slot.kind, slot.number))
-                << "\" from " << opt.single << "\n";
+                << "\" from " << Escaped(opt.single) << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
     return ReportFailure(context, "put", e);

@@ -37,7 +37,7 @@ int Rebank(const RebankOptions& opt, Context& context) {
   const uint8_t from = *held.begin();
   const int rewritten = banks::MoveToBank(file.library, *target, opt.keepRefs);
   SaveLibraryFile(*files, file);
-  context.out << opt.file << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
+  context.out << Escaped(opt.file) << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
               << file.library.banks.size() << " bank messages, " << rewritten << " references rewritten\n";
   return kExitOk;
 }

@@ -14,6 +14,7 @@
 #include "cli/json.h"
 #include "midi/ports.h"
 #include "midi/recorder.h"
+#include "midi/requests.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -53,29 +54,6 @@ std::string FormatSeconds(double seconds) {
   return text.str();
 }
 
-// "patch:ram2" -> the request's bytes; false with error set when the text is not one.
-bool ParseRequest(const std::string& text, int channel, platform::Bytes& request, std::string& error) {
-  auto colon = text.find(':');
-  const banks::RequestKindInfo* kind = banks::FindRequestKind(text.substr(0, colon));
-  if (!kind) {
-    error = "unknown request kind \"" + text.substr(0, colon) +
-            "\" (patch, performance, wave-sequence, system, multi, map, scales, all)";
-    return false;
-  }
-  uint8_t bank = 0;
-  if (colon != std::string::npos) {
-    std::optional<uint8_t> parsed = banks::ParseMemoryBank(text.substr(colon + 1));
-    if (!kind->hasBank || !parsed) {
-      error = kind->hasBank ? "unknown memory bank \"" + text.substr(colon + 1) + "\" (ram1, ram2, rom, card, ram3)"
-                            : "a " + std::string(kind->word) + " request takes no bank";
-      return false;
-    }
-    bank = *parsed;
-  }
-  request = banks::BuildDumpRequest(kind->kind, channel, bank);
-  return true;
-}
-
 // What one run did; every way out gives the same JSON object.
 struct ReceiveReport {
   std::string output;
@@ -84,41 +62,40 @@ struct ReceiveReport {
   banks::SysexWalk walk;
   bool written = false;
   bool interrupted = false;
-  std::optional<std::string> error;
 
-  std::string Json(int status) const {
-    JsonArray list;
+  // Every member but "status" and "error", which the shared report adds.
+  Json Fields() const {
+    Json list = Json::array();
     for (const banks::SysexMessage& m : walk.messages) {
-      JsonArray faults;
-      for (const std::string& f : FaultsOf(m)) faults.Add(f);
+      Json faults = Json::array();
+      for (const std::string& f : FaultsOf(m)) faults.push_back(JsonText(f));
       char type[4];
       std::snprintf(type, sizeof type, "%02X", m.type.value_or(0));
-      list.AddRaw(JsonObject()
-                      .Add("offset", static_cast<uint64_t>(m.offset))
-                      .Add("length", static_cast<uint64_t>(m.length))
-                      .AddOptional("type", m.type ? std::optional<std::string>(type) : std::nullopt)
-                      .AddOptional("typeName", m.info ? std::optional<std::string>(std::string(m.info->name)) : std::nullopt)
-                      .Add("checksum", banks::ChecksumVerdictText(m.checksum))
-                      .Add("sound", m.Sound())
-                      .Add("foreign", ForeignMessage(m))
-                      .AddRaw("faults", faults.Text())
-                      .Text());
+      Json one = Json::object();
+      one["offset"] = static_cast<uint64_t>(m.offset);
+      one["length"] = static_cast<uint64_t>(m.length);
+      one["type"] = m.type ? Json(type) : Json(nullptr);
+      one["typeName"] = m.info ? JsonText(m.info->name) : Json(nullptr);
+      one["checksum"] = banks::ChecksumVerdictText(m.checksum);
+      one["sound"] = m.Sound();
+      one["foreign"] = ForeignMessage(m);
+      one["faults"] = std::move(faults);
+      list.push_back(std::move(one));
     }
-    JsonObject o;
-    o.Add("output", output).Add("bytes", static_cast<uint64_t>(bytes.size()));
-    o.AddOptional("request", request.empty() ? std::nullopt : std::optional<std::string>(HexBytes(request)));
-    o.AddRaw("messages", list.Text());
-    o.AddOptional("written", written ? std::optional<std::string>(output) : std::nullopt);
-    o.Add("interrupted", interrupted);
-    return o.Add("status", status).AddOptional("error", error).Text();
+    Json o = Json::object();
+    AddName(o, "output", output);
+    o["bytes"] = static_cast<uint64_t>(bytes.size());
+    o["request"] = request.empty() ? Json(nullptr) : Json(HexBytes(request));
+    o["messages"] = std::move(list);
+    if (written) {
+      AddName(o, "written", output);
+    } else {
+      o["written"] = nullptr;
+    }
+    o["interrupted"] = interrupted;
+    return o;
   }
 };
-
-int Refuse(Context& context, ReceiveReport& report, int status, const std::string& text) {
-  context.err << "bankwright receive: " << text << "\n";
-  report.error = text;
-  return status;
-}
 
 void PrintReceived(std::ostream& out, const ReceiveReport& r) {
   const auto& msgs = r.walk.messages;
@@ -137,16 +114,16 @@ void PrintReceived(std::ostream& out, const ReceiveReport& r) {
     }
     for (size_t i = 0; i < faults.size(); ++i) out << (i ? "; " : "FAULTS: ") << faults[i] << (i + 1 == faults.size() ? "\n" : "");
   }
-  out << "Wrote " << r.output << "\n";
+  out << "Wrote " << Escaped(r.output) << "\n";
 }
 
-int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) {
+int Receive(const ReceiveOptions& opt, Context& context, Report& shared, ReceiveReport& report) {
   FilesRef files(context);
   std::string error;
-  if (!opt.request.empty() && !ParseRequest(opt.request, opt.channel, report.request, error)) {
-    return Refuse(context, report, kExitUsage, "--request: " + error);
+  if (!opt.request.empty() && !midi::ParseRequest(opt.request, opt.channel, report.request, error)) {
+    return shared.Refuse(kExitUsage, "--request: " + error);
   }
-  if (!opt.portName.empty() && !opt.in.empty()) return Refuse(context, report, kExitUsage, "--in and --port exclude each other");
+  if (!opt.portName.empty() && !opt.in.empty()) return shared.Refuse(kExitUsage, "--in and --port exclude each other");
 
   midi::InterruptGuard guard;
   // The output is made first: a path that cannot be written fails before anything is requested.
@@ -157,9 +134,7 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     }
     file = std::make_unique<platform::Files::AtomicFile>(*files, opt.output);
   } catch (const std::exception& e) {
-    context.err << "bankwright: receive: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return shared.Refuse(kExitFailure, ErrorText(e));
   }
   std::unique_ptr<midi::MidiInput> in;
   std::unique_ptr<midi::MidiOutput> out;
@@ -168,23 +143,23 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
       in = midi::OpenOwnMidiInput(opt.portName, opt.api);
     } else {
       std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
-      if (!port) return Refuse(context, report, kExitFailure, error);
+      if (!port) return shared.Refuse(kExitFailure, error);
       in = midi::OpenMidiInput(*port);
     }
     if (!report.request.empty()) {
       std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
-      if (!port) return Refuse(context, report, kExitFailure, "--request: " + error);
+      if (!port) return shared.Refuse(kExitFailure, "--request: " + error);
       out = midi::OpenMidiOutput(*port);
     }
   } catch (const std::exception& e) {
-    return Refuse(context, report, kExitFailure, e.what());
+    return shared.Refuse(kExitFailure, e.what());
   }
 
   if (out) {
     try {
       out->SendMessage(report.request);
     } catch (const std::exception& e) {
-      return Refuse(context, report, kExitFailure, std::string("--request: ") + e.what());
+      return shared.Refuse(kExitFailure, std::string("--request: ") + e.what());
     }
     if (!opt.json) context.out << "Sent request " << HexBytes(report.request) << "\n";
   }
@@ -210,7 +185,7 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
       context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";
       return kExitInterrupted;
     }
-    return Refuse(context, report, kExitFailure,
+    return shared.Refuse(kExitFailure,
                   "nothing arrived in " + FormatSeconds(opt.wait) + " s; nothing written");
   }
   report.walk = banks::WalkSysex(report.bytes, 0);
@@ -221,13 +196,11 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
     file->Commit();
     report.written = true;
   } catch (const std::exception& e) {
-    context.err << "bankwright: receive: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return shared.Refuse(kExitFailure, ErrorText(e));
   }
   if (!opt.json) PrintReceived(context.out, report);
   if (report.interrupted) {
-    context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << opt.output
+    context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << Escaped(opt.output)
                 << "\n";
     return kExitInterrupted;
   }
@@ -237,9 +210,19 @@ int Receive(const ReceiveOptions& opt, Context& context, ReceiveReport& report) 
 int Run(const ReceiveOptions& opt, Context& context) {
   ReceiveReport report;
   report.output = opt.output;
-  int status = Receive(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "receive", opt.json, ReportShape::OneObject,
+      [&](Report& shared) {
+        try {
+          const int status = Receive(opt, context, shared, report);
+          shared.fields = report.Fields();
+          return status;
+        } catch (...) {
+          shared.fields = report.Fields();
+          throw;
+        }
+      },
+      report.Fields());
 }
 
 }  // namespace

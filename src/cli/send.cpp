@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -73,7 +74,6 @@ struct SendReport {
   bool confirm = false;
   std::vector<midi::Answer> answers;
   size_t replyBytes = 0;
-  std::optional<std::string> error;
 
   // "completed" when every bank message got 23, "error" when one got 24, "none" otherwise.
   std::string Verdict() const {
@@ -82,37 +82,28 @@ struct SendReport {
     return any(midi::Answer::None) || answers.empty() ? "none" : "completed";
   }
 
-  std::string Json(int status) const {
-    auto count = [](std::optional<size_t> n) { return n ? std::optional<uint64_t>(*n) : std::nullopt; };
-    JsonObject o;
-    o.Add("file", file).AddOptional("port", port).AddOptional("api", api);
-    o.AddOptional("messages", count(messages)).AddOptional("bytes", count(bytes));
-    o.Add("sent", static_cast<uint64_t>(paced.sent)).Add("interrupted", interrupted).Add("closedWithF7", paced.closedWithF7);
-    if (seconds) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.2f", *seconds);
-      o.AddRaw("seconds", text);
-    } else {
-      o.AddNull("seconds");
-    }
-    if (!confirm) {
-      o.AddNull("reply");
-      o.AddNull("replyBytes");
-    } else {
-      o.Add("reply", Verdict());
-      o.Add("replyBytes", static_cast<uint64_t>(replyBytes));
-    }
-    o.AddOptional("faulty", count(faulty)).AddOptional("foreign", count(foreign));
-    o.Add("addedF7", static_cast<uint64_t>(addedF7));
-    return o.Add("status", status).AddOptional("error", error).Text();
+  // Every member but "status" and "error", which the shared report adds.
+  Json Fields() const {
+    auto count = [](std::optional<size_t> n) { return n ? Json(static_cast<uint64_t>(*n)) : Json(nullptr); };
+    auto text = [](const std::optional<std::string>& t) { return t ? JsonText(*t) : Json(nullptr); };
+    Json o = Json::object();
+    AddName(o, "file", file);
+    o["port"] = text(port);
+    o["api"] = text(api);
+    o["messages"] = count(messages);
+    o["bytes"] = count(bytes);
+    o["sent"] = static_cast<uint64_t>(paced.sent);
+    o["interrupted"] = interrupted;
+    o["closedWithF7"] = paced.closedWithF7;
+    o["seconds"] = seconds ? Json(std::round(*seconds * 100) / 100) : Json(nullptr);
+    o["reply"] = confirm ? Json(Verdict()) : Json(nullptr);
+    o["replyBytes"] = confirm ? Json(static_cast<uint64_t>(replyBytes)) : Json(nullptr);
+    o["faulty"] = count(faulty);
+    o["foreign"] = count(foreign);
+    o["addedF7"] = static_cast<uint64_t>(addedF7);
+    return o;
   }
 };
-
-int Refuse(Context& context, SendReport& report, int status, const std::string& text) {
-  context.err << "bankwright send: " << text << "\n";
-  report.error = text;
-  return status;
-}
 
 void PrintResult(std::ostream& out, const SendReport& r) {
   if (r.interrupted) {
@@ -122,7 +113,7 @@ void PrintResult(std::ostream& out, const SendReport& r) {
   }
   char line[160];
   std::snprintf(line, sizeof line, "Sent %zu bytes (%zu message%s) to %s in %.1f s\n", *r.bytes, *r.messages,
-                *r.messages == 1 ? "" : "s", r.port->c_str(), *r.seconds);
+                *r.messages == 1 ? "" : "s", Escaped(*r.port).c_str(), *r.seconds);
   out << line;
   if (r.addedF7 > 0) out << r.addedF7 << " message(s) without an F7 of their own were closed with one\n";
   if (!r.confirm) return;
@@ -130,19 +121,18 @@ void PrintResult(std::ostream& out, const SendReport& r) {
   if (r.replyBytes > 0) out << r.replyBytes << " other SysEx bytes came back\n";
 }
 
-int Send(const SendOptions& opt, Context& context, SendReport& report) {
+int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& report) {
   FilesRef files(context);
-  if ((opt.block > 0) != (opt.delay > 0)) return Refuse(context, report, kExitUsage, "--block and --delay go together");
+  if ((opt.block > 0) != (opt.delay > 0)) return shared.Refuse(kExitUsage, "--block and --delay go together");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   platform::Bytes file;
   try {
-    const uint64_t length = files->Length(opt.file);
-    if (length > midi::kMaxSendFileBytes) return Refuse(context, report, kExitFailure, midi::TooLargeText(opt.file, length));
+    // A missing file is told by the open that reads it.
+    const uint64_t length = files->Exists(opt.file) ? files->Length(opt.file) : 0;
+    if (length > midi::kMaxSendFileBytes) return shared.Refuse(kExitFailure, midi::TooLargeText(opt.file, length));
     file = files->ReadAll(opt.file);
   } catch (const std::exception& e) {
-    context.err << "bankwright: send: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return shared.Refuse(kExitFailure, ErrorText(e));
   }
   const size_t sysexStart = format ? banks::SysexStart(*format) : 0;
   banks::SysexWalk walk = banks::WalkSysex(file, sysexStart);
@@ -157,9 +147,9 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   }
   midi::SendData data = midi::CollectSysex(file, sysexStart);
   report.bytes = data.bytes.size();
-  if (!any) return Refuse(context, report, kExitNotRecognised, opt.file + ": no Wavestation message in it; nothing sent");
+  if (!any) return shared.Refuse(kExitNotRecognised, opt.file + ": no Wavestation message in it; nothing sent");
   if (*report.faulty > 0 && !opt.force) {
-    return Refuse(context, report, kExitDamaged,
+    return shared.Refuse(kExitDamaged,
                   opt.file + ": " + std::to_string(*report.faulty) +
                       " message(s) with faults (see bankwright inspect); nothing sent (--force sends anyway)");
   }
@@ -167,7 +157,7 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
 
   std::string error;
   std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
-  if (!port) return Refuse(context, report, kExitFailure, error);
+  if (!port) return shared.Refuse(kExitFailure, error);
   report.port = port->name;
   report.api = midi::ApiWord(port->api);
   std::unique_ptr<midi::MidiOutput> out;
@@ -176,12 +166,12 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   try {
     if (listen) {
       std::optional<midi::MidiPort> inPort = midi::ChooseMidiPort(midi::ListMidiPorts(true, opt.api), opt.in, error);
-      if (!inPort) return Refuse(context, report, kExitFailure, (opt.confirm ? "--confirm: " : "--in: ") + error);
+      if (!inPort) return shared.Refuse(kExitFailure, (opt.confirm ? "--confirm: " : "--in: ") + error);
       in = midi::OpenMidiInput(*inPort);
     }
     out = midi::OpenMidiOutput(*port);
   } catch (const std::exception& e) {
-    return Refuse(context, report, kExitFailure, "cannot open " + port->name + ": " + e.what());
+    return shared.Refuse(kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
   // Each bank message is answered on its own channel; other devices' messages are not.
@@ -211,10 +201,10 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
   } catch (const midi::MidiStalled& e) {
     progress.Draw(report.paced.sent, 0, true);
     report.paced.sent = e.taken;
-    return Refuse(context, report, kExitFailure, midi::StalledText(e.taken, data.bytes.size()));
+    return shared.Refuse(kExitFailure, midi::StalledText(e.taken, data.bytes.size()));
   } catch (const std::exception& e) {
     progress.Draw(report.paced.sent, 0, true);
-    return Refuse(context, report, kExitFailure, std::string(e.what()) + " after " + std::to_string(report.paced.sent) + " bytes");
+    return shared.Refuse(kExitFailure, std::string(e.what()) + " after " + std::to_string(report.paced.sent) + " bytes");
   }
   report.interrupted = report.paced.sent < data.bytes.size();
   progress.Draw(report.paced.sent, 0, true);
@@ -236,9 +226,19 @@ int Send(const SendOptions& opt, Context& context, SendReport& report) {
 int Run(const SendOptions& opt, Context& context) {
   SendReport report;
   report.file = opt.file;
-  int status = Send(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "send", opt.json, ReportShape::OneObject,
+      [&](Report& shared) {
+        try {
+          const int status = Send(opt, context, shared, report);
+          shared.fields = report.Fields();
+          return status;
+        } catch (...) {
+          shared.fields = report.Fields();
+          throw;
+        }
+      },
+      report.Fields());
 }
 
 }  // namespace

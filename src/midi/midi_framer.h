@@ -9,9 +9,9 @@
 
 namespace bw::midi {
 
-// SysEx goes out in pieces of exactly kPieceLimit bytes (or a smaller limit given), the last piece ending with F7: some
-// MIDI back ends drop larger messages without a word, and some only pass on a partial SysEx
-// when it fills their buffer. Channel and common messages go out whole (running status made
+// SysEx goes out in pieces of exactly kPieceLimit bytes (or the smaller limit given), the last
+// piece ending with F7: some MIDI back ends drop larger messages without a word, and some only
+// pass on a partial SysEx when it fills their buffer. Channel and common messages go out whole (running status made
 // explicit), real-time bytes at once, even in the middle of a SysEx. Bytes that fit no message
 // (data with no status before it, a lone F7) are passed on as they stand.
 class MidiFramer {

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "screens/commands.h"
+#include "banks/backup.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
 #include "banks/wsram.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
 
@@ -19,6 +21,8 @@ constexpr int kTextColumn = 30;
 constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
 // Only characters 2 to 30 of the text field are shown; a bounded read is enough.
 constexpr size_t kBlkFieldReadLimit = 64 * 1024;
+// Largest file looked into for a full backup, as the command line's analyse has it.
+constexpr uint64_t kBackupReadLimit = 16u << 20;
 
 std::string_view Title(ContainerFormat format) { return Format(format).analyseTitle; }
 
@@ -29,6 +33,7 @@ struct Findings {
   std::string typeText;
   std::string channelText, memoryBankText;  // SYX
   std::string bankName, bankNotes;          // BLK
+  std::string backupText;                   // SYX holding a full backup
   std::string contents, steps;              // WSRAM: the counts, or what is wrong with the file
 };
 
@@ -78,6 +83,10 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       ReadDate(app, name, f);
       type = RecogniseBank(format, name, f.length);
       f.memoryBankText = MemoryBankText(type, memoryBankByte);
+      // A length in no row may still be a synth's full backup: several dumps back to back.
+      if (type == BankType::NotRecognised && f.length <= kBackupReadLimit)
+        if (const std::optional<Backup> backup = RecogniseBackup(files.ReadAll(name)))
+          f.backupText = "Korg Wavestation A/D - " + BackupText(*backup);
       break;
     }
     case ContainerFormat::BLK: {
@@ -108,7 +117,7 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       ReadDate(app, name, f);
       break;
   }
-  f.typeText = KindName(format, type);
+  f.typeText = f.backupText.empty() ? KindName(format, type) : f.backupText;
   return f;
 }
 
@@ -162,9 +171,7 @@ void AnalyseCommand(App& app) {
   s.RestorePage();
   ui::WriteAt(s, 3, 10, 15, 1, Title(format));
   ShowFindings(app, format, f);
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
-  s.RestorePage();
+  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

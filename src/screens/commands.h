@@ -30,9 +30,7 @@ void ChangeDirectoryCommand(App& app);
 // One opening of the directory picker: keepPicking stays 1 after a move into another
 // directory and becomes 0 when the user closes the picker. leftStillHeld: the left button is
 // down from the click that made the last move, and counts again only once it has been let go.
-// movedByKeys, when given: in, the last move was made with the keys (the highlight shows at
-// once); out, this one was.
-void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false, bool* movedByKeys = nullptr);
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false);
 void DeleteCommand(App& app);
 void RenameCommand(App& app);
 
@@ -46,10 +44,14 @@ void AboutBox(App& app);
 
 // Library menu: the sounds inside bank files.
 void LibraryContents(App& app);
+void LibraryCopySound(App& app);
 void LibraryRenameSound(App& app);
 void LibraryExtractSingle(App& app);
 void LibraryInsertSingle(App& app);
+void LibraryMoveToBank(App& app);
 void LibraryCompare(App& app);
+// Asks the synth for a dump (or waits for one sent from it), records it and saves it.
+void LibraryReceiveSysex(App& app);
 
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);

@@ -40,9 +40,10 @@ constexpr Command kFileCommands[] = {
 };
 
 constexpr Command kLibraryCommands[] = {
-    {"Contents        ", LibraryContents},     {"Rename Sound    ", LibraryRenameSound},
-    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
-    {"Compare         ", LibraryCompare},
+    {"Contents        ", LibraryContents},      {"Copy Sound      ", LibraryCopySound},
+    {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
+    {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
+    {"Compare         ", LibraryCompare},       {"Receive SYSEX   ", LibraryReceiveSysex},
 };
 
 constexpr Command kConfigureCommands[] = {

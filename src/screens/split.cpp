@@ -1,6 +1,9 @@
-// Split: writes the Patch, Performance and Wave Sequence parts of a combined raw bank to files.
+// Split: writes the Patch, Performance and Wave Sequence parts of a combined raw bank to files,
+// and each bank of a full backup to its own file.
 #include "screens/commands.h"
+#include "banks/backup.h"
 #include "banks/bank_copy.h"
+#include "platform/cp437.h"
 #include "banks/split_plan.h"
 #include "screens/commands.h"
 #include "ui/dialog.h"
@@ -10,6 +13,34 @@
 namespace bw::screens {
 
 using namespace bw::banks;
+
+namespace {
+
+// Largest file looked into for a full backup, as the command line's analyse has it.
+constexpr uint64_t kBackupReadLimit = 16u << 20;
+constexpr int kFirstListRow = 6;
+constexpr int kLastListRow = 15;
+
+// Writes every bank of the backup to its own file (all or none) and lists them from row 6, the
+// ones past the room told as "and N more".
+void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
+  auto& s = app.screen;
+  const std::vector<platform::Files::PendingFile> outputs = BackupSplitOutputs(bytes, backup, "");
+  s.RestorePage();
+  ui::WriteAt(s, 4, 25, 15, 1, "Filetype: " + BackupText(backup));
+  app.platform.files.WriteAllOrNothing(outputs);
+  const size_t room = static_cast<size_t>(kLastListRow - kFirstListRow + 1);
+  for (size_t i = 0; i < outputs.size() && i < room; ++i) {
+    std::string line = "Generated file: " + platform::Utf8ToCp437(outputs[i].target) + std::string(10, ' ');
+    if (i + 1 == room && outputs.size() > room) line = "and " + std::to_string(outputs.size() - i) + " more";
+    ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, 7, 1, line);
+  }
+  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
+  ui::WaitKey(app.input);
+  s.RestorePage();
+}
+
+}  // namespace
 
 void SplitCombinedBank(App& app) {
   auto& s = app.screen;
@@ -27,7 +58,16 @@ void SplitCombinedBank(App& app) {
     s.RestorePage();
     return;
   }
-  if (files.Length(name) != kCombinedLength) {
+  const uint64_t length = files.Length(name);
+  if (length != kCombinedLength && length <= kBackupReadLimit) {
+    // A synth's full backup splits into one file per bank.
+    const platform::Bytes bytes = files.ReadAll(name);
+    if (const std::optional<Backup> backup = RecogniseBackup(bytes)) {
+      SplitBackup(app, bytes, *backup);
+      return;
+    }
+  }
+  if (length != kCombinedLength) {
     s.RestorePage();
     ui::ShowNotice(s, app.input,
                    {{"You can't split selected file", 9, 22, ui::colour::kCyan, ui::colour::kYellow},
@@ -46,9 +86,7 @@ void SplitCombinedBank(App& app) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
-  ui::WaitKey(app.input);
-  s.RestorePage();
+  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

@@ -15,7 +15,7 @@ void DrawBox(TextScreen& s, const Box& box) {
 }
 
 void ShowNotice(TextScreen& s, platform::Input& input, const Notice& notice) {
-  DrawBox(s, notice.message);
+  if (!notice.message.text.empty()) DrawBox(s, notice.message);
   if (notice.bell) s.Bell();
   DrawBox(s, notice.prompt);
   WaitKey(input);

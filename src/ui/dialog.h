@@ -22,8 +22,8 @@ struct Box {
 
 void DrawBox(platform::TextScreen& s, const Box& box);
 
-// A message, then its "Hit a key to continue" box, a bell when asked, one key, and (unless
-// told otherwise) the saved page back.
+// A message (none when its text is empty: the screen above says it), then its "Hit a key to
+// continue" box, a bell when asked, one key, and (unless told otherwise) the saved page back.
 struct Notice {
   Box message;
   Box prompt;

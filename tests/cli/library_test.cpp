@@ -67,6 +67,18 @@ TEST(CliLibrary, ListTellsEverySoundWithItsReferencesAndMarks) {
   ASSERT_EQ(members.size(), 4u) << r.out.substr(0, 400);
   EXPECT_NE(members[1].second.find(R"({"role":"B","kind":"expansion wave","bank":null,"number":367,)"), std::string::npos);
 
+  // Usage errors with --json still give the subcommand's object.
+  r = RunCli({"list", "--json"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(R"("status":2)"), std::string::npos) << r.out;
+  r = RunCli({"copy", "bank.syx", "patch:1", "--json"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(R"("changes":[],"written":false,"status":2)"), std::string::npos) << r.out;
+  // A file name that holds a control sequence is shown escaped.
+  fixtures::WriteBytes("bad\x1b[2Jname.syx", Bytes{'h', 'i'});
+  r = RunCli({"list", "bad\x1b[2Jname.syx"});
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+
   fixtures::WriteBytes("notes.txt", Bytes{'h', 'i'});
   EXPECT_EQ(RunCli({"list", "notes.txt"}).status, 3);
   EXPECT_EQ(RunCli({"list", "missing.syx"}).status, 1);
@@ -414,6 +426,49 @@ TEST(CliLibrary, SoftwareRamFilesAreListedAndRewrittenInTheirOwnForm) {
 
   fixtures::WriteBytes("short.wsram", Bytes(ram.begin(), ram.end() - 1));
   EXPECT_EQ(RunCli({"list", "short.wsram"}).status, 3);
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliBackup, SplitWritesOneFilePerBankAndACombinedBankSplitsAsBefore) {
+  WorkDir dir;
+  const Bytes backup = fixtures::FullBackup();
+  fixtures::WriteBytes("backup.syx", backup);
+  std::filesystem::create_directory("parts");
+  CliResult r = RunCli({"split", "backup.syx", "-C", "parts"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Filetype: Full backup, 9 messages\n"
+            "Generated file: parts/perf-ram1.syx\nGenerated file: parts/perf-ram2.syx\n"
+            "Generated file: parts/patch-ram1.syx\nGenerated file: parts/patch-ram2.syx\n"
+            "Generated file: parts/seq-ram1.syx\nGenerated file: parts/multi.syx\n"
+            "Generated file: parts/scales.syx\nGenerated file: parts/map.syx\nGenerated file: parts/global.syx\n");
+  // The files put back together in the backup's order are the backup.
+  Bytes joined;
+  for (const char* name : {"perf-ram1", "perf-ram2", "patch-ram1", "patch-ram2", "seq-ram1", "multi", "scales", "map",
+                           "global"}) {
+    const Bytes part = fixtures::ReadBytes(std::string("parts/") + name + ".syx");
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(joined, backup);
+  EXPECT_EQ(RunCli({"analyse", "parts/patch-ram2.syx"}).status, 0);
+  EXPECT_NE(RunCli({"list", "parts/patch-ram2.syx"}).out.find("RAM2:patch:0   PATCH2 01"), std::string::npos);
+
+  r = RunCli({"split", "backup.syx", "-C", "parts", "--json"});
+  EXPECT_NE(r.out.find(R"("order":null,"fileType":"Full backup, 9 messages","parts":[{"part":"perf-ram1","file":"parts/perf-ram1.syx","offset":0,"length":18108,"sound":true})"),
+            std::string::npos)
+      << r.out;
+
+  fixtures::WriteBytes("combined.syx", fixtures::LibraryCombined());
+  r = RunCli({"split", "combined.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Generated file: %patch%.syx\n"), std::string::npos);
+  fixtures::WriteBytes("junk.syx", Bytes(100, 0xF7));
+  EXPECT_EQ(RunCli({"split", "junk.syx"}).status, 3);
 }
 
 }  // namespace

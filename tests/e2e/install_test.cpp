@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "fixtures/wavestation.h"
 #include "support/child_process.h"
 #include "support/pty_terminal.h"
 #include "support/sim_app.h"
@@ -67,6 +68,26 @@ TEST_P(FirstRunFromEmptyHome, InstalledWithCmake) {
   ExpectFirstRun(prefix.Path() / "bin");
 }
 
+// The command line finds the installed templates by the same rule, with no configuration anywhere.
+TEST(InstalledCommandLine, ConvertTakesTheInstalledTemplate) {
+  TempDir prefix;
+  TempDir work;
+  Child install("cmake", {"--install", BANKWRIGHT_BUILD_DIR, "--prefix", prefix.Path().string()});
+  ASSERT_EQ(install.Wait(60s).status, 0);
+  fixtures::WriteBytes(work.Path() / "P.SYX", fixtures::SyxFile(banks::BankType::Patch));
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", (work.Path() / "none").c_str(), 1);
+  Child convert((prefix.Path() / "bin" / "bankwright").string(),
+                {"convert", (work.Path() / "P.SYX").string(), "-o", (work.Path() / "P.SX").string(), "--json"});
+  const ChildResult r = convert.Wait(30s);
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string installed = (prefix.Path() / "share" / "bankwright" / "PTC.C").string();
+  EXPECT_NE(r.out.find("\"template\":\"" + installed + "\""), std::string::npos) << r.out;
+  EXPECT_EQ(fs::file_size(work.Path() / "P.SX"), 30446u);
+}
+
 // The Debian package unpacked into BANKWRIGHT_PACKAGE_ROOT (`dpkg -x`), as CI does.
 TEST_P(FirstRunFromEmptyHome, DebianPackage) {
   const char* root = std::getenv("BANKWRIGHT_PACKAGE_ROOT");
@@ -87,8 +108,17 @@ struct HelpCase {
 // Every help text fits 80 columns and names what options take, not the parser's types.
 TEST(Help, FitsEightyColumnsWithoutParserTypeNames) {
   std::vector<HelpCase> cases{{SXOUT_BINARY, {"--help"}}, {BANKWRIGHT_BINARY, {"--help"}}};
-  for (const char* sub : {"analyse", "inspect", "convert", "channel", "split", "send", "receive", "ports"})
-    cases.push_back({BANKWRIGHT_BINARY, {sub, "--help"}});
+  // Every subcommand the top help lists: its name starts a line of the Subcommands section.
+  Child top(BANKWRIGHT_BINARY, {"--help"});
+  std::istringstream listed(top.Wait(30s).out);
+  bool inSubcommands = false;
+  for (std::string line; std::getline(listed, line);) {
+    if (line == "Subcommands:") inSubcommands = true;
+    else if (line.empty()) inSubcommands = false;
+    else if (inSubcommands && line.size() > 2 && line[2] != ' ')
+      cases.push_back({BANKWRIGHT_BINARY, {line.substr(2, line.find(' ', 2) - 2), "--help"}});
+  }
+  EXPECT_GE(cases.size(), 10u) << "the top help lists no subcommands";
   for (const HelpCase& c : cases) {
     const std::string what = fs::path(c.program).filename().string() + " " + c.args.front();
     Child child(c.program, c.args);

@@ -1,6 +1,8 @@
 // sxout's options, its errors and its exit status, without a MIDI output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/child_process.h"
 #include "fixtures/wavestation.h"
 
@@ -53,12 +55,28 @@ TEST(Sxout, FileThatCannotBeReadFails) {
   EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
 }
 
+// Errors begin with a blank line, clear of whatever the screen showed before.
 TEST(Sxout, FileWithoutSysexFails) {
   test::TempDir dir;
   test::WriteFile(dir / "TEXT.SYX", "no sysex in here\n");
   const auto r = Sxout({"-s", "-p", "1", dir / "TEXT.SYX"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no SysEx message"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("\nsxout: no SysEx message", 0), 0u) << r.err;
+}
+
+// A file far larger than any dump is refused before it is read, by sxout and by send alike.
+TEST(Sxout, FileTooLargeToSendIsRefused) {
+  test::TempDir dir;
+  test::WriteFile(dir / "HUGE.SYX", "");
+  std::filesystem::resize_file(dir / "HUGE.SYX", (16u << 20) + 1);  // sparse: no time, no disk
+  const auto r = Sxout({"-s", "-p", "1", dir / "HUGE.SYX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("too large to send (16777217 bytes; at most 16777216)"), std::string::npos) << r.err;
+  test::Child send(BANKWRIGHT_BINARY, {"send", dir / "HUGE.SYX"});
+  const auto s = send.Wait(30s);
+  EXPECT_EQ(s.status, 1);
+  EXPECT_NE(s.err.find("bankwright send: "), std::string::npos) << s.err;
+  EXPECT_NE(s.err.find("too large to send"), std::string::npos) << s.err;
 }
 
 TEST(Sxout, MidiOutputThatIsNotThereFails) {

@@ -15,7 +15,7 @@ namespace keys = platform::keys;
 using test::MainText;
 using test::SimApp;
 
-constexpr uint8_t kAltF = 33, kAltS = 31, kAltC = 46, kAltT = 20, kAltN = 49, kF10 = 68;
+constexpr uint8_t kAltF = 33, kAltS = 31, kAltC = 46, kAltT = 20, kAltN = 49, kAltL = 38, kF10 = 68;
 constexpr uint8_t kCtrlC = 3;
 
 struct Shown {
@@ -60,7 +60,7 @@ TEST_P(KeyboardMenu, ShowsTheMenuWithItsHighlightedItem) {
 }
 
 const std::vector<uint8_t> Down{0, keys::kDown}, Up{0, keys::kUp}, Home{0, keys::kHome}, End{0, keys::kEnd},
-    Left{0, keys::kLeft}, Right{0, keys::kRight}, AltF{0, kAltF}, AltS{0, kAltS}, AltC{0, kAltC};
+    Left{0, keys::kLeft}, Right{0, keys::kRight}, AltF{0, kAltF}, AltS{0, kAltS}, AltC{0, kAltC}, AltL{0, kAltL};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyboardMenu,
@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Walk{"SelectLetterSkipsTheMark", {AltS, {'s'}}, 13, 29, 2},
                     Walk{"LetterWithNoItemStays", {AltF, Down, {'q'}}, 1, 18, 2},
                     Walk{"RightGoesToTheNextMenu", {AltF, Down, Right}, 13, 29, 1},
+                    Walk{"AltLOpensLibrary", {AltL}, 37, 18, 1},
                     Walk{"LeftFromFileWrapsToLibrary", {AltF, Left}, 37, 18, 1},
                     Walk{"RightFromConfigureGoesToLibrary", {AltC, Right}, 37, 18, 1},
                     Walk{"RightFromLibraryWrapsToFile", {AltC, Right, Right}, 1, 18, 1}),

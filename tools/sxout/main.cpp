@@ -18,8 +18,9 @@ namespace {
 constexpr const char* kDescription =
     "sxout sends the SysEx messages of a file to a MIDI output, paced at the MIDI wire rate\n"
     "(3125 bytes a second). Each message goes out in pieces of 1024 bytes. Bytes outside the\n"
-    "messages are not sent; a message the file leaves open is closed with F7. Ctrl-C stops the\n"
-    "transfer cleanly: a message already begun is closed with F7.\n\n"
+    "messages are not sent; a message the file leaves open is closed with F7. Ctrl-C (or TERM,\n"
+    "HUP, QUIT) stops the transfer cleanly: a message already begun is closed with F7. An output\n"
+    "that takes nothing for 2 s ends the transfer with status 1.\n\n"
     "  sxout -s -sd 10 -kd 20 -p 1 BANK.SYX\n\n"
     "Exit status: 0 sent, 1 the file or the MIDI output failed, 2 bad options, 130 stopped.";
 

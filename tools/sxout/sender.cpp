@@ -43,7 +43,8 @@ class Progress {
 
 int SendFile(const SendOptions& options) {
   bw::platform::Files files;
-  const uint64_t length = files.Length(options.file);
+  // A missing file is told by the open that reads it.
+  const uint64_t length = files.Exists(options.file) ? files.Length(options.file) : 0;
   if (length > bw::midi::kMaxSendFileBytes) {
     std::fprintf(stderr, "\nsxout: %s\n", bw::midi::TooLargeText(options.file, length).c_str());
     return 1;

@@ -1,0 +1,228 @@
+// Receive SYSEX: a request sent to the synth (or none), what comes back recorded until it falls
+// silent or the user stops it, shown message by message, and saved under a typed name.
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <stdexcept>
+
+#include "banks/references.h"
+#include "banks/sysex.h"
+#include "midi/recorder.h"
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "screens/library_view.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "ui/events.h"
+#include "ui/palette.h"
+
+namespace bw::screens {
+
+namespace {
+
+using banks::RequestKind;
+using namespace ui::colour;
+namespace keys = platform::keys;
+
+struct Ask {
+  const char* text;
+  std::optional<RequestKind> kind;
+};
+
+constexpr Ask kAsks[] = {
+    {"All data                            ", RequestKind::AllData},
+    {"Patch bank                          ", RequestKind::PatchBank},
+    {"Performance bank                    ", RequestKind::PerformanceBank},
+    {"Wave sequence bank                  ", RequestKind::WaveSequenceBank},
+    {"System setup                        ", RequestKind::SystemSetup},
+    {"Multi mode                          ", RequestKind::MultiSet},
+    {"Performance map                     ", RequestKind::PerformanceMap},
+    {"Scales                              ", RequestKind::Scales},
+    {"Nothing, I will send from the synth ", std::nullopt},
+};
+constexpr int kAskCount = static_cast<int>(sizeof kAsks / sizeof kAsks[0]);
+constexpr int kFirstAskRow = 7;  // below the heading box and its shadow
+constexpr int kAskColumn = 22;
+// The typed name runs from column 47 to the last text column of its box, as in Convert.
+constexpr int kNameLength = 25;
+
+void DrawAsk(platform::TextScreen& s, int i, bool highlighted) {
+  ui::WriteAt(s, kFirstAskRow + i, kAskColumn, highlighted ? kLightGrey : kBlack, highlighted ? kBlack : kLightGrey,
+              kAsks[i].text);
+}
+
+// The list of requests: Up/Down and Enter, or a click on one; ESC or the right button leave.
+std::optional<int> ChooseAsk(App& app) {
+  auto& s = app.screen;
+  ui::MessageBox(s, "What shall the synth send?           ", 3, kAskColumn - 2, kLightGrey, kBlack);
+  for (int i = 0; i < kAskCount; ++i) DrawAsk(s, i, i == 0);
+  int at = 0;
+  app.input.ShowPointer();
+  const std::optional<int> chosen = ui::RunEvents(app.input, [&](const ui::Tick& t) -> std::optional<std::optional<int>> {
+    if (t.Left() && t.mouse.column >= kAskColumn && t.mouse.column < kAskColumn + 36 &&
+        t.mouse.row >= kFirstAskRow && t.mouse.row < kFirstAskRow + kAskCount)
+      return t.mouse.row - kFirstAskRow;
+    if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<int>();
+    if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+    if (t.IsKey(keys::kEnter)) return at;
+    int next = at;
+    if (t.IsExtended(keys::kUp)) next = (at + kAskCount - 1) % kAskCount;
+    if (t.IsExtended(keys::kDown)) next = (at + 1) % kAskCount;
+    if (next != at) {
+      DrawAsk(s, at, false);
+      at = next;
+      DrawAsk(s, at, true);
+    }
+    return std::nullopt;
+  });
+  app.input.HidePointer();
+  s.RestorePage();
+  return chosen;
+}
+
+// The memory bank of a bank request, on buttons as Move to Bank has them; nothing on ESC.
+std::optional<uint8_t> ChooseBank(App& app) {
+  auto& s = app.screen;
+  ui::MessageBox(s, "From memory bank:                              ", 9, 14, kBlue, kLightGrey);
+  constexpr uint8_t kBanks[] = {banks::kRam1, banks::kRam2, banks::kRam3, banks::kRom, banks::kCard};
+  static const std::string kWords[] = {" RAM1 ", " RAM2 ", " RAM3 ", " ROM  ", " CARD "};
+  ui::ButtonBox buttons;
+  for (size_t i = 0; i < 5; ++i) {
+    const int column = 12 + 12 * static_cast<int>(i);
+    buttons.buttons.push_back({{kWords[i], 13, column, kBrown, kLightGrey}, 14, column + 1, column + 8, kBanks[i]});
+  }
+  buttons.escape = -1;
+  ui::DrawButtons(s, buttons);
+  app.input.ShowPointer();
+  const int answer = ui::RunButtons(s, app.input, buttons);
+  app.input.HidePointer();
+  s.RestorePage();
+  if (answer < 0) return std::nullopt;
+  return static_cast<uint8_t>(answer);
+}
+
+// The input with what was taken from it before the recording handed out first.
+class ReplayedInput : public midi::MidiInput {
+ public:
+  ReplayedInput(midi::MidiInput& in, std::vector<midi::MidiPiece> first) : in_(in), first_(std::move(first)) {}
+  const std::string& Name() const override { return in_.Name(); }
+  int64_t NowMs() override { return in_.NowMs(); }
+  std::vector<midi::MidiPiece> Take(int waitMs) override {
+    if (first_.empty()) return in_.Take(waitMs);
+    return std::exchange(first_, {});
+  }
+
+ private:
+  midi::MidiInput& in_;
+  std::vector<midi::MidiPiece> first_;
+};
+
+// The channel of the last Wavestation message among what has come, else 1.
+int ChannelOf(const std::vector<midi::MidiPiece>& waiting) {
+  int channel = 1;
+  for (const midi::MidiPiece& piece : waiting)
+    for (size_t i = 0; i + 3 < piece.bytes.size(); ++i)
+      if (piece.bytes[i] == 0xF0 && piece.bytes[i + 1] == 0x42 && (piece.bytes[i + 2] & 0xF0) == 0x30 &&
+          piece.bytes[i + 3] == 0x28)
+        channel = (piece.bytes[i + 2] & 0x0F) + 1;
+  return channel;
+}
+
+std::string Hex(uint8_t b) {
+  static const char* digits = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 15]};
+}
+
+// One line a message, as inspect tells them: type, name, length, checksum verdict or faults.
+std::vector<std::string> MessageLines(const platform::Bytes& bytes) {
+  std::vector<std::string> lines;
+  const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
+  lines.push_back(std::to_string(walk.messages.size()) + " messages, " + std::to_string(bytes.size()) + " bytes");
+  for (size_t i = 0; i < walk.messages.size(); ++i) {
+    const banks::SysexMessage& m = walk.messages[i];
+    std::string line = "#" + std::to_string(i + 1) + "  type " + (m.type ? Hex(*m.type) : std::string("--")) + "  " +
+                       std::to_string(m.length) + " bytes  ";
+    if (m.info) line += std::string(m.info->name) + "  ";
+    const std::vector<std::string> faults = m.Faults();
+    line += faults.empty() ? "checksum " + std::string(banks::ChecksumVerdictText(m.checksum)) : faults.front();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void LibraryReceiveSysex(App& app) {
+  auto& s = app.screen;
+  std::unique_ptr<midi::MidiInput> in;
+  const std::string& inputName = app.state.ports.input;
+  try {
+    if (inputName.empty() || !app.openMidiInput) throw std::runtime_error("no MIDI input is chosen (Configure, MIDI Ports)");
+    in = app.openMidiInput(inputName);
+  } catch (const std::exception& e) {
+    ShowLines(app, {"Receive SYSEX: " + std::string(e.what())});
+    return;
+  }
+  const std::optional<int> ask = ChooseAsk(app);
+  if (!ask) return;
+  const std::optional<RequestKind> kind = kAsks[*ask].kind;
+  uint8_t bank = banks::kRam1;
+  if (kind && (*kind == RequestKind::PatchBank || *kind == RequestKind::PerformanceBank ||
+               *kind == RequestKind::WaveSequenceBank)) {
+    const std::optional<uint8_t> chosen = ChooseBank(app);
+    if (!chosen) return;
+    bank = *chosen;
+  }
+  // What is waiting on the input tells the channel; with a request it came before the asking
+  // and is not part of the answer, without one it is the start of what the synth sends.
+  std::vector<midi::MidiPiece> waiting = in->Take(0);
+  const int channel = ChannelOf(waiting);
+  if (kind) waiting.clear();
+  ReplayedInput input(*in, std::move(waiting));
+  if (kind) {
+    try {
+      if (!app.sendMidi) throw std::runtime_error("no MIDI output is chosen (Configure, MIDI Ports)");
+      app.sendMidi(banks::BuildDumpRequest(*kind, channel, bank));
+    } catch (const std::exception& e) {
+      ShowLines(app, {"Receive SYSEX: the request could not be sent: " + std::string(e.what())});
+      return;
+    }
+  }
+
+  ui::WriteAt(s, 4, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
+  midi::Recorder recorder(input);
+  recorder.progress = [&](size_t bytes, size_t messages) {
+    std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) + " messages";
+    line.resize(60, ' ');
+    ui::WriteAt(s, 6, 10, kYellow, kBlue, line);
+  };
+  recorder.stop = [&] {
+    const std::optional<platform::KeyPress> key = app.input.PollKey();
+    if (key && !key->Extended() && key->code == ui::kCtrlC) return true;
+    return key && !key->Extended() && key->code == keys::kEsc;
+  };
+  const midi::Recording got = recorder.Run(midi::RecordLimits{});
+  s.RestorePage();
+  if (got.bytes.empty()) {
+    ShowLines(app, {"Nothing came from the synth"});
+    return;
+  }
+  std::vector<std::string> lines = MessageLines(got.bytes);
+  if (got.stopped) lines.insert(lines.begin() + 1, "Stopped: what came so far is kept");
+  if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
+  ShowReport(app, lines, 12);
+  ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, 1, 7);
+  ui::WriteAt(s, 15, 46, 14, 1, " ");
+  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+  s.RestorePage();
+  if (typed.empty()) return;
+  // A name without an extension is given .syx, as Extract Single does.
+  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+  platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
+  out.Append(got.bytes);
+  out.Commit();
+  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + shownOutput + std::string(10, ' '));
+  ReportDone(app);
+}
+
+}  // namespace bw::screens

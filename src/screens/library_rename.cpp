@@ -1,0 +1,38 @@
+// Rename Sound: one sound of a bank file given a new name, written in place.
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "screens/library_view.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+void LibraryRenameSound(App& app) {
+  auto& s = app.screen;
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in");
+  if (!doc) return;
+  const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Rename Sound: choose the sound", true);
+  if (!choice) return;
+  banks::HeldBank& bank = *choice->bank;
+  const size_t width = banks::NameWidth(bank.kind);
+  ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, 1, 7);
+  ui::WriteAt(s, 14, 31, 14, 1, " ");
+  const std::string typed = ui::LineEntry(s, app.input, static_cast<int>(width - 1));
+  s.RestorePage();
+  if (typed.empty()) return;
+  const std::string slot = banks::SlotText(bank.kind, bank.bank, choice->number);
+  if (!banks::ValidName(typed, width)) {
+    ShowLines(app, {"'" + typed + "': a " + std::string(banks::SoundKindWord(bank.kind)) + " name is at most " +
+                        std::to_string(width - 1) + " printable ASCII characters"});
+    return;
+  }
+  const std::string old = banks::SoundName(bank.Data(), bank.kind, choice->number);
+  if (!ConfirmLines(app, "Rename Sound in " + doc->shown, {slot + ": \"" + old + "\" renamed \"" + typed + "\""}))
+    return;
+  banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number), width), typed);
+  bank.changed = true;
+  SaveLibraryDocument(app, *doc);
+  ReportDone(app);
+}
+
+}  // namespace bw::screens

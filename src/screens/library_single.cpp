@@ -1,0 +1,97 @@
+// Extract Single and Insert Single: one patch or performance written as a single dump under a
+// typed name, and a single dump's record put into a slot of a bank file.
+#include <filesystem>
+
+#include "banks/records.h"
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "screens/library_view.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+
+namespace bw::screens {
+
+namespace {
+
+// The typed name runs from column 47 to the last text column of its box, as in Convert.
+constexpr int kNameLength = 25;
+
+bool RefuseSequence(App& app, const SoundChoice& choice) {
+  if (choice.bank->kind != banks::SoundKind::WaveSequence) return false;
+  ShowLines(app, {"A wave sequence has no single dump; only patches and performances do"});
+  return true;
+}
+
+// A typed name without an extension is given .syx, as the bank files around it have.
+std::string OutputPath(const std::string& typed) {
+  return std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+}
+
+}  // namespace
+
+void LibraryExtractSingle(App& app) {
+  auto& s = app.screen;
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from");
+  if (!doc) return;
+  const std::optional<SoundChoice> choice =
+      SoundsScreen(app, *doc, "Extract Single: choose the patch or performance", true);
+  if (!choice || RefuseSequence(app, *choice)) return;
+  ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, 1, 7);
+  ui::WriteAt(s, 14, 46, 14, 1, " ");
+  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+  s.RestorePage();
+  if (typed.empty()) return;
+  const std::string shownOutput = OutputPath(typed);
+  const std::string output = platform::Cp437ToUtf8(shownOutput);
+  std::error_code ec;
+  if (output == doc->path || std::filesystem::equivalent(output, doc->path, ec)) {
+    ShowLines(app, {"The output would replace the bank file itself; type another name"});
+    return;
+  }
+  banks::HeldBank& bank = *choice->bank;
+  const uint8_t channelByte = bank.message.header[2];
+  const std::vector<uint8_t> single =
+      banks::BuildSingle(bank.kind, banks::RecordSpan(bank, choice->number), (channelByte & 0x0F) + 1, bank.bank,
+                         static_cast<uint8_t>(choice->number));
+  platform::Files::AtomicFile out(app.platform.files, output);
+  out.Append(single);
+  out.Commit();
+  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + shownOutput + std::string(10, ' '));
+  ReportDone(app);
+}
+
+void LibraryInsertSingle(App& app) {
+  auto& s = app.screen;
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into");
+  if (!doc) return;
+  const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Insert Single: choose the slot to replace", true);
+  if (!choice || RefuseSequence(app, *choice)) return;
+  banks::HeldBank& bank = *choice->bank;
+  app.state.fileFilter = ".syx";
+  ui::WriteAt(s, 5, 25, 7, 1, "Select single dump to insert      ");
+  const std::string singlePath = FileSelector(app, app.state.fileFilter);
+  s.RestorePage();
+  if (singlePath.empty()) return;
+  const std::string shownSingle = platform::Utf8ToCp437(std::filesystem::path(singlePath).filename().string());
+  if (!FitsInMemory(app, singlePath, shownSingle)) return;
+  const banks::SingleRecord single = banks::ReadSingleRecord(app.platform.files.ReadAll(singlePath), bank.kind);
+  if (!single.error.empty()) {
+    ShowLines(app, {shownSingle + ": " + single.error});
+    return;
+  }
+  // The incoming name, read from the record placed into a copy of the bank's data.
+  std::vector<uint8_t> data(bank.Data().begin(), bank.Data().end());
+  std::copy(single.record.begin(), single.record.end(),
+            data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, choice->number)));
+  const std::string slot = banks::SlotText(bank.kind, bank.bank, choice->number);
+  const std::string line = slot + ": \"" + banks::SoundName(bank.Data(), bank.kind, choice->number) +
+                           "\" is replaced by \"" + banks::SoundName(data, bank.kind, choice->number) + "\" from " +
+                           shownSingle;
+  if (!ConfirmLines(app, "Insert Single into " + doc->shown, {line})) return;
+  std::copy(data.begin(), data.end(), bank.Data().begin());
+  bank.changed = true;
+  SaveLibraryDocument(app, *doc);
+  ReportDone(app);
+}
+
+}  // namespace bw::screens

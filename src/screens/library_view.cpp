@@ -1,0 +1,316 @@
+// The Library screens' shared parts: files read into their sound banks, the sounds screen, the
+// report and confirm boxes.
+#include "screens/library_view.h"
+
+#include <algorithm>
+
+#include "app/reference_names.h"
+#include "banks/sound_refs.h"
+#include "banks/sysex.h"
+#include "platform/cp437.h"
+#include "screens/commands.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "ui/events.h"
+#include "ui/palette.h"
+
+namespace bw::screens {
+
+namespace {
+
+using banks::SoundKind;
+using namespace ui::colour;
+namespace keys = platform::keys;
+
+constexpr int kTitleRow = 3;
+constexpr int kBankRow = 4;
+constexpr int kFirstNameRow = 5;
+constexpr int kNameRows = 13;  // 50 performances in four columns
+constexpr int kNameColumns[] = {3, 22, 41, 60};
+constexpr int kCellWidth = 18;  // "NN " and the 15-character name
+constexpr int kSummaryRow = 18;
+constexpr int kFirstRefRow = 19;
+constexpr int kRefRows = 5;
+constexpr int kRefColumns[] = {3, 41};
+constexpr int kRefWidth = 37;
+constexpr int kHelpRow = 25;
+constexpr std::string_view kShadow = "\xDB";
+constexpr int kInnerFirst = 2;
+constexpr int kInnerWidth = 78;
+constexpr int kBoxTextWidth = 72;  // the report box's text, columns 5 to 76
+
+std::string Fit(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+int CellRow(int n) { return kFirstNameRow + n % kNameRows; }
+int CellColumn(int n) { return kNameColumns[n / kNameRows]; }
+
+std::optional<int> SoundAt(int row, int column, int count) {
+  if (row < kFirstNameRow || row >= kFirstNameRow + kNameRows) return std::nullopt;
+  for (int c = 0; c < 4; ++c) {
+    if (column < kNameColumns[c] || column >= kNameColumns[c] + kCellWidth) continue;
+    const int n = c * kNameRows + (row - kFirstNameRow);
+    if (n < count) return n;
+  }
+  return std::nullopt;
+}
+
+std::string KindTitle(SoundKind kind) {
+  switch (kind) {
+    case SoundKind::Patch: return "Patch bank";
+    case SoundKind::Performance: return "Performance bank";
+    case SoundKind::WaveSequence: return "Wave sequence bank";
+  }
+  return "";
+}
+
+class SoundsView {
+ public:
+  SoundsView(App& app, LibraryDocument& doc, std::vector<banks::HeldBank*> banks, std::string_view title,
+             bool choosing)
+      : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing) {}
+
+  void DrawAll() {
+    for (int row = kTitleRow; row <= 23; ++row) ui::WriteAt(s_, row, kInnerFirst, kLightGrey, kBlue, std::string(kInnerWidth, ' '));
+    ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, title_);
+    const std::string help = choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
+                                       : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
+    ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(help, 80));
+    const banks::HeldBank& b = Bank();
+    std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
+    if (banks_.size() > 1) line += "   bank " + std::to_string(bank_ + 1) + " of " + std::to_string(banks_.size());
+    line += "   " + doc_.shown;
+    ui::WriteAt(s_, kBankRow, 3, kYellow, kBlue, Fit(line, 76));
+    for (int n = 0; n < Count(); ++n) DrawCell(n, n == sound_);
+    DrawDetails();
+  }
+
+  std::optional<SoundChoice> Run() {
+    DrawAll();
+    app_.input.ShowPointer();
+    bool leftHeld = false;
+    const auto answer = ui::RunEvents(app_.input, [&](const ui::Tick& t) -> std::optional<std::optional<SoundChoice>> {
+      const bool press = t.Left() && !leftHeld;
+      leftHeld = t.Left();
+      if (press) {
+        if (t.mouse.row == kBankRow) {
+          TurnBank(1);
+          return std::nullopt;
+        }
+        if (auto n = SoundAt(t.mouse.row, t.mouse.column, Count())) {
+          if (*n == sound_ && choosing_) return Chosen();
+          Move(*n);
+          return std::nullopt;
+        }
+      }
+      if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<SoundChoice>();
+      if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+      if (t.IsKey(keys::kEnter) && choosing_) return Chosen();
+      if (t.IsExtended(keys::kUp)) Move(sound_ - 1);
+      if (t.IsExtended(keys::kDown)) Move(sound_ + 1);
+      if (t.IsExtended(keys::kLeft)) Move(sound_ - kNameRows);
+      if (t.IsExtended(keys::kRight)) Move(sound_ + kNameRows);
+      if (t.IsExtended(keys::kHome)) Move(0);
+      if (t.IsExtended(keys::kEnd)) Move(Count() - 1);
+      if (t.IsExtended(keys::kPgDn)) TurnBank(1);
+      if (t.IsExtended(keys::kPgUp)) TurnBank(-1);
+      return std::nullopt;
+    });
+    app_.input.HidePointer();
+    return answer;
+  }
+
+ private:
+  banks::HeldBank& Bank() { return *banks_[bank_]; }
+  int Count() { return banks::SoundCount(Bank().kind); }
+  std::optional<SoundChoice> Chosen() { return SoundChoice{&Bank(), sound_}; }
+
+  void Move(int n) {
+    if (n < 0 || n >= Count() || n == sound_) return;
+    DrawCell(sound_, false);
+    sound_ = n;
+    DrawCell(sound_, true);
+    DrawDetails();
+  }
+
+  void TurnBank(int step) {
+    if (banks_.size() < 2) return;
+    const int count = static_cast<int>(banks_.size());
+    bank_ = static_cast<size_t>((static_cast<int>(bank_) + step + count) % count);
+    sound_ = std::min(sound_, Count() - 1);
+    app_.input.HidePointer();
+    DrawAll();
+    app_.input.ShowPointer();
+  }
+
+  void DrawCell(int n, bool highlighted) {
+    const int fg = highlighted ? kBlue : kLightGrey;
+    const int bg = highlighted ? kLightGrey : kBlue;
+    const std::string number = (n < 10 ? " " : "") + std::to_string(n) + " ";
+    ui::WriteAt(s_, CellRow(n), CellColumn(n), highlighted ? kBlue : kYellow, bg, number);
+    ui::WriteAt(s_, CellRow(n), CellColumn(n) + 3, fg, bg,
+                Fit(banks::SoundName(Bank().Data(), Bank().kind, n), kCellWidth - 3));
+  }
+
+  void DrawDetails() {
+    const banks::HeldBank& b = Bank();
+    const std::string summary = banks::SlotText(b.kind, b.bank, sound_) + "  \"" +
+                                banks::SoundName(b.Data(), b.kind, sound_) + "\"  " + banks::SoundSummary(b, sound_);
+    ui::WriteAt(s_, kSummaryRow, 3, kWhite, kBlue, Fit(summary, 76));
+    std::vector<std::string> cells;
+    for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames(),
+                                                                 banks::Model::Ad))
+      cells.push_back(r.role + ": " + r.text);
+    const size_t room = static_cast<size_t>(kRefRows) * 2;
+    if (cells.size() > room) {
+      const size_t more = cells.size() - (room - 1);
+      cells.resize(room - 1);
+      cells.push_back("and " + std::to_string(more) + " more");
+    }
+    cells.resize(room);
+    for (size_t i = 0; i < room; ++i)
+      ui::WriteAt(s_, kFirstRefRow + static_cast<int>(i % kRefRows), kRefColumns[i / kRefRows], kLightCyan, kBlue,
+                  Fit(cells[i], kRefWidth));
+  }
+
+  App& app_;
+  platform::TextScreen& s_;
+  LibraryDocument& doc_;
+  std::vector<banks::HeldBank*> banks_;
+  std::string title_;
+  bool choosing_;
+  size_t bank_ = 0;
+  int sound_ = 0;
+};
+
+// Rows of a framed box from row 4, text black on light grey, with the message boxes' shadow.
+void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines, int lastRow) {
+  constexpr int kFirst = 4, kLeft = 3, kWidth = kBoxTextWidth;
+  const int room = lastRow - kFirst - 1;
+  std::vector<std::string> shown = lines;
+  if (static_cast<int>(shown.size()) > room) {
+    const size_t more = shown.size() - static_cast<size_t>(room - 1);
+    shown.resize(static_cast<size_t>(room - 1));
+    shown.push_back("and " + std::to_string(more) + " more");
+  }
+  const int bottom = kFirst + static_cast<int>(shown.size()) + 1;
+  const auto frameRow = [&](int row, uint8_t left, uint8_t fill, uint8_t right) {
+    s.SetColours(kBlack, kLightGrey);
+    s.Locate(row, kLeft);
+    s.WriteChar(left);
+    s.WriteChar(fill, kWidth + 2);
+    s.WriteChar(right);
+  };
+  frameRow(kFirst, 218, 196, 191);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const int row = kFirst + 1 + static_cast<int>(i);
+    frameRow(row, 179, ' ', 179);
+    ui::WriteAt(s, row, kLeft + 2, kBlack, kLightGrey, Fit(shown[i], kWidth));
+    ui::WriteAt(s, row, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
+  }
+  frameRow(bottom, 192, 196, 217);
+  ui::WriteAt(s, bottom, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
+  s.Locate(bottom + 1, kLeft + 1);
+  s.WriteChar(219, kWidth + 4);
+}
+
+// Long lines broken at blanks to the box's width, the rest indented.
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
+  constexpr size_t kWidth = kBoxTextWidth;
+  std::vector<std::string> out;
+  for (std::string line : lines) {
+    while (line.size() > kWidth) {
+      size_t cut = line.rfind(' ', kWidth);
+      const bool atBlank = cut != std::string::npos && cut >= 20;
+      if (!atBlank) cut = kWidth;
+      out.push_back(line.substr(0, cut));
+      line = "    " + line.substr(atBlank ? cut + 1 : cut);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ScreenName(const std::string& name) { return name; }
+
+bool FitsInMemory(App& app, const std::string& path, const std::string& shown) {
+  const uint64_t length = app.platform.files.Length(path);
+  if (length <= kLargestLibraryFile) return true;
+  ShowLines(app, {shown + ": too large for the Library (" + std::to_string(length) + " bytes; at most " +
+                  std::to_string(kLargestLibraryFile) + ")"});
+  return false;
+}
+
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt) {
+  auto& s = app.screen;
+  app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
+  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, Fit(std::string(prompt), 34));
+  const std::string path = FileSelector(app, app.state.fileFilter);
+  s.RestorePage();
+  if (path.empty()) return std::nullopt;
+  LibraryDocument doc;
+  doc.path = path;
+  const size_t slash = path.rfind('/');
+  doc.shown = platform::Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!FitsInMemory(app, path, doc.shown)) return std::nullopt;
+  doc.bytes = app.platform.files.ReadAll(path);
+  const size_t start = std::min(banks::SysexStart(app.state.selectedFormat), doc.bytes.size());
+  doc.library = banks::ReadLibrary(doc.bytes, start);
+  if (doc.library.banks.empty()) {
+    ReportNotRecognised(app);
+    return std::nullopt;
+  }
+  return doc;
+}
+
+void SaveLibraryDocument(App& app, LibraryDocument& doc) {
+  for (const banks::HeldBank& b : doc.library.banks) banks::WriteBack(doc.bytes, b);
+  app.platform.files.WriteAllOrNothing({{doc.path, doc.bytes}});
+  for (banks::HeldBank& b : doc.library.banks) b.changed = false;
+}
+
+std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
+                                        std::optional<SoundKind> only) {
+  std::vector<banks::HeldBank*> banks;
+  for (banks::HeldBank& b : doc.library.banks)
+    if (!only || b.kind == *only) banks.push_back(&b);
+  if (banks.empty()) {
+    ShowLines(app, {doc.shown + " holds no " + std::string(banks::SoundKindWord(*only)) + " bank"});
+    return std::nullopt;
+  }
+  app.input.HidePointer();
+  SoundsView view(app, doc, std::move(banks), title, choosing);
+  const std::optional<SoundChoice> choice = view.Run();
+  app.screen.RestorePage();
+  return choice;
+}
+
+bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines) {
+  std::vector<std::string> all{std::string(heading)};
+  for (const std::string& l : Wrapped(lines)) all.push_back(l);
+  DrawLinesBox(app.screen, all, 17);
+  const ui::ButtonBox buttons = ui::OkAbort(false);
+  ui::DrawButtons(app.screen, buttons);
+  app.input.ShowPointer();
+  const bool ok = ui::RunButtons(app.screen, app.input, buttons) == ui::kOk;
+  app.input.HidePointer();
+  app.screen.RestorePage();
+  return ok;
+}
+
+void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
+  DrawLinesBox(app.screen, Wrapped(lines), lastRow);
+}
+
+void ShowLines(App& app, const std::vector<std::string>& lines) {
+  DrawLinesBox(app.screen, Wrapped(lines), 17);
+  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
+  ui::WaitKey(app.input);
+  app.screen.RestorePage();
+}
+
+}  // namespace bw::screens

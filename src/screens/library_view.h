@@ -1,0 +1,59 @@
+// What the Library screens share: a bank file chosen and read with its sounds, the screen of a
+// bank's sounds with what each one plays, and the boxes that report or ask before a write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "banks/library.h"
+#include "banks/sound_edit.h"
+
+namespace bw::screens {
+
+struct LibraryDocument {
+  std::string path;   // as the selector gave it
+  std::string shown;  // the file's name as the screen writes it (code page 437)
+  platform::Bytes bytes;
+  banks::Library library;
+};
+
+// Asks for a bank file of the selected format with the selector, the prompt on row 5. Nothing
+// when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
+// Every changed bank encoded again and the file rewritten through a temporary file, as the
+// command line writes it.
+void SaveLibraryDocument(App& app, LibraryDocument& doc);
+
+struct SoundChoice {
+  banks::HeldBank* bank = nullptr;
+  int number = 0;
+};
+
+// The sounds of one bank at a time in columns as the synth numbers them, the highlighted one's
+// references below. Arrows and a click move the highlight, PgDn/PgUp or a click on the bank line
+// turn to the next bank, ESC or the right button leave (nothing). With choosing, Enter or a
+// click on the highlighted sound gives it. only: show the banks of that kind alone.
+std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
+                                        std::optional<banks::SoundKind> only = std::nullopt);
+
+// A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are
+// told as "and N more".
+bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines);
+// The framed box of lines alone, from row 4 to at most lastRow; the caller asks what follows.
+void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow);
+// A framed box of lines and "Hit a key to continue"; the main screen back after the key.
+void ShowLines(App& app, const std::vector<std::string>& lines);
+
+// A bank file is read whole; one larger than this (far beyond a synth's whole memory) is refused
+// so that the screens stay small whatever file is chosen.
+inline constexpr uint64_t kLargestLibraryFile = 16u << 20;
+// True when the file is small enough; otherwise the refusal has been shown.
+bool FitsInMemory(App& app, const std::string& path, const std::string& shown);
+
+// Names written as the screen shows them: code page 437 as stored.
+std::string ScreenName(const std::string& name);
+
+}  // namespace bw::screens

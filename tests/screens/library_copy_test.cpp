@@ -1,0 +1,238 @@
+// Copy Sound and Rename Sound on the simulated platform: the report before anything is written,
+// exactly the target record and its checksum written, Abort, refusals; by keys and by mouse.
+#include <gtest/gtest.h>
+
+#include "banks/records.h"
+#include "screens/commands.h"
+#include "support/library_sim.h"
+#include "support/screen_expect.h"
+
+namespace bw {
+namespace {
+
+using fixtures::Bytes;
+using test::SimApp;
+namespace keys = platform::keys;
+
+using test::ExpectOnlyChanged;
+using test::kHeader;
+using test::PatchChecksum;
+using test::PatchNibbles;
+using test::Range;
+using test::SoundByKeys;
+using test::SoundByMouse;
+
+class LibraryCopy : public testing::Test {
+ protected:
+  LibraryCopy() {
+    fixtures::WriteBytes(sim.Home("A.SYX"), original);
+    fixtures::WriteBytes(sim.Home("B.SYX"), original);
+  }
+  Bytes A() { return fixtures::ReadBytes(sim.Home("A.SYX")); }
+  Bytes B() { return fixtures::ReadBytes(sim.Home("B.SYX")); }
+
+  SimApp sim;
+  const Bytes original = fixtures::LibraryCombined();
+};
+
+TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 5);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 2);
+  EXPECT_FALSE(sim.Run());
+  const std::vector<std::string> box = {
+      "│ ┌──────────────────────────────────────────────────────────────────────────┐ │",
+      "│ │ Copy RAM1:patch:5 \"PATCH 06\" of A.SYX to RAM1:patch:2 of B.SYX           │█│",
+      "│ │ References whose meaning changes:                                        │█│",
+      "│ │   RAM1:patch:2 of B.SYX A plays RAM1:seq:5: \"WSEQ 06\" in A.SYX, \"WSEQ    │█│",
+      "│ │     06\" in B.SYX                                                         │█│",
+      "│ │   RAM1:perf:2 part 1 plays RAM1:patch:2: \"PATCH 03\" is replaced by       │█│",
+      "│ │     \"PATCH 06\"                                                           │█│",
+      "│ │   RAM1:perf:37 part 1 plays RAM1:patch:2: \"PATCH 03\" is replaced by      │█│",
+      "│ │     \"PATCH 06\"                                                           │█│",
+      "│ └──────────────────────────────────────────────────────────────────────────┘█│",
+      "│  ████████████████████████████████████████████████████████████████████████████│",
+  };
+  std::vector<std::string> want = test::Over(test::MainText(), 4, box);
+  want = test::Over(want, 19, {
+      "│                        ┌──────┐         ┌───────┐                            │",
+      "│                        │  OK  │█        │ Abort │█                           │",
+      "│                        └──────┘█        └───────┘█                           │",
+      "│                         ████████         █████████                           │",
+  });
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), want));
+  std::vector<std::string> colours = test::MainColourSpecs();
+  colours[3] = "71*2 07*76 71*2";
+  for (int row = 5; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*2 07*77 71";
+  colours[12] = "71*2 07*77 71";
+  colours[13] = "71*3 07*76 71";
+  // The OK and Abort buttons as the kit draws them.
+  colours[18] = "71*25 06*8 71*9 06*9 71*29";
+  colours[19] = "71*25 06*2 76*4 06*3 71*8 06*2 76*5 06*3 71*28";
+  colours[20] = "71*25 06*9 71*8 06*10 71*28";
+  colours[21] = "71*26 06*8 71*9 06*9 71*28";
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
+  EXPECT_EQ(A(), original);
+  EXPECT_EQ(B(), original);  // nothing is written before OK
+
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 5);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 2);
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  EXPECT_EQ(A(), original);
+  const Bytes b = B();
+  const size_t record = 2 * banks::kPatchRecordLength;
+  ExpectOnlyChanged(original, b, PatchNibbles(2), record, PatchChecksum());
+  EXPECT_EQ(Range(b, PatchNibbles(2), record), Range(original, PatchNibbles(5), record));
+}
+
+TEST_F(LibraryCopy, TheMouseCopiesTheSameAndAbortOrEscWritesNothing) {
+  test::LibraryItemByMouse(sim, "Copy Sound");
+  test::FileByMouse(sim, 0);
+  SoundByMouse(sim, 5);
+  test::FileByMouse(sim, 1);
+  SoundByMouse(sim, 2);
+  sim.input.Press(20, 45).Release(20, 45);  // Abort
+  EXPECT_FALSE(sim.Run());
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
+  EXPECT_EQ(B(), original);
+
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 5);
+  test::FileByKeys(sim, 1);
+  sim.input.Key(keys::kEsc);  // the target slot never chosen
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(B(), original);
+
+  sim.input = {};
+  test::LibraryItemByMouse(sim, "Copy Sound");
+  test::FileByMouse(sim, 0);
+  SoundByMouse(sim, 5);
+  test::FileByMouse(sim, 1);
+  SoundByMouse(sim, 2);
+  sim.input.Press(20, 28).Release(20, 28);  // OK
+  EXPECT_FALSE(sim.Run());
+  const size_t record = 2 * banks::kPatchRecordLength;
+  EXPECT_EQ(Range(B(), PatchNibbles(2), record), Range(original, PatchNibbles(5), record));
+  ExpectOnlyChanged(original, B(), PatchNibbles(2), record, PatchChecksum());
+}
+
+TEST_F(LibraryCopy, InsideOneFileOnlyThatFileChangesAndNoReferenceMoves) {
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 1);
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 3);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
+            "Copy RAM1:patch:1 \"PATCH 02\" of A.SYX to RAM1:patch:3 of A.SYX          ");
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 37), "References whose meaning changes:");
+  EXPECT_EQ(test::RowText(sim.screen, 7, 5, 76).substr(0, 40), "  RAM1:perf:3 part 1 plays RAM1:patch:3:");
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 1);
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 3);
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(B(), original);
+  const size_t record = 2 * banks::kPatchRecordLength;
+  ExpectOnlyChanged(original, A(), PatchNibbles(3), record, PatchChecksum());
+  EXPECT_EQ(Range(A(), PatchNibbles(3), record), Range(original, PatchNibbles(1), record));
+}
+
+TEST_F(LibraryCopy, AWaveSequenceThatDoesNotFitTheTargetPoolIsRefusedAndNothingIsWritten) {
+  Bytes block = fixtures::LibraryDecoded(banks::BankType::WaveSequence);
+  std::vector<uint16_t> slots, waves;
+  for (uint16_t k = 45; k <= 495; ++k) {
+    slots.push_back(k);
+    waves.push_back(40);
+  }
+  fixtures::PutSequence(block, 20, slots, waves, "FULL");
+  const Bytes full = fixtures::Message(banks::kSequenceBankType, block, 1, true, 0);
+  fixtures::WriteBytes(sim.Home("B.SYX"), full);
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  sim.input.Extended(keys::kPgUp);  // the wave sequence bank, last of the three
+  SoundByKeys(sim, 7);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 21);
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
+            "RAM1:seq:7 \"WSEQ 08\" needs 9 steps, and its bank has 5 free (500 in     ");
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 30), "    all); nothing written ");
+  test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Home("B.SYX")), full);
+}
+
+TEST_F(LibraryCopy, ASequenceIntoARoomyPoolPlaysTheSameWaves) {
+  test::LibraryItemByKeys(sim, "Copy Sound");
+  test::FileByKeys(sim, 0);
+  sim.input.Extended(keys::kPgUp);
+  SoundByKeys(sim, 7);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 30);
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  // Contents of the target shows the copy walking the source's waves.
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Contents");
+  test::FileByKeys(sim, 1);
+  sim.input.Extended(keys::kPgUp).Extended(keys::kEnd).Extended(keys::kUp);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 18, 3, 45), "RAM1:seq:30  \"WSEQ 08\"  9 steps, loop 1-9 o");
+  EXPECT_EQ(test::RowText(sim.screen, 19, 3, 30), "step 1: wave 70 ChromRes    ");
+}
+
+class LibraryRename : public LibraryCopy {};
+
+TEST_F(LibraryRename, ANewNameWritesOnlyTheNameAndItsChecksum) {
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells");
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76), "Rename Sound in A.SYX" + std::string(51, ' '));
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 76), "RAM1:patch:4: \"PATCH 05\" renamed \"Glass Bells\"" + std::string(26, ' '));
+  EXPECT_EQ(A(), original);
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  const size_t nameAt = kHeader + 2 * banks::NameOffset(banks::SoundKind::Patch, 4);
+  ExpectOnlyChanged(original, A(), nameAt, 2 * 16, PatchChecksum());
+  const Bytes a = A();
+  std::string name;
+  for (size_t i = 0; i < 16; ++i) name += static_cast<char>(a[nameAt + 2 * i] | (a[nameAt + 2 * i + 1] << 4));
+  EXPECT_EQ(name, std::string("Glass Bells    ") + '\0');
+}
+
+TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefused) {
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Type("Caf").Key(0x82).Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
+            "'Café': a patch name is at most 15 printable ASCII characters" + std::string(11, ' '));
+  test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(A(), original);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,109 @@
+// Receive SYSEX on a real JACK server: a fake synth answers the screen's request with a dump,
+// which the screen saves byte for byte.
+#include <gtest/gtest.h>
+
+#include <RtMidi.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "fixtures/wavestation.h"
+#include "midi/ports.h"
+#include "screens/commands.h"
+#include "support/jack_server.h"
+#include "support/sim_app.h"
+
+namespace bw {
+namespace {
+
+using fixtures::Bytes;
+
+// The synthesizer's side: a JACK input that keeps what comes and an output it answers on.
+class FakeSynth {
+ public:
+  FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
+    in_.ignoreTypes(false, true, true);
+    in_.setCallback(&FakeSynth::OnMessage, this);
+    in_.openVirtualPort("listen");
+    out_.openVirtualPort("speak");
+  }
+  Bytes Got() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got_;
+  }
+  bool WaitFor(size_t count, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (Got().size() < count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  void Say(const Bytes& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += 256) {
+      out_.sendMessage(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
+    auto* me = static_cast<FakeSynth*>(self);
+    std::lock_guard<std::mutex> lock(me->mutex_);
+    me->got_.insert(me->got_.end(), m->begin(), m->end());
+  }
+  std::mutex mutex_;
+  Bytes got_;
+  RtMidiIn in_;
+  RtMidiOut out_;
+};
+
+// The port of a JACK list whose name holds part, waiting for it to show.
+std::optional<midi::MidiPort> PortNamed(bool inputs, const std::string& part) {
+  for (int i = 0; i < 200; ++i) {
+    for (const midi::MidiPort& p : midi::ListMidiPorts(inputs, "jack"))
+      if (p.name.find(part) != std::string::npos) return p;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+TEST(LibraryReceiveJack, APatchBankAskedForFromTheScreenIsSavedExactly) {
+  test::JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
+  FakeSynth synth;
+  const std::optional<midi::MidiPort> voice = PortNamed(true, "speak");
+  const std::optional<midi::MidiPort> ear = PortNamed(false, "listen");
+  ASSERT_TRUE(voice && ear);
+  const Bytes patches = fixtures::SyxFile(banks::BankType::Patch);
+  auto answering = std::async(std::launch::async, [&] {
+    if (!synth.WaitFor(7, std::chrono::seconds(20))) return false;
+    synth.Say(patches);
+    return true;
+  });
+
+  test::SimApp sim;
+  sim.input.Extended(platform::keys::kDown).Key(platform::keys::kEnter);  // Patch bank
+  sim.input.Extended(platform::keys::kRight).Extended(platform::keys::kRight).Extended(platform::keys::kRight)
+      .Extended(platform::keys::kRight).Key(platform::keys::kEnter);        // CARD
+  for (int i = 0; i < 8; ++i) sim.input.Release(1, 1);
+  sim.input.Line("GOT.SYX");
+  EXPECT_FALSE(sim.RunCommand([&](App& app) {
+    app.state.ports = {ear->name, voice->name};
+    app.openMidiInput = [&](const std::string&) { return midi::OpenMidiInput(*voice); };
+    app.sendMidi = [&](std::span<const uint8_t> m) {
+      std::unique_ptr<midi::MidiOutput> out = midi::OpenMidiOutput(*ear);
+      out->SendMessage(m);
+      out->Flush();
+    };
+    screens::LibraryReceiveSysex(app);
+  }));
+  EXPECT_TRUE(answering.get());
+  EXPECT_EQ(synth.Got(), (Bytes{0xF0, 0x42, 0x30, 0x28, 0x1C, 0x03, 0xF7}));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("GOT.SYX")), patches);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,148 @@
+// Receive SYSEX on the simulated platform and a scripted MIDI input: the request sent, a dump
+// arriving in pieces with real-time bytes between them, what is saved, and the ways it ends.
+#include <gtest/gtest.h>
+
+#include "midi/midi_input.h"
+#include "screens/commands.h"
+#include "support/library_sim.h"
+#include "support/screen_expect.h"
+
+namespace bw {
+namespace {
+
+using fixtures::Bytes;
+using test::SimApp;
+namespace keys = platform::keys;
+
+struct Synth {
+  std::vector<midi::MidiPiece> script;
+  std::vector<Bytes> sent;
+};
+
+// Runs Receive SYSEX with the scripted input and the requests it sends kept.
+bool Receive(SimApp& sim, Synth& synth) {
+  return sim.RunCommand([&](App& app) {
+    app.state.ports.input = "synth";
+    app.openMidiInput = [&](const std::string&) { return std::make_unique<midi::SimMidiInput>(synth.script); };
+    app.sendMidi = [&](std::span<const uint8_t> m) { synth.sent.emplace_back(m.begin(), m.end()); };
+    screens::LibraryReceiveSysex(app);
+  });
+}
+
+// The bytes in three pieces, Active Sensing and a clock between them, a second apart.
+std::vector<midi::MidiPiece> InPieces(const Bytes& message, int64_t from) {
+  const size_t third = message.size() / 3;
+  std::vector<midi::MidiPiece> pieces;
+  pieces.push_back({from, Bytes(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(third))});
+  pieces.push_back({from + 1000, {0xFE}});
+  Bytes middle(message.begin() + static_cast<std::ptrdiff_t>(third), message.begin() + static_cast<std::ptrdiff_t>(2 * third));
+  middle.insert(middle.begin() + 10, 0xF8);
+  pieces.push_back({from + 1500, middle});
+  pieces.push_back({from + 2000, Bytes(message.begin() + static_cast<std::ptrdiff_t>(2 * third), message.end())});
+  return pieces;
+}
+
+TEST(LibraryReceive, APatchBankRequestedByKeysIsSavedWithoutTheRealTimeBytes) {
+  SimApp sim;
+  Synth synth;
+  const Bytes bank = fixtures::LibraryBank(banks::BankType::Patch);
+  // A reply already waiting tells the channel: 5.
+  synth.script = {{0, {0xF0, 0x42, 0x34, 0x28, 0x23, 0xF7}}};
+  for (const midi::MidiPiece& p : InPieces(bank, 100)) synth.script.push_back(p);
+  sim.input.Extended(keys::kDown).Key(keys::kEnter);       // Patch bank
+  sim.input.Extended(keys::kRight).Key(keys::kEnter);      // RAM2
+  // Typed once the recording is over: pointer readings first, which the choosing dialogs take a
+  // few of and the recording none, so the name is not in the keyboard buffer while it records.
+  for (int i = 0; i < 8; ++i) sim.input.Release(1, 1);
+  sim.input.Line("GOT");
+  EXPECT_FALSE(Receive(sim, synth));
+  ASSERT_EQ(synth.sent.size(), 1u);
+  EXPECT_EQ(synth.sent[0], (Bytes{0xF0, 0x42, 0x34, 0x28, 0x1C, 0x01, 0xF7}));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("GOT.syx")), bank);
+  EXPECT_EQ(test::RowText(sim.screen, 5, 26, 48), "Generated file: GOT.syx");
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+}
+
+TEST(LibraryReceive, WhatCameIsShownMessageByMessageBeforeTheName) {
+  SimApp sim;
+  Synth synth;
+  Bytes two = fixtures::LibraryBank(banks::BankType::Performance);
+  Bytes broken = fixtures::LibraryBank(banks::BankType::Patch);
+  broken[100] ^= 0x01;  // a wrong checksum
+  two.insert(two.end(), broken.begin(), broken.end());
+  synth.script = InPieces(two, 0);
+  for (int i = 0; i < 8; ++i) sim.input.Extended(keys::kDown);  // nothing asked for
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(Receive(sim, synth));
+  EXPECT_TRUE(synth.sent.empty());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 40), "2 messages, 47936 bytes             ");
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 76).substr(0, 24), "#1  type 4D  18108 bytes");
+  EXPECT_EQ(test::RowText(sim.screen, 7, 5, 76).substr(0, 24), "#2  type 4C  29828 bytes");
+  EXPECT_NE(test::RowText(sim.screen, 7, 5, 76).find("checksum"), std::string::npos);
+  EXPECT_EQ(test::RowText(sim.screen, 15, 7, 45), "Insert file name to generate          :");
+}
+
+TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
+  SimApp sim;
+  Synth silent;
+  sim.input.Key(keys::kEnter);  // all data
+  EXPECT_FALSE(Receive(sim, silent));
+  EXPECT_EQ(silent.sent.size(), 1u);
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 31), "Nothing came from the synth");
+  test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(test::Listing(sim.Work()), std::vector<std::string>{});
+
+  SimApp none;
+  EXPECT_FALSE(none.RunCommand([](App& app) { screens::LibraryReceiveSysex(app); }));
+  EXPECT_EQ(test::RowText(none.screen, 5, 5, 66), "Receive SYSEX: no MIDI input is chosen (Configure, MIDI Ports)");
+}
+
+TEST(LibraryReceive, TheMouseChoosesWhatToAskForAndEscLeaves) {
+  SimApp sim;
+  Synth synth;
+  sim.input.Press(14, 30).Release(14, 30);  // "Scales", the eighth row from row 7
+  EXPECT_FALSE(Receive(sim, synth));
+  ASSERT_EQ(synth.sent.size(), 1u);
+  EXPECT_EQ(synth.sent[0][4], 0x08);
+
+  SimApp leaving;
+  Synth unused;
+  leaving.input.Key(keys::kEsc);
+  EXPECT_TRUE(Receive(leaving, unused));
+  EXPECT_TRUE(unused.sent.empty());
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(leaving.screen), test::MainText()));
+}
+
+TEST(LibraryReceive, TheListOfRequestsWithTheHighlightMovedByAKey) {
+  SimApp sim;
+  Synth synth;
+  sim.input.Extended(keys::kDown);
+  EXPECT_FALSE(Receive(sim, synth));
+  const std::vector<std::string> want = test::Over(test::MainText(), 3, {
+      "│                  ┌───────────────────────────────────────┐                   │",
+      "│                  │ What shall the synth send?            │█                  │",
+      "│                  └───────────────────────────────────────┘█                  │",
+      "│                   █████████████████████████████████████████                  │",
+      "│                    All data                                                  │",
+      "│                    Patch bank                                                │",
+      "│                    Performance bank                                          │",
+      "│                    Wave sequence bank                                        │",
+      "│                    System setup                                              │",
+      "│                    Multi mode                                                │",
+      "│                    Performance map                                           │",
+      "│                    Scales                                                    │",
+      "│                    Nothing, I will send from the synth                       │",
+  });
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), want));
+  std::vector<std::string> colours = test::MainColourSpecs();
+  colours[2] = "71*19 07*41 71*20";
+  colours[3] = colours[4] = "71*19 07*42 71*19";
+  colours[5] = "71*20 07*41 71*19";
+  for (int row = 7; row <= 15; ++row) colours[static_cast<size_t>(row - 1)] = "71*21 07*36 71*23";
+  colours[7] = "71*21 70*36 71*23";  // Patch bank highlighted
+  EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
+  EXPECT_TRUE(synth.sent.empty());
+}
+
+}  // namespace
+}  // namespace bw
