@@ -1,13 +1,21 @@
 // Wave sequences inside the 8784-byte block: chains walked by their links, and a sequence
-// taken out of one pool and relinked into another (pure).
+// taken out of one step store and relinked into another (pure).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace bw::banks {
+
+// A file or bank that cannot be read or written as asked; the message says what is wrong.
+class BankFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 constexpr size_t kSequenceHeaderLength = 16;
 constexpr size_t kStepLength = 16;
@@ -39,7 +47,28 @@ struct LooseSequence {
   std::array<uint8_t, kSequenceHeaderLength> header{};
   std::array<uint8_t, 8> name{};
   std::vector<Step> steps;
+  bool operator==(const LooseSequence&) const = default;
 };
+
+// What relinking does with a broken chain. Mend, for banks already held: a walk stops at a
+// link outside the store or at a step seen before in the chain, and a start-mod link or loop
+// link naming no step of the chain becomes the first step or FFFF. Refuse, for outside input
+// being converted: each of those, and a step two chains share, is a BankFault; a start-mod
+// link of 0 stays 0.
+enum class BrokenLinks { Mend, Refuse };
+
+// The one relinking rule, for any step store: slot s at kStepLength * s of `steps`, links
+// naming slots 1..last (`where` names the store in faults). TakeChain walks sequence n from
+// its header's link and gives its header and steps with local links (name left blank);
+// owner[s] is the sequence a slot belongs to (-1 none), kept across the chains of one store
+// so that Refuse sees a shared step. An empty sequence keeps its header, with start-mod 0
+// under Refuse.
+LooseSequence TakeChain(std::span<const uint8_t> header, std::span<const uint8_t> steps, uint16_t last, int n,
+                        std::span<int> owner, BrokenLinks mode, const char* where);
+// Writes seq's header and steps at the given slots (one per step), local links made slots
+// again. An empty sequence gets link 0 and, when given, emptyStartMod.
+void PlaceChain(const LooseSequence& seq, std::span<uint8_t> header, std::span<uint8_t> steps,
+                std::span<const uint16_t> slots, BrokenLinks mode, std::optional<uint16_t> emptyStartMod);
 
 LooseSequence TakeSequence(std::span<const uint8_t> block, int n);
 

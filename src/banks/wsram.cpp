@@ -16,8 +16,6 @@ namespace {
 constexpr uint8_t kMagic[4] = {'W', 'S', 'r', 'a'};
 constexpr size_t kPoolOffset = kStepPoolOffset;
 constexpr size_t kBlockNamesOffset = kSequenceNamesOffset;
-constexpr uint16_t kLoopStart = kLoopStartMark;
-constexpr uint16_t kNoLoop = kNoLoopLink;
 constexpr int kSequences = kSequenceCount;
 constexpr size_t kPerformancesLength = kPerformanceCount * kPerformanceRecordLength;
 constexpr size_t kPatchesLength = kPatchCount * kPatchRecordLength;
@@ -25,109 +23,14 @@ constexpr size_t kPatchesLength = kPatchCount * kPatchRecordLength;
 constexpr size_t kPerformanceRecord = kPerformanceRecordLength;
 constexpr size_t kPatchRecord = kPatchRecordLength;
 
-uint16_t Get16(std::span<const uint8_t> b, size_t at) { return ReadU16(b, at); }
-void Put16(std::span<uint8_t> b, size_t at, uint16_t v) { WriteU16(b, at, v); }
-
 [[noreturn]] void Fail(const std::string& text) { throw BankFault(text); }
 
 std::string SequenceText(int n) { return "wave sequence " + std::to_string(n + 1); }
 
-// Slots of one chain through a step store, from `first` along the forward links. `valid` is
-// the highest slot a link may name; `owner` marks slots already taken by earlier chains.
-std::vector<uint16_t> Walk(std::span<const uint8_t> steps, uint16_t first, uint16_t valid, int n,
-                           std::vector<int>& owner, const char* where) {
-  std::vector<uint16_t> chain;
-  for (uint16_t slot = first; slot != 0;) {
-    if (slot > valid) {
-      Fail(SequenceText(n) + ": link " + std::to_string(slot) + " is outside " + where + " (1-" +
-           std::to_string(valid) + ")");
-    }
-    if (owner[slot] == n) Fail(SequenceText(n) + ": its chain comes back to step slot " + std::to_string(slot));
-    if (owner[slot] >= 0) {
-      Fail(SequenceText(n) + ": step slot " + std::to_string(slot) + " is also in " + SequenceText(owner[slot]));
-    }
-    owner[slot] = n;
-    chain.push_back(slot);
-    slot = Get16(steps, 16 * slot);
-  }
-  return chain;
-}
-
-// The chain position (1-based) of a slot, 0 when the slot is not in the chain.
-uint16_t PositionOf(const std::vector<uint16_t>& chain, uint16_t slot) {
-  auto it = std::find(chain.begin(), chain.end(), slot);
-  return it == chain.end() ? 0 : static_cast<uint16_t>(it - chain.begin() + 1);
-}
-
-// Takes sequence n's header and steps out of a step store, all links made chain positions.
-ChainedSequence Take(std::span<const uint8_t> header, std::span<const uint8_t> steps, uint16_t valid, int n,
-                     std::vector<int>& owner, const char* where) {
-  ChainedSequence seq;
-  std::copy(header.begin(), header.end(), seq.header.begin());
-  const uint16_t link = Get16(header, 0);
-  if (link == 0) {
-    Put16(seq.header, 2, 0);  // derived; an empty sequence's start-mod link means nothing
-    return seq;
-  }
-  const std::vector<uint16_t> chain = Walk(steps, link, valid, n, owner, where);
-  Put16(seq.header, 0, 1);
-  // The start-mod link names a step of the chain; 0 (none) is kept as it is.
-  const uint16_t startMod = Get16(header, 2);
-  const uint16_t startModAt = PositionOf(chain, startMod);
-  if (startModAt == 0 && startMod != 0) {
-    Fail(SequenceText(n) + ": start-mod link " + std::to_string(startMod) + " is not a step of the sequence");
-  }
-  Put16(seq.header, 2, startModAt);
-  for (size_t k = 0; k < chain.size(); ++k) {
-    StepBytes step;
-    std::copy_n(steps.begin() + static_cast<std::ptrdiff_t>(16 * chain[k]), 16, step.begin());
-    Put16(step, 0, k + 1 < chain.size() ? static_cast<uint16_t>(k + 2) : 0);
-    Put16(step, 2, static_cast<uint16_t>(k));
-    const uint16_t loop = Get16(step, 4);
-    if (loop != kLoopStart && loop != kNoLoop) {
-      const uint16_t at = PositionOf(chain, loop);
-      if (at == 0) {
-        Fail(SequenceText(n) + " step " + std::to_string(k + 1) + ": loop link " + std::to_string(loop) +
-             " is not a step of the sequence");
-      }
-      Put16(step, 4, at);
-    }
-    seq.steps.push_back(step);
-  }
-  return seq;
-}
-
-// Writes a sequence's steps at the given slots, its positions turned into those slots.
-void Place(const ChainedSequence& seq, std::span<uint8_t> header, std::span<uint8_t> steps,
-           const std::vector<uint16_t>& slots, uint16_t emptyStartMod) {
-  std::copy(seq.header.begin(), seq.header.end(), header.begin());
-  if (seq.steps.empty()) {
-    Put16(header, 0, 0);
-    Put16(header, 2, emptyStartMod);
-    return;
-  }
-  // Positions come from Take; one outside the chain is refused rather than read past the end.
-  auto slotAt = [&](uint16_t position) {
-    if (position == 0 || position > slots.size()) Fail("a wave sequence link names no step of its chain");
-    return slots[position - 1];
-  };
-  Put16(header, 0, slots[0]);
-  const uint16_t startModAt = Get16(seq.header, 2);
-  Put16(header, 2, startModAt == 0 ? 0 : slotAt(startModAt));
-  for (size_t k = 0; k < seq.steps.size(); ++k) {
-    std::span<uint8_t> step = steps.subspan(16 * slots[k], 16);
-    std::copy(seq.steps[k].begin(), seq.steps[k].end(), step.begin());
-    Put16(step, 0, k + 1 < slots.size() ? slots[k + 1] : 0);
-    Put16(step, 2, k > 0 ? slots[k - 1] : 0);
-    const uint16_t loop = Get16(seq.steps[k], 4);
-    if (loop != kLoopStart && loop != kNoLoop) Put16(step, 4, slotAt(loop));
-  }
-}
-
 // A slot no chain uses: FFFF, then zeros.
 void Filler(std::span<uint8_t> step) {
   std::fill(step.begin(), step.end(), 0);
-  Put16(step, 0, 0xFFFF);
+  WriteU16(step, 0, 0xFFFF);
 }
 
 void CheckLength(std::span<const uint8_t> data, size_t length, const char* what) {
@@ -171,9 +74,9 @@ WsramBank ReadWsram(std::span<const uint8_t> file) {
   for (int n = 0; n < kSequences; ++n) {
     std::span<const uint8_t> area = file.subspan(kWsramAreasOffset + 16 * kWsramAreaSlots * n, 16 * kWsramAreaSlots);
     std::vector<int> owner(kWsramAreaSlots, -1);
-    owner[0] = kSequences;  // the filler slot is in no chain
-    ChainedSequence seq = Take(file.subspan(kWsramHeadersOffset + 16 * n, 16), area,
-                               static_cast<uint16_t>(kWsramMaxSteps), n, owner, "its step area");
+    ChainedSequence seq = TakeChain(file.subspan(kWsramHeadersOffset + 16 * n, 16), area,
+                                    static_cast<uint16_t>(kWsramMaxSteps), n, owner, BrokenLinks::Refuse,
+                                    "its step area");
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(kWsramNamesOffset + 8 * n), 8, seq.name.begin());
     bank.sequences.push_back(std::move(seq));
   }
@@ -205,7 +108,7 @@ std::vector<uint8_t> WriteWsram(const WsramBank& bank) {
     for (size_t slot = 0; slot < kWsramAreaSlots; ++slot) Filler(area.subspan(16 * slot, 16));
     std::vector<uint16_t> slots;
     for (size_t k = 0; k < seq.steps.size(); ++k) slots.push_back(static_cast<uint16_t>(k + 1));
-    Place(seq, all.subspan(kWsramHeadersOffset + 16 * n, 16), area, slots, 1);
+    PlaceChain(seq, all.subspan(kWsramHeadersOffset + 16 * n, 16), area, slots, BrokenLinks::Refuse, 1);
     std::copy(seq.name.begin(), seq.name.end(), out.begin() + static_cast<std::ptrdiff_t>(kWsramNamesOffset + 8 * n));
   }
   return out;
@@ -215,11 +118,10 @@ std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block) {
   CheckLength(block, kSequenceBlockLength, "the wave sequence data");
   std::span<const uint8_t> pool = block.subspan(kPoolOffset, 16 * kPoolSlots);
   std::vector<int> owner(kPoolSlots, -1);
-  owner[0] = kSequences;
   std::vector<ChainedSequence> out;
   for (int n = 0; n < kSequences; ++n) {
-    ChainedSequence seq =
-        Take(block.subspan(16 * n, 16), pool, static_cast<uint16_t>(kPoolMaxSteps), n, owner, "the step pool");
+    ChainedSequence seq = TakeChain(block.subspan(16 * n, 16), pool, static_cast<uint16_t>(kPoolMaxSteps), n, owner,
+                                    BrokenLinks::Refuse, "the step pool");
     std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(kBlockNamesOffset + 8 * n), 8, seq.name.begin());
     out.push_back(std::move(seq));
   }
@@ -247,7 +149,7 @@ std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequenc
     const ChainedSequence& seq = sequences[static_cast<size_t>(n)];
     std::vector<uint16_t> slots;
     for (size_t k = 0; k < seq.steps.size(); ++k) slots.push_back(next++);
-    Place(seq, all.subspan(16 * n, 16), pool, slots, 0);
+    PlaceChain(seq, all.subspan(16 * n, 16), pool, slots, BrokenLinks::Refuse, 0);
     std::copy(seq.name.begin(), seq.name.end(), block.begin() + static_cast<std::ptrdiff_t>(kBlockNamesOffset + 8 * n));
   }
   return block;

@@ -16,12 +16,6 @@
 
 namespace bw::banks {
 
-// A file or bank that cannot be read or written as asked; the message says what is wrong.
-class BankFault : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 constexpr size_t kWsramPerformancesOffset = 16;
 constexpr size_t kWsramPatchesOffset = 9066;
 constexpr size_t kWsramHeadersOffset = 23976;
@@ -33,15 +27,9 @@ constexpr size_t kPoolMaxSteps = kUsableSteps;
 
 using StepBytes = Step;
 
-// One wave sequence apart from any pool. Links are chain positions: header link 1 (0 when
-// empty), forward k+1 or 0, back k-1 or 0; loop links name a position or stay FFFE / FFFF;
-// the start-mod link names a position, 0 when the sequence is empty.
-struct ChainedSequence {
-  std::array<uint8_t, 16> header{};
-  std::array<uint8_t, 8> name{};
-  std::vector<StepBytes> steps;
-  bool operator==(const ChainedSequence&) const = default;
-};
+// One wave sequence apart from any pool, as read with BrokenLinks::Refuse: links are chain
+// positions (header link 1, 0 when empty), the start-mod link a position or 0.
+using ChainedSequence = LooseSequence;
 
 // One bank of each kind: the decoded record data of the 4D and 4C messages and the sequences.
 struct WsramBank {

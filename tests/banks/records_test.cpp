@@ -4,6 +4,7 @@
 #include "banks/records.h"
 #include "banks/step_pool.h"
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 #include "fixtures/wavestation.h"
 
 namespace bw::banks {
@@ -138,6 +139,54 @@ TEST(StepPool, EmptySequenceCopiedFreesTheTargetsSteps) {
   EXPECT_TRUE(PlaceSequence(block, 7, TakeSequence(block, 20)).placed);
   EXPECT_TRUE(WalkChain(block, 7).empty());
   EXPECT_EQ(FreeSteps(block), 500 - 35);
+}
+
+// One broken block, both readings: a held bank is mended so it still plays and copies, a
+// block being converted is refused with the reason.
+TEST(StepPool, BrokenChainsAreMendedWhenHeldAndRefusedWhenConverted) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Bytes&);
+    size_t steps;            // of sequence 8 as mended
+    uint16_t startMod;       // its local start-mod link
+    uint16_t lastLoop;       // its last step's local loop link
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"intact", [](Bytes&) {}, 9, 1, 1, nullptr},
+      {"link outside the pool", [](Bytes& b) { WriteU16(b, 16 * 7, 501); }, 0, 0, 0,
+       "wave sequence 8: link 501 is outside the step pool (1-500)"},
+      {"chain back on itself", [](Bytes& b) { WriteU16(b, kStepPoolOffset + kStepLength * 1, 5); }, 9, 1, 1,
+       "wave sequence 8: its chain comes back to step slot 5"},
+      {"step shared with sequence 1", [](Bytes& b) { WriteU16(b, kStepPoolOffset + kStepLength * 43, 9); }, 9, 1, 1,
+       "wave sequence 8: step slot 9 is also in wave sequence 1"},
+      {"start-mod link outside", [](Bytes& b) { WriteU16(b, 16 * 7 + 2, 44); }, 9, 1, 1,
+       "wave sequence 8: start-mod link 44 is not a step of the sequence"},
+      {"loop link outside", [](Bytes& b) { WriteU16(b, kStepPoolOffset + kStepLength * 1 + 4, 44); }, 9, 1,
+       kNoLoopLink, "wave sequence 8 step 9: loop link 44 is not a step of the sequence"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes block = fixtures::LibraryDecoded(fixtures::BankType::WaveSequence);
+    c.spoil(block);
+    const LooseSequence seq = TakeSequence(block, 7);
+    ASSERT_EQ(seq.steps.size(), c.steps);
+    if (c.steps > 0) {
+      EXPECT_EQ(ReadU16(seq.header, 2), c.startMod);
+      EXPECT_EQ(ReadU16(seq.steps.back(), 4), c.lastLoop);
+      // The mended sequence copies into another slot with good links.
+      ASSERT_TRUE(PlaceSequence(block, 20, seq).placed);
+      EXPECT_EQ(TakeSequence(block, 20).steps, seq.steps);
+    }
+    try {
+      const std::vector<LooseSequence> chains = ChainsFromBlock(block);
+      EXPECT_EQ(c.refusal, nullptr) << "accepted";
+      EXPECT_EQ(chains[7], seq);
+    } catch (const BankFault& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), c.refusal);
+    }
+  }
 }
 
 }  // namespace
