@@ -1,7 +1,6 @@
 // Change MIDI channel: rewrites the channel byte at offset 2 of a raw bank file in place.
 #include "banks/channel_entry.h"
 #include "screens/commands.h"
-#include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"

@@ -4,7 +4,6 @@
 #include "banks/wsram.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
-#include "screens/commands.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "ui/dialog.h"

@@ -4,7 +4,6 @@
 
 #include "screens/commands.h"
 #include "platform/cp437.h"
-#include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"

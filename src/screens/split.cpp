@@ -5,7 +5,6 @@
 #include "banks/bank_copy.h"
 #include "platform/cp437.h"
 #include "banks/split_plan.h"
-#include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
