@@ -4,9 +4,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <exception>
+#include <iostream>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
+#include "midi/interrupt.h"
 #include "midi/midi_errors.h"
 
 namespace bw::midi {
@@ -50,13 +58,101 @@ MidiBackend* Load() {
                         (why.empty() ? " (not found beside the program)" : ": " + why));
 }
 
+// How long listing or opening a port may take. A MIDI system answers in milliseconds; a JACK
+// server that has stopped (frozen, or a machine under a debugger) never answers, and the MIDI
+// libraries wait for it without a bound of their own.
+constexpr auto kAnswerBound = std::chrono::seconds(10);
+
+// Runs work on a thread of its own and waits for it up to the bound, or until Ctrl-C when that is
+// being watched. A call that never comes back is left behind on its thread, which owns all it
+// touches, so the program can go on and say why.
+template <typename T, typename Work>
+T AnswerWithin(const std::string& what, Work work) {
+  struct State {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool finished = false;
+  };
+  auto state = std::make_shared<State>();
+  // The module keeps the libraries' own messages off the screen by taking over std::cerr while
+  // it calls them; a call left behind must not keep it, or the reason given here would vanish.
+  std::streambuf* const errors = std::cerr.rdbuf();
+  const auto giveUp = [errors](const std::string& why) {
+    std::cerr.rdbuf(errors);
+    throw MidiUnavailable(why);
+  };
+  std::thread([state, work = std::move(work)]() mutable {
+    std::optional<T> value;
+    std::exception_ptr error;
+    try {
+      value.emplace(work());
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(state->mutex);
+    state->value = std::move(value);
+    state->error = error;
+    state->finished = true;
+    state->done.notify_all();
+  }).detach();
+  const auto until = std::chrono::steady_clock::now() + kAnswerBound;
+  std::unique_lock lock(state->mutex);
+  while (!state->finished) {
+    if (InterruptGuard::Interrupted()) giveUp("stopped while " + what);
+    if (std::chrono::steady_clock::now() >= until)
+      giveUp("the MIDI system did not answer within " + std::to_string(std::chrono::seconds(kAnswerBound).count()) +
+             " s while " + what + " (is a JACK server stopped?)");
+    state->done.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  if (state->error) std::rethrow_exception(state->error);
+  return std::move(*state->value);
+}
+
+// The module's backend with every call that talks to the MIDI system bounded.
+class BoundedBackend : public MidiBackend {
+ public:
+  explicit BoundedBackend(MidiBackend& inner) : inner_(inner) {}
+  std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
+    using Found = std::pair<std::vector<MidiOutputEntry>, std::vector<std::string>>;
+    Found found = AnswerWithin<Found>("listing the MIDI outputs", [&inner = inner_] {
+      Found f;
+      f.first = inner.FindOutputs(&f.second);
+      return f;
+    });
+    if (unavailable) unavailable->insert(unavailable->end(), found.second.begin(), found.second.end());
+    return std::move(found.first);
+  }
+  std::vector<MidiPort> ListInputs() override {
+    return AnswerWithin<std::vector<MidiPort>>("listing the MIDI inputs", [&inner = inner_] { return inner.ListInputs(); });
+  }
+  std::unique_ptr<RawMidiOutput> OpenOutput(const MidiOutputEntry& entry, const std::string& clientName) override {
+    return AnswerWithin<std::unique_ptr<RawMidiOutput>>(
+        "opening the MIDI output " + entry.name,
+        [&inner = inner_, entry, clientName] { return inner.OpenOutput(entry, clientName); });
+  }
+  std::unique_ptr<MidiInput> OpenInput(const MidiPort& port) override {
+    return AnswerWithin<std::unique_ptr<MidiInput>>("opening the MIDI input " + port.name,
+                                                    [&inner = inner_, port] { return inner.OpenInput(port); });
+  }
+  std::unique_ptr<MidiInput> OpenOwnInput(const std::string& portName, const std::string& api) override {
+    return AnswerWithin<std::unique_ptr<MidiInput>>(
+        "opening a MIDI input", [&inner = inner_, portName, api] { return inner.OpenOwnInput(portName, api); });
+  }
+  std::string ApiWord(int api) override { return inner_.ApiWord(api); }
+
+ private:
+  MidiBackend& inner_;
+};
+
 }  // namespace
 
 MidiBackend& Backend() {
   static std::mutex mutex;
   static MidiBackend* backend = nullptr;
   std::lock_guard lock(mutex);
-  if (backend == nullptr) backend = Load();  // a failed load is tried again next time
+  if (backend == nullptr) backend = new BoundedBackend(*Load());  // a failed load is tried again next time
   return *backend;
 }
 

@@ -271,6 +271,28 @@ TEST(MidiStall, SendStopsWhenTheServerDies) {
   EXPECT_NE(result.err.find(" of 29828 bytes"), std::string::npos) << result.err;
 }
 
+// A server that never answers (stopped before the send begins): the port list gives up after
+// its bound with the reason, and Ctrl-C ends the wait at once.
+TEST(MidiStall, SendGivesUpOnAServerThatNeverAnswers) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  TempDir dir;
+  fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
+  server.Freeze();
+  Child waiting(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  Child stopped(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  stopped.Signal(SIGINT);
+  const auto interrupted = stopped.Wait(std::chrono::seconds(2));
+  EXPECT_FALSE(interrupted.timedOut) << "Ctrl-C did not end the wait";
+  const auto result = waiting.Wait(std::chrono::seconds(20));
+  server.Kill();
+  ASSERT_FALSE(result.timedOut) << "send still waiting 20 s on a server that does not answer";
+  EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
+  EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 10 s"), std::string::npos)
+      << result.err;
+}
+
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {
   FakeSynth synth;
   CliResult r = RunCli({"ports", "--api", "jack", "--json"});
