@@ -72,19 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"Analyse", {"analyse", "@/" + kEscName + ".syx", "@/" + kNewlineName + ".syx"}, "analyse"},
                     NameCase{"InspectMissingFile", {"inspect", "@/" + kNewlineName + "\x1b[31m.syx"}, "inspect"},
                     NameCase{"CopyDone", {"copy", "@/" + kEscName + ".syx", "RAM1:patch:1", "@/" + kEscName + ".syx",
-                                          "RAM1:patch:2"}, "copy"}),
-    kCaseName);
-
-// Faults still open: raw names in convert's and split's "Generated file" lines, and the
-// "bankwright: SUBCOMMAND:" error lines of convert, split and channel. Enable when mended.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Unescaped, HostileNames,
-    testing::Values(
-        NameCase{"ConvertGeneratedFile", {"convert", "@/" + kEscName + ".syx", "-o", "@/" + kEscName + ".sx"}, "convert"},
-        NameCase{"ConvertCreateError", {"convert", "@/" + kEscName + ".syx", "-o", "@/" + kNewlineName + "/x.sx"}, "convert"},
-        NameCase{"SplitGeneratedFiles", {"split", "@/" + kNewlineName + ".syx", "-C", "@/d" + kEscName}, "split"},
-        NameCase{"SplitMissingFile", {"split", "@/" + kNewlineName + "\x1b[31m.syx"}, "split"},
-        NameCase{"ChannelMissingFile", {"channel", "@/" + kNewlineName + "\x1b[31m.syx", "3"}, "channel"}),
+                                          "RAM1:patch:2"}, "copy"},
+                    NameCase{"ConvertGeneratedFile", {"convert", "@/" + kEscName + ".syx", "-o", "@/" + kEscName + ".sx"}, "convert"},
+                    NameCase{"ConvertCreateError", {"convert", "@/" + kEscName + ".syx", "-o", "@/" + kNewlineName + "/x.sx"}, "convert"},
+                    NameCase{"SplitGeneratedFiles", {"split", "@/" + kNewlineName + ".syx", "-C", "@/d" + kEscName}, "split"},
+                    NameCase{"SplitMissingFile", {"split", "@/" + kNewlineName + "\x1b[31m.syx"}, "split"},
+                    NameCase{"ChannelMissingFile", {"channel", "@/" + kNewlineName + "\x1b[31m.syx", "3"}, "channel"}),
     kCaseName);
 
 // Faults still open in sxout; enable when mended.
