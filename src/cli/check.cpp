@@ -51,7 +51,7 @@ int Run(const CheckOptions& opt, Context& context) {
     }
     status = std::max(status, fileStatus);
     if (opt.json)
-      context.out << JsonObject().Add("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
+      context.out << JsonObject().AddName("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
                   << "\n";
   }
   return status;

@@ -94,9 +94,9 @@ int Run(const CopyOptions& opt, Context& context) {
     JsonArray changes;
     for (const std::string& c : report.changes) changes.Add(c);
     context.out << JsonObject()
-                       .Add("source", opt.source)
+                       .AddName("source", opt.source)
                        .Add("sourceSlot", opt.sourceSlot)
-                       .Add("target", opt.target)
+                       .AddName("target", opt.target)
                        .Add("targetSlot", opt.targetSlot)
                        .Add("swap", opt.swap)
                        .Add("dryRun", opt.dryRun)

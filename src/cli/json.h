@@ -34,6 +34,11 @@ class JsonObject {
   JsonObject& Add(std::string_view key, bool value);
   JsonObject& Add(std::string_view key, double value);
   JsonObject& AddNull(std::string_view key);
+  // A file name: with key+"Bytes" (its exact bytes) behind it when it is not valid UTF-8.
+  JsonObject& AddName(std::string_view key, std::string_view name) {
+    cli::AddName(value_, std::string(key), name);
+    return *this;
+  }
   // json is JSON text made by Text() of another builder.
   JsonObject& AddRaw(std::string_view key, std::string_view json);
   JsonObject& AddValue(std::string_view key, Json value);

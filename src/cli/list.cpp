@@ -81,7 +81,7 @@ int Run(const ListOptions& opt, Context& context) {
     }
     status = WorseStatus(status, fileStatus);
     if (opt.json)
-      context.out << JsonObject().Add("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
+      context.out << JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
                   << "\n";
   }
   return status;

@@ -7,10 +7,29 @@
 
 namespace bw::cli {
 
+namespace {
+
+// No source of these moves is larger than a full backup; a bigger file is refused by its
+// length before anything is read, so a huge or sparse file is never held in memory.
+constexpr uint64_t kLargestSource = 16u << 20;
+
+platform::Bytes ReadSource(platform::Files& files, const std::string& path, bool softwareRam) {
+  const uint64_t length = files.Length(path);
+  if (softwareRam && length != banks::kWsramLength)
+    throw banks::BankFault("a software RAM file is " + std::to_string(banks::kWsramLength) + " bytes long, this one " +
+                           std::to_string(length));
+  if (length > kLargestSource)
+    throw banks::BankFault(path + " is too large to hold a bank (" + std::to_string(length) + " bytes; at most " +
+                           std::to_string(kLargestSource) + ")");
+  return files.ReadAll(path);
+}
+
+}  // namespace
+
 banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob& job) {
   banks::BankMove move;
   if (job.direction == banks::ConversionDirection::WsramToSyx) {
-    const platform::Bytes source = files.ReadAll(job.file);
+    const platform::Bytes source = ReadSource(files, job.file, true);
     move = banks::SyxFromWsram(source, job.bank.value_or(0), job.channel);
   } else {
     // Each kind from its own file when named, else from FILE; a file named twice is read once.
@@ -19,7 +38,7 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
     auto bytesOf = [&](const std::string& path) -> const platform::Bytes& {
       for (const auto& [p, b] : read)
         if (p == path) return b;
-      read.emplace_back(path, files.ReadAll(path));
+      read.emplace_back(path, ReadSource(files, path, false));
       return read.back().second;
     };
     const std::string perfPath = job.perf.empty() ? job.file : job.perf;

@@ -95,6 +95,17 @@ TEST(CliNames, NeverReachTheTerminalRaw) {
     auto first = nlohmann::json::parse(Lines(json.out).at(0));
     EXPECT_EQ(first["fileBytes"], "651b5d323b50574e4544071b5b33316d0a78ff2e737978");
   }
+  // The sound subcommands give the exact bytes too, so a script can reopen the file.
+  const std::string bytes = "651b5d323b50574e4544071b5b33316d0a78ff2e737978";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"list", "--json", name}, {"check", "--json", "--model", "ad", name},
+           {"copy", "--json", "--dry-run", name, "patch:1", name, "patch:2"}}) {
+    SCOPED_TRACE(args[0]);
+    CliResult r = RunCli(args);
+    ExpectStrictJsonLines(r.out);
+    auto line = nlohmann::json::parse(Lines(r.out).at(0));
+    EXPECT_EQ(line[args[0] == "copy" ? "sourceBytes" : "fileBytes"], bytes) << r.out;
+  }
 }
 
 // Every error line begins "bankwright SUBCOMMAND:", the parser's too, and with --json a usage

@@ -76,6 +76,11 @@ TEST(CliSoftwareRam, RefusalsWriteNothing) {
   const Bytes ram2 = banks::SyxFromWsram(fixtures::WsramFile(), 1, 1).bytes;
   backup.insert(backup.end(), ram2.begin(), ram2.end());
   fixtures::WriteBytes(work / "backup.syx", backup);
+  // Sparse files of 5 GiB, refused by their length before anything is read.
+  for (const char* name : {"huge.wsram", "huge.syx"}) {
+    fixtures::WriteBytes(work / name, fixtures::BankData(BankType::Patch));
+    std::filesystem::resize_file(work / name, 5ull << 30);
+  }
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -91,6 +96,8 @@ TEST(CliSoftwareRam, RefusalsWriteNothing) {
       {{"convert", "patch.syx", "-o", "out.sx", "--bank", "ram1"}, 2, "--bank and --channel are for"},
       {{"convert", "--perf", "patch.syx", "-o", "out.wsram"}, 2, "all three of --perf, --patch and --seq"},
       {{"convert", "backup.syx", "-o", "out.wsram"}, 3, "choose one with --bank"},
+      {{"convert", "huge.wsram", "-o", "out.syx"}, 3, "155820 bytes long, this one 5368709120"},
+      {{"convert", "huge.syx", "-o", "out.wsram"}, 3, "too large to hold a bank"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[3]);

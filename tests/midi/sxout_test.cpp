@@ -55,13 +55,17 @@ TEST(Sxout, FileThatCannotBeReadFails) {
   EXPECT_NE(r.err.find("No such file"), std::string::npos) << r.err;
 }
 
-// Errors begin with a blank line, clear of whatever the screen showed before.
-TEST(Sxout, FileWithoutSysexFails) {
+// Errors are one line each, with no blank line before them; an empty port name is a usage error,
+// since it would match every port.
+TEST(Sxout, FileWithoutSysexFailsAndAnEmptyPortIsAUsageError) {
   test::TempDir dir;
   test::WriteFile(dir / "TEXT.SYX", "no sysex in here\n");
   const auto r = Sxout({"-s", "-p", "1", dir / "TEXT.SYX"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err.rfind("\nsxout: no SysEx message", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("sxout: no SysEx message", 0), 0u) << r.err;
+  const auto empty = Sxout({"-s", "-p", "", dir / "TEXT.SYX"});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err.rfind("sxout: -p needs", 0), 0u) << empty.err;
 }
 
 // A file far larger than any dump is refused before it is read, by sxout and by send alike.

@@ -121,7 +121,7 @@ TEST_P(SxoutStall, StopsAndSaysHowFarItGot) {
   server.Kill();  // a frozen server would hold up the close of this process's receiver
   ASSERT_FALSE(result.timedOut) << "sxout still running 5 s after the output stopped";
   EXPECT_EQ(result.status, 1) << result.err;
-  EXPECT_NE(result.err.find("\nsxout: the MIDI output stopped taking data after "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("sxout: the MIDI output stopped taking data after "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(" of 29828 bytes"), std::string::npos) << result.err;
 }
 

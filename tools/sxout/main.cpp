@@ -44,7 +44,7 @@ int ListOutputs() {
   if (outputs.empty()) {
     std::string reasons;
     for (const auto& reason : why) reasons += (reasons.empty() ? "" : ", ") + reason;
-    std::fprintf(stderr, "\nsxout: no MIDI outputs%s\n", reasons.empty() ? "" : (" (" + reasons + ")").c_str());
+    std::fprintf(stderr, "sxout: no MIDI outputs%s\n", reasons.empty() ? "" : (" (" + reasons + ")").c_str());
   }
   return 0;
 }
@@ -85,21 +85,26 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // An empty name would match every port: the output is named, or left to its default.
+  if (port.empty()) {
+    std::fprintf(stderr, "sxout: -p needs a port number or a part of its name\n");
+    return 2;
+  }
   if (list) return ListOutputs();
   if (file.empty()) {
-    std::fprintf(stderr, "\nsxout: no FILE given (see sxout --help)\n");
+    std::fprintf(stderr, "sxout: no FILE given (see sxout --help)\n");
     return 2;
   }
   if (!send) {
-    std::fprintf(stderr, "\nsxout: nothing sent: -s is needed to send %s\n", file.c_str());
+    std::fprintf(stderr, "sxout: nothing sent: -s is needed to send %s\n", file.c_str());
     return 2;
   }
   try {
     return sxout::SendFile({file, port, sysexDelay, kilobyteDelay});
   } catch (const bw::midi::MidiUnavailable& e) {
-    std::fprintf(stderr, "\nsxout: %s\n", e.what());
+    std::fprintf(stderr, "sxout: %s\n", e.what());
   } catch (const std::system_error& e) {
-    std::fprintf(stderr, "\nsxout: %s\n", e.what());
+    std::fprintf(stderr, "sxout: %s\n", e.what());
   }
   return 1;
 }

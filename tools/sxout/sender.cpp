@@ -46,17 +46,17 @@ int SendFile(const SendOptions& options) {
   // A missing file is told by the open that reads it.
   const uint64_t length = files.Exists(options.file) ? files.Length(options.file) : 0;
   if (length > bw::midi::kMaxSendFileBytes) {
-    std::fprintf(stderr, "\nsxout: %s\n", bw::midi::TooLargeText(options.file, length).c_str());
+    std::fprintf(stderr, "sxout: %s\n", bw::midi::TooLargeText(options.file, length).c_str());
     return 1;
   }
   const bw::midi::SendData data = bw::midi::CollectSysex(files.ReadAll(options.file), 0);
   const size_t messages = data.ends.size();
   if (messages == 0) {
-    std::fprintf(stderr, "\nsxout: no SysEx message in %s\n", options.file.c_str());
+    std::fprintf(stderr, "sxout: no SysEx message in %s\n", options.file.c_str());
     return 1;
   }
   if (data.skippedBytes != 0)
-    std::fprintf(stderr, "\nsxout: %zu bytes outside SysEx messages in %s are not sent\n", data.skippedBytes,
+    std::fprintf(stderr, "sxout: %zu bytes outside SysEx messages in %s are not sent\n", data.skippedBytes,
                  options.file.c_str());
 
   auto output = bw::midi::MidiOutput::Open(options.port, "sxout");
@@ -76,20 +76,20 @@ int SendFile(const SendOptions& options) {
     bw::midi::SendPaced(*output, data, pacing, [&](size_t sent, double) { progress.Show(sent); }, result);
   } catch (const bw::midi::MidiStalled& e) {
     progress.End();
-    std::fprintf(stderr, "\nsxout: %s\n", bw::midi::StalledText(e.taken, data.bytes.size()).c_str());
+    std::fprintf(stderr, "sxout: %s\n", bw::midi::StalledText(e.taken, data.bytes.size()).c_str());
     return 1;
   }
   progress.End();
 
   if (result.sent < data.bytes.size()) {
-    std::fprintf(stderr, "\nsxout: stopped after %zu of %zu bytes%s\n", result.sent, data.bytes.size(),
+    std::fprintf(stderr, "sxout: stopped after %zu of %zu bytes%s\n", result.sent, data.bytes.size(),
                  result.closedWithF7 ? "; the open message was closed with F7" : "");
     return 130;
   }
   std::printf("sxout: sent %zu bytes in %zu message%s to %s\n", data.bytes.size() - data.addedF7, messages,
               messages == 1 ? "" : "s", output->Name().c_str());
   if (data.addedF7 != 0)
-    std::fprintf(stderr, "\nsxout: %zu message%s without F7 closed with F7\n", data.addedF7,
+    std::fprintf(stderr, "sxout: %zu message%s without F7 closed with F7\n", data.addedF7,
                  data.addedF7 == 1 ? "" : "s");
   return 0;
 }
