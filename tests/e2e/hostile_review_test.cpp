@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"ChannelMissingFile", {"channel", "@/" + kNewlineName + "\x1b[31m.syx", "3"}, "channel"}),
     kCaseName);
 
-// Faults still open in sxout; enable when mended.
-TEST(HostileSxout, DISABLED_ErrorsHaveNoLeadingBlankLine) {
+// sxout: an error starts with its name on the first line; an empty port name is a usage error.
+TEST(HostileSxout, ErrorsHaveNoLeadingBlankLine) {
   const auto result = RunProgram(SXOUT_BINARY, {"-s", "/nonexistent/BANK.SYX"});
   EXPECT_EQ(result.status, 1);
   EXPECT_TRUE(result.err.starts_with("sxout: ")) << result.err;
 }
 
-TEST(HostileSxout, DISABLED_AnEmptyPortNameIsAUsageError) {
+TEST(HostileSxout, AnEmptyPortNameIsAUsageError) {
   test::TempDir dir;
   fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(BankType::Patch));
   const auto result = RunProgram(SXOUT_BINARY, {"-p", "", dir / "BANK.SYX"});
