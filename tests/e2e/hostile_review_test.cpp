@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/wavestation.h"
 #include "support/child_process.h"
+#include "support/jack_server.h"
 #include "support/sim_app.h"
 
 namespace bw {
@@ -94,6 +96,32 @@ TEST(HostileSxout, AnEmptyPortNameIsAUsageError) {
   EXPECT_EQ(result.status, 2) << result.err;
   EXPECT_TRUE(result.err.starts_with("sxout: ")) << result.err;
 }
+
+
+// A server that stops answering before the output is open: the sender gives up like one whose
+// output stops in mid-transfer, with exit 1. Fails today (the JACK client open waits for good),
+// so it is disabled; enable when mended.
+class FrozenServerBeforeOpen : public testing::TestWithParam<bool> {};
+
+TEST_P(FrozenServerBeforeOpen, DISABLED_TheSenderGivesUp) {
+  test::JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
+  test::MidiReceiver receiver("bwrx");
+  test::TempDir dir;
+  fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(BankType::GlobalData));
+  server.Freeze();
+  const bool sxout = GetParam();
+  test::Child child(sxout ? SXOUT_BINARY : BANKWRIGHT_BINARY,
+                    sxout ? std::vector<std::string>{"-s", "-p", "bwrx", dir / "BANK.SYX"}
+                          : std::vector<std::string>{"send", "--api", "jack", "--out", "bwrx", dir / "BANK.SYX"});
+  const auto result = child.Wait(8s);
+  server.Kill();  // the receiver of this process cannot close on a frozen server
+  EXPECT_FALSE(result.timedOut) << "still running 8 s after it started";
+  EXPECT_EQ(result.status, 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(JackMidi, FrozenServerBeforeOpen, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Sxout" : "Send"; });
 
 }  // namespace
 }  // namespace bw
