@@ -102,7 +102,11 @@ int main() {
     std::printf("replacing outputs (flushed before rename): ratio %.2f\n", ratio);
 
     const std::string binary = bw::bench::BinaryPath();
+    // Each round writes new outputs, as a loop into a fresh folder does: replacing a file costs a
+    // flush to disk first (so a crash never leaves neither file), which tail's truncation skips;
+    // the in-process figures above show that cost apart.
     auto launchAll = [&] {
+      for (int i = 0; i < kFiles; ++i) std::filesystem::remove(Name(dir.Path(), "PROG", i, "syx"));
       auto start = Clock::now();
       for (int i = 0; i < kFiles; ++i)
         bw::bench::LaunchExpecting({binary, "convert", Name(dir.Path(), "BANK", i, "SX"), "-o", Name(dir.Path(), "PROG", i, "syx")},

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
   // Subcommands run one job and exit; without one the full-screen program starts.
   bw::cli::Context cliContext(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
-  auto subcommands = bw::cli::AddSubcommands(cli, cliContext);
+  auto subcommands = bw::cli::AddSubcommands(cli, cliContext, argc > 1 ? std::string_view(argv[1]) : std::string_view());
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

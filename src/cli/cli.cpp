@@ -3,7 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "cli/subcommand.h"
 
@@ -56,10 +58,17 @@ class SubcommandSet : public Subcommands {
 
 }  // namespace
 
-std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
+std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std::string_view firstArgument) {
+  using Add = Registered (*)(CLI::App&, Context&);
+  static constexpr std::pair<std::string_view, Add> kAll[] = {
+      {"analyse", AddAnalyse}, {"inspect", AddInspect}, {"convert", AddConvert}, {"channel", AddChannel},
+      {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
+      {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
+      {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank}};
+  const bool named = std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == firstArgument; });
   auto set = std::make_unique<SubcommandSet>(context);
-  for (auto add : {AddAnalyse, AddInspect, AddConvert, AddChannel, AddSplit, AddSend, AddReceive, AddPorts, AddList, AddCopy,
-                   AddRename, AddExtract, AddPut, AddCheck, AddDiff, AddRebank}) {
+  for (const auto& [name, add] : kAll) {
+    if (named && name != firstArgument) continue;
     Registered r = add(app, context);
     r.app->fallthrough(false);
     set->list.push_back(std::move(r));
@@ -77,7 +86,7 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context) {
 
 int RunCommandLine(const std::vector<std::string>& args, Context& context) {
   CLI::App app{"Bankwright: Korg Wavestation A/D SysEx bank files.", "bankwright"};
-  auto subcommands = AddSubcommands(app, context);
+  auto subcommands = AddSubcommands(app, context, args.size() > 1 ? std::string_view(args[1]) : std::string_view());
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
   try {

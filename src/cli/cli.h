@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -47,9 +48,9 @@ class Subcommands {
   virtual int ReportParseError(CLI::App& app, const CLI::ParseError& error) = 0;
 };
 
-// Adds analyse, inspect, convert, channel, split, send, receive and ports to app.
-// context must outlive the result.
-std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context);
+// Adds every subcommand to app; when firstArgument names one, only that one, since building a
+// parser for each takes longer than most subcommands' whole work. context must outlive the result.
+std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std::string_view firstArgument = {});
 
 // A whole command line, program name first: parse, then run the subcommand. Without a
 // subcommand it prints the help and gives the usage status.

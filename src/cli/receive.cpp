@@ -249,7 +249,7 @@ Registered AddReceive(CLI::App& app, Context& context) {
       "and writes what came. Exit status: 0 received and every Wavestation message sound, 1 nothing\n"
       "arrived or failure, 2 usage error, 4 received with a bad checksum or broken framing (still\n"
       "written), 130 stopped by Ctrl-C (what came is written).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, [] { return ReceiveReport{}.Fields(); }};
 }
 
 }  // namespace bw::cli

@@ -267,7 +267,7 @@ Registered AddSend(CLI::App& app, Context& context) {
       "completed), 1 failure or no or an error answer, 2 usage error, 3 no Wavestation message,\n"
       "4 faulty messages (nothing sent), 130 stopped by Ctrl-C. Messages of other devices are sent\n"
       "as they stand; with --force a message without its F7 is closed with one.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, [] { return SendReport{}.Fields(); }};
 }
 
 }  // namespace bw::cli

@@ -1,5 +1,5 @@
-// Receive SYSEX on a real JACK server: a fake synth answers the screen's request with a dump,
-// which the screen saves byte for byte.
+// The synth round trip on a real JACK server: a fake synth answers the screen's request with a
+// dump, which the screen saves byte for byte, and answers a bank sent from the screen with 23.
 #include <gtest/gtest.h>
 
 #include <RtMidi.h>
@@ -11,9 +11,11 @@
 
 #include "fixtures/wavestation.h"
 #include "midi/ports.h"
+#include "midi/real_ports.h"
 #include "screens/commands.h"
 #include "support/jack_server.h"
 #include "support/sim_app.h"
+#include "support/transmit_support.h"
 
 namespace bw {
 namespace {
@@ -103,6 +105,37 @@ TEST(LibraryReceiveJack, APatchBankAskedForFromTheScreenIsSavedExactly) {
   EXPECT_TRUE(answering.get());
   EXPECT_EQ(synth.Got(), (Bytes{0xF0, 0x42, 0x30, 0x28, 0x1C, 0x03, 0xF7}));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("GOT.SYX")), patches);
+}
+
+// The internal transmitter sends a patch bank to the synth, which answers 23 once the whole bank
+// has come: the screen says so under the count.
+TEST(InternalTransmitterJack, ShowsTheSynthsAnswerAfterTheBank) {
+  test::JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
+  FakeSynth synth;
+  const std::optional<midi::MidiPort> voice = PortNamed(true, "speak");
+  const std::optional<midi::MidiPort> ear = PortNamed(false, "listen");
+  ASSERT_TRUE(voice && ear);
+  const Bytes patches = fixtures::SyxFile(banks::BankType::Patch);
+  auto answering = std::async(std::launch::async, [&] {
+    if (!synth.WaitFor(patches.size(), std::chrono::seconds(20))) return false;
+    synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
+    return true;
+  });
+
+  test::ConfigValues config;
+  config.sendex = "816\r\n817\r\n1000\r\n0\r\n";
+  test::SimApp sim(config);
+  fixtures::WriteBytes(sim.Work("PATCH.SYX"), patches);
+  test::InstallPorts(sim, midi::MakeRealPorts({ear->name, false, false}, sim.clock));
+  EXPECT_FALSE(sim.RunCommand([&](App& app) {
+    app.state.ports = {ear->name, voice->name};
+    app.openMidiInput = [&](const std::string&) { return midi::OpenMidiInput(*voice); };
+    screens::InternalTransmitter(app, "PATCH.SYX");
+  }));
+  EXPECT_TRUE(answering.get());
+  EXPECT_EQ(synth.Got(), patches);
+  EXPECT_EQ(test::RowText(sim.screen, 14, 22, 51), "The synth reports: data loaded") << test::TextDump(sim.screen);
 }
 
 }  // namespace
