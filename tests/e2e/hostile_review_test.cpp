@@ -98,12 +98,11 @@ TEST(HostileSxout, AnEmptyPortNameIsAUsageError) {
 }
 
 
-// A server that stops answering before the output is open: the sender gives up like one whose
-// output stops in mid-transfer, with exit 1. Fails today (the JACK client open waits for good),
-// so it is disabled; enable when mended.
+// A server that stops answering before the output is open: the sender gives up after the MIDI
+// layer's bound on listing and opening ports, with exit 1 and the reason.
 class FrozenServerBeforeOpen : public testing::TestWithParam<bool> {};
 
-TEST_P(FrozenServerBeforeOpen, DISABLED_TheSenderGivesUp) {
+TEST_P(FrozenServerBeforeOpen, TheSenderGivesUp) {
   test::JackServer server;
   if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
   test::MidiReceiver receiver("bwrx");
@@ -114,10 +113,11 @@ TEST_P(FrozenServerBeforeOpen, DISABLED_TheSenderGivesUp) {
   test::Child child(sxout ? SXOUT_BINARY : BANKWRIGHT_BINARY,
                     sxout ? std::vector<std::string>{"-s", "-p", "bwrx", dir / "BANK.SYX"}
                           : std::vector<std::string>{"send", "--api", "jack", "--out", "bwrx", dir / "BANK.SYX"});
-  const auto result = child.Wait(8s);
+  const auto result = child.Wait(20s);
   server.Kill();  // the receiver of this process cannot close on a frozen server
-  EXPECT_FALSE(result.timedOut) << "still running 8 s after it started";
+  EXPECT_FALSE(result.timedOut) << "still running 20 s after it started";
   EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("the MIDI system did not answer"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(JackMidi, FrozenServerBeforeOpen, testing::Values(false, true),
