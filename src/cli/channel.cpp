@@ -27,30 +27,10 @@ struct ChannelOptions {
   bool json = false;
 };
 
-// What one run found and did; every way out gives the same JSON object.
-struct ChannelReport {
-  std::string file;
-  std::optional<BankType> kind;
-  std::optional<uint8_t> oldByte;
-  std::optional<int> newChannel;
-  std::optional<std::string> rewritten;
-  std::optional<std::string> error;
-
-  std::string Json(int status) const {
-    std::optional<std::string> oldChannel = oldByte ? banks::ChannelText(*oldByte) : std::nullopt;
-    JsonObject o;
-    o.Add("file", file).AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
-    o.AddOptional("oldChannel", oldChannel ? std::optional<int>(std::stoi(*oldChannel)) : std::nullopt);
-    o.AddOptional("oldChannelByte", oldByte ? std::optional<int>(*oldByte) : std::nullopt);
-    o.AddOptional("newChannel", newChannel).AddOptional("rewritten", rewritten);
-    return o.Add("status", status).AddOptional("error", error).Text();
-  }
-};
-
-int Refuse(Context& context, ChannelReport& report, int status, const std::string& text) {
-  context.err << "bankwright channel: " << text << "\n";
-  report.error = text;
-  return status;
+// The members of the JSON object, every one known only as the run goes.
+Json Blank() {
+  return Json{{"file", nullptr},         {"kind", nullptr},       {"oldChannel", nullptr},
+              {"oldChannelByte", nullptr}, {"newChannel", nullptr}, {"rewritten", nullptr}};
 }
 
 // The file a path names in the end, links followed; fails as the file layer does when a link
@@ -63,54 +43,48 @@ std::string RealPath(const std::string& path) {
   return out;
 }
 
-int Change(const ChannelOptions& opt, Context& context, ChannelReport& report) {
+int Change(const ChannelOptions& opt, Report& report) {
+  Context& context = report.context;
+  AddName(report.fields, "file", opt.file);
   FilesRef files(context);
   std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
-  if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
+  if (!channel) return report.Refuse(kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   if (!format || !banks::Format(*format).channel) {
-    return Refuse(context, report, kExitUsage,
-                  opt.file + ": only raw SYX banks carry a channel to change" +
-                      (format ? "" : " (name the format with --format syx)"));
+    return report.Refuse(kExitUsage, opt.file + ": only raw SYX banks carry a channel to change" +
+                                         (format ? "" : " (name the format with --format syx)"));
   }
-  try {
-    // A link is followed: the bank it leads to is rewritten and the link stays.
-    const std::string real = RealPath(opt.file);
-    const uint64_t length = files->Length(real);
-    BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, length);
-    report.kind = type;
-    if (type == BankType::Combined || type == BankType::NotRecognised) {
-      return Refuse(context, report, kExitNotRecognised, opt.file + ": not a recognised single bank; left as it was");
-    }
-    const platform::Bytes bytes = files->ReadAt(real, 0, length);
-    const uint8_t oldByte = bytes.at(kChannelOffset);
-    // The channel bytes are written into the file itself, so its owner, mode, hard links and
-    // every other byte stay as they were.
-    std::vector<std::pair<uint64_t, uint8_t>> patch;
-    for (uint64_t offset : banks::ChannelByteOffsets(type, bytes)) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
-    files->PatchInPlace(real, patch);
-    report.oldByte = oldByte;
-    report.newChannel = *channel;
-    report.rewritten = real;
-    if (!opt.json) {
-      context.out << "File type : " << banks::ShortName(type) << "\n";
-      context.out << "Current MIDI Channel: " << banks::ChannelText(oldByte).value_or("N/A") << "\n";
-      context.out << "New MIDI Channel    : " << *banks::ChannelText(banks::ChannelByteFor(*channel)) << "\n";
-    }
-    return kExitOk;
-  } catch (const std::exception& e) {
-    context.err << "bankwright: channel: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+  // A link is followed: the bank it leads to is rewritten and the link stays.
+  const std::string real = RealPath(opt.file);
+  const uint64_t length = files->Length(real);
+  BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, length);
+  report.fields["kind"] = KindWord(type);
+  if (type == BankType::Combined || type == BankType::NotRecognised) {
+    return report.Refuse(kExitNotRecognised, opt.file + ": not a recognised single bank; left as it was");
   }
+  const platform::Bytes bytes = files->ReadAt(real, 0, length);
+  const uint8_t oldByte = bytes.at(kChannelOffset);
+  // The channel bytes are written into the file itself, so its owner, mode, hard links and
+  // every other byte stay as they were.
+  std::vector<std::pair<uint64_t, uint8_t>> patch;
+  for (uint64_t offset : banks::ChannelByteOffsets(type, bytes)) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
+  files->PatchInPlace(real, patch);
+  const std::optional<std::string> oldChannel = banks::ChannelText(oldByte);
+  report.fields["oldChannel"] = oldChannel ? Json(std::stoi(*oldChannel)) : Json(nullptr);
+  report.fields["oldChannelByte"] = oldByte;
+  report.fields["newChannel"] = *channel;
+  AddName(report.fields, "rewritten", real);
+  if (!opt.json) {
+    context.out << "File type : " << banks::ShortName(type) << "\n";
+    context.out << "Current MIDI Channel: " << banks::ChannelText(oldByte).value_or("N/A") << "\n";
+    context.out << "New MIDI Channel    : " << *banks::ChannelText(banks::ChannelByteFor(*channel)) << "\n";
+  }
+  return kExitOk;
 }
 
 int Run(const ChannelOptions& opt, Context& context) {
-  ChannelReport report;
-  report.file = opt.file;
-  int status = Change(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "channel", opt.json, ReportShape::OneObject, [&](Report& report) { return Change(opt, report); }, Blank());
 }
 
 }  // namespace
@@ -128,7 +102,7 @@ Registered AddChannel(CLI::App& app, Context& context) {
       "Map or Multimode Setup bank) changes, in the file itself: owner, mode and links stay. A link is\n"
       "followed and the file it leads to is rewritten. Exit status: 0 changed, 1 failure, 2 usage\n"
       "error, 3 not a recognised single bank (left as it was).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

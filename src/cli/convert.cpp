@@ -70,7 +70,7 @@ struct ConvertReport {
   std::optional<std::vector<std::string>> outside;
   std::optional<std::string> error;
 
-  std::string Json(int status) const {
+  cli::Json Object(int status) const {
     auto word = [](std::optional<ContainerFormat> f) {
       return f ? std::optional<std::string>(FormatWord(*f)) : std::nullopt;
     };
@@ -88,12 +88,29 @@ struct ConvertReport {
     } else {
       o.AddNull("outside");
     }
-    return o.Add("status", status).AddOptional("error", error).Text();
+    o.Add("status", status).AddOptional("error", error);
+    // Names that are not UTF-8 get their exact bytes beside them.
+    cli::Json object = o.Value();
+    AddName(object, "file", file);
+    AddName(object, "output", output);
+    if (templatePath) AddName(object, "template", *templatePath);
+    return object;
   }
+  std::string Json(int status) const { return JsonLine(Object(status)); }
 };
 
+// The object of a usage error: the same members, none known yet.
+Json Blank() {
+  Json blank = ConvertReport().Object(kExitUsage);
+  blank["file"] = nullptr;
+  blank["output"] = nullptr;
+  blank.erase("status");
+  blank.erase("error");
+  return blank;
+}
+
 int Refuse(Context& context, ConvertReport& report, int status, const std::string& text) {
-  context.err << "bankwright convert: " << text << "\n";
+  context.err << "bankwright convert: " << Escaped(text) << "\n";
   report.error = text;
   return status;
 }
@@ -135,7 +152,7 @@ int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertR
   } catch (const banks::BankFault& e) {
     return Refuse(context, report, kExitNotRecognised, std::string(e.what()) + "; nothing written");
   } catch (const std::exception& e) {
-    context.err << "bankwright: convert: " << ErrorText(e) << "\n";
+    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
     report.error = ErrorText(e);
     return kExitFailure;
   }
@@ -225,12 +242,12 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
     report.outputLength = plan->outputLength;
     if (!opt.json) {
       context.out << banks::FileTypeLine(plan->type) << "\n";
-      if (!templatePath.empty()) context.out << "SX header from " << templatePath << "\n";
-      context.out << "Generated file: " << opt.output << " (" << plan->outputLength << " bytes)\n";
+      if (!templatePath.empty()) context.out << "SX header from " << Escaped(templatePath) << "\n";
+      context.out << "Generated file: " << Escaped(opt.output) << " (" << plan->outputLength << " bytes)\n";
     }
     return kExitOk;
   } catch (const std::exception& e) {
-    context.err << "bankwright: convert: " << ErrorText(e) << "\n";
+    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
     report.error = ErrorText(e);
     return kExitFailure;
   }
@@ -275,7 +292,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
       "an output extension that names the wrong format), 3 not a bank that converts, or a .wsram or\n"
       "its banks that cannot be converted as they are (nothing written).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

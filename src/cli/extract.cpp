@@ -17,6 +17,7 @@ struct ExtractOptions {
   std::string slot;
   std::string output;
   std::string as;
+  bool json = false;
 };
 
 // --as BANK:N: the bank and number the single dump carries.
@@ -31,9 +32,15 @@ std::pair<uint8_t, int> ParseAs(const std::string& text, banks::SoundKind kind) 
   return {*slot->bank, slot->number};
 }
 
+Json Blank() {
+  return Json{{"file", nullptr}, {"slot", nullptr}, {"name", nullptr}, {"output", nullptr}, {"as", nullptr}, {"length", nullptr}};
+}
+
 int Run(const ExtractOptions& opt, Context& context) {
   FilesRef files(context);
-  try {
+  return RunSoundCommand(context, "extract", opt.json, Blank(), [&](Report& report) {
+    AddName(report.fields, "file", opt.file);
+    AddName(report.fields, "output", opt.output);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     if (slot.kind == banks::SoundKind::WaveSequence)
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
@@ -50,13 +57,16 @@ int Run(const ExtractOptions& opt, Context& context) {
     const uint8_t channelByte = source.bank->message.header[2];
     std::vector<uint8_t> single = banks::BuildSingle(slot.kind, record, (channelByte & 0x0F) + 1, bank, static_cast<uint8_t>(number));
     files->WriteAllOrNothing({{opt.output, single}});
-    context.out << source.Text() << " \"" << Printable(banks::SoundName(source.bank->Data(), slot.kind, slot.number))
+    report.fields["slot"] = source.Text();
+    report.fields["name"] = banks::SoundName(source.bank->Data(), slot.kind, slot.number);
+    report.fields["as"] = banks::SlotText(slot.kind, bank, number);
+    report.fields["length"] = single.size();
+    if (!opt.json)
+      context.out << source.Text() << " \"" << Printable(banks::SoundName(source.bank->Data(), slot.kind, slot.number))
                 << "\" written to " << Escaped(opt.output) << " as " << banks::SlotText(slot.kind, bank, number) << " ("
                 << single.size() << " bytes)\n";
     return kExitOk;
-  } catch (const std::exception& e) {
-    return ReportFailure(context, "extract", e);
-  }
+  });
 }
 
 }  // namespace
@@ -68,8 +78,9 @@ Registered AddExtract(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, "[BANK:]patch:N or [BANK:]perf:N")->required();
   sub->add_option("-o,--output", opt->output, "The single dump to write (861 bytes for a patch, 371 for a performance)")->required();
   sub->add_option("--as", opt->as, "BANK:N the dump carries (default: the slot's own)");
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer("Exit status: 0 written, 1 failure, 2 usage error, 3 no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

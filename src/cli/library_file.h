@@ -2,6 +2,7 @@
 // a temporary file, the reference names, and the slot errors they all report.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 #include "banks/names.h"
 #include "banks/sound_refs.h"
 #include "cli/common.h"
+#include "cli/json.h"
 
 namespace bw::cli {
 
@@ -51,6 +53,12 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot);
 
 // The names data file, looked for beside the program once; empty lists when it is missing.
 const banks::ReferenceNames& ReferenceNames();
+
+// Runs a sound subcommand's work on the shared report: a refusal keeps its status, anything
+// else thrown is a failure (1); with --json the object (blank's keys, then status and error) is
+// printed on every way out.
+int RunSoundCommand(Context& context, std::string_view subcommand, bool json, Json blank,
+                    const std::function<int(Report&)>& work);
 
 // "bankwright NAME: text" on err; the status of a refusal, 1 for any other failure.
 int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e);

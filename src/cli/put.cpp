@@ -16,6 +16,7 @@ struct PutOptions {
   std::string file;
   std::string slot;
   std::string single;
+  bool json = false;
 };
 
 // The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
@@ -30,9 +31,13 @@ std::vector<uint8_t> SingleRecord(platform::Files& files, const std::string& pat
   return std::move(single.record);
 }
 
+Json Blank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"single", nullptr}, {"name", nullptr}}; }
+
 int Run(const PutOptions& opt, Context& context) {
   FilesRef files(context);
-  try {
+  return RunSoundCommand(context, "put", opt.json, Blank(), [&](Report& report) {
+    AddName(report.fields, "file", opt.file);
+    AddName(report.fields, "single", opt.single);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     if (slot.kind == banks::SoundKind::WaveSequence)
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
@@ -42,12 +47,13 @@ int Run(const PutOptions& opt, Context& context) {
     std::copy(record.begin(), record.end(), target.bank->Data().begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(slot.kind, slot.number)));
     target.bank->changed = true;
     SaveLibraryFile(*files, file);
-    context.out << target.Text() << " is now \"" << Printable(banks::SoundName(target.bank->Data(), slot.kind, slot.number))
+    report.fields["slot"] = target.Text();
+    report.fields["name"] = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
+    if (!opt.json)
+      context.out << target.Text() << " is now \"" << Printable(banks::SoundName(target.bank->Data(), slot.kind, slot.number))
                 << "\" from " << Escaped(opt.single) << "\n";
     return kExitOk;
-  } catch (const std::exception& e) {
-    return ReportFailure(context, "put", e);
-  }
+  });
 }
 
 }  // namespace
@@ -61,7 +67,8 @@ Registered AddPut(CLI::App& app, Context& context) {
   sub->footer(
       "Exit status: 0 replaced, 1 failure, 2 usage error, 3 not a dump of that kind,\n"
       "4 the single dump has a bad checksum or framing (nothing written).");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

@@ -20,9 +20,14 @@ struct RebankOptions {
   std::string file;
   std::string bank;
   bool keepRefs = false;
+  bool json = false;
 };
 
-int Rebank(const RebankOptions& opt, Context& context) {
+Json Blank() {
+  return Json{{"file", nullptr}, {"from", nullptr}, {"to", nullptr}, {"messages", nullptr}, {"rewritten", nullptr}};
+}
+
+int Rebank(const RebankOptions& opt, Context& context, Report& report) {
   FilesRef files(context);
   const std::optional<uint8_t> target = banks::ParseMemoryBank(opt.bank);
   if (!target || *target == banks::kRom)
@@ -37,17 +42,21 @@ int Rebank(const RebankOptions& opt, Context& context) {
   const uint8_t from = *held.begin();
   const int rewritten = banks::MoveToBank(file.library, *target, opt.keepRefs);
   SaveLibraryFile(*files, file);
-  context.out << Escaped(opt.file) << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
+  report.fields["from"] = banks::BankWord(from);
+  report.fields["to"] = banks::BankWord(*target);
+  report.fields["messages"] = file.library.banks.size();
+  report.fields["rewritten"] = rewritten;
+  if (!opt.json)
+    context.out << Escaped(opt.file) << ": moved from " << banks::BankWord(from) << " to " << banks::BankWord(*target) << ", "
               << file.library.banks.size() << " bank messages, " << rewritten << " references rewritten\n";
   return kExitOk;
 }
 
 int Run(const RebankOptions& opt, Context& context) {
-  try {
-    return Rebank(opt, context);
-  } catch (const std::exception& e) {
-    return ReportFailure(context, "rebank", e);
-  }
+  return RunSoundCommand(context, "rebank", opt.json, Blank(), [&](Report& report) {
+    AddName(report.fields, "file", opt.file);
+    return Rebank(opt, context, report);
+  });
 }
 
 }  // namespace
@@ -59,7 +68,8 @@ Registered AddRebank(CLI::App& app, Context& context) {
   sub->add_option("BANK", opt->bank, "RAM1, RAM2, RAM3 or CARD")->required();
   sub->add_flag("--keep-refs", opt->keepRefs, "Change only the bank bytes of the messages");
   sub->footer("Exit status: 0 moved, 1 failure, 2 usage error, 3 no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -14,27 +15,35 @@ struct RenameOptions {
   std::string file;
   std::string slot;
   std::string name;
+  bool json = false;
 };
+
+Json Blank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"oldName", nullptr}, {"name", nullptr}}; }
 
 int Run(const RenameOptions& opt, Context& context) {
   FilesRef files(context);
-  try {
-    const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
-    const size_t width = banks::NameWidth(slot.kind);
-    if (!banks::ValidName(opt.name, width))
-      throw Refusal(kExitUsage, "'" + opt.name + "': a " + std::string(banks::SoundKindWord(slot.kind)) +
-                                    " name is at most " + std::to_string(width - 1) + " printable ASCII characters");
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    const std::string old = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
-    banks::WriteName(target.bank->Data().subspan(banks::NameOffset(slot.kind, slot.number), width), opt.name);
-    target.bank->changed = true;
-    SaveLibraryFile(*files, file);
-    context.out << target.Text() << ": \"" << Printable(old) << "\" renamed \"" << opt.name << "\"\n";
-    return kExitOk;
-  } catch (const std::exception& e) {
-    return ReportFailure(context, "rename", e);
-  }
+  return RunSoundCommand(context, "rename", opt.json, Blank(), [&](Report& report) {
+        AddName(report.fields, "file", opt.file);
+        {
+          const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
+          const size_t width = banks::NameWidth(slot.kind);
+          if (!banks::ValidName(opt.name, width))
+            throw Refusal(kExitUsage, "'" + opt.name + "': a " + std::string(banks::SoundKindWord(slot.kind)) +
+                                          " name is at most " + std::to_string(width - 1) +
+                                          " printable ASCII characters");
+          LibraryFile file = LoadLibraryFile(*files, opt.file);
+          ResolvedSlot target = ResolveOrRefuse(file, slot);
+          const std::string old = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
+          banks::WriteName(target.bank->Data().subspan(banks::NameOffset(slot.kind, slot.number), width), opt.name);
+          target.bank->changed = true;
+          SaveLibraryFile(*files, file);
+          report.fields["slot"] = target.Text();
+          report.fields["oldName"] = old;
+          report.fields["name"] = opt.name;
+          if (!opt.json) context.out << target.Text() << ": \"" << Printable(old) << "\" renamed \"" << opt.name << "\"\n";
+          return kExitOk;
+        }
+      });
 }
 
 }  // namespace
@@ -45,8 +54,9 @@ Registered AddRename(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
   sub->add_option("SLOT", opt->slot, "[BANK:]KIND:N, KIND patch, perf or seq; BANK RAM1, RAM2, RAM3, ROM, CARD")->required();
   sub->add_option("NAME", opt->name, "At most 15 printable ASCII characters (7 for a wave sequence)")->required();
+  sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer("Exit status: 0 renamed, 1 failure, 2 usage error (a bad slot or name), 3 no Wavestation dump.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

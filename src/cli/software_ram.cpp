@@ -3,6 +3,7 @@
 
 #include "banks/bank_copy.h"
 #include "banks/formats.h"
+#include "cli/common.h"
 
 namespace bw::cli {
 
@@ -65,7 +66,7 @@ void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const ba
         << " outside the file:\n";
     for (const std::string& text : OutsideTexts(move)) out << "  " << text << "\n";
   }
-  out << "Generated file: " << job.output << " (" << move.bytes.size() << " bytes)\n";
+  out << "Generated file: " << Escaped(job.output) << " (" << move.bytes.size() << " bytes)\n";
 }
 
 std::string SoftwareRamContents(const banks::WsramBank& bank) {

@@ -44,37 +44,32 @@ bool PartSound(const platform::Bytes& bytes, SplitPart part) {
          walk.messages[0].type == TypeOf(part);
 }
 
-// What one run found and did; every way out gives the same JSON object.
-struct SplitReport {
-  std::string file;
-  std::optional<int> order;
-  std::optional<std::string> backupText;  // "Full backup, 9 messages" when FILE is one
-  JsonArray parts;
-  std::optional<std::string> error;
+// The members of the JSON object, every one known only as the run goes.
+Json Blank() { return Json{{"file", nullptr}, {"order", nullptr}, {"fileType", nullptr}, {"parts", Json::array()}}; }
 
-  std::string Json(int status) const {
-    JsonObject o;
-    o.Add("file", file).AddOptional("order", order);
-    o.AddOptional("fileType", order ? std::optional<std::string>(banks::FileTypeText(*order)) : backupText);
-    o.AddRaw("parts", parts.Text());
-    return o.Add("status", status).AddOptional("error", error).Text();
-  }
-};
-
-int Refuse(Context& context, SplitReport& report, int status, const std::string& text) {
-  context.err << "bankwright split: " << text << "\n";
-  report.error = text;
-  return status;
+// One written part, in the JSON and the text.
+void ReportPart(Report& report, bool json, const std::string& name, const std::string& path, uint64_t offset,
+                uint64_t length, bool sound, std::string_view fault) {
+  Json part{{"part", name}};
+  AddName(part, "file", path);
+  part["offset"] = offset;
+  part["length"] = length;
+  part["sound"] = sound;
+  report.fields["parts"].push_back(std::move(part));
+  if (json) return;
+  report.context.out << "Generated file: " << Escaped(path) << "\n";
+  if (!sound) report.context.err << "bankwright split: warning: " << Escaped(path) << " " << fault << "\n";
 }
 
 // Largest file looked into for a full backup; a synth's whole memory is far smaller.
 constexpr uint64_t kBackupLimit = 16u << 20;
 
 // A full backup: one file per bank, all or none, each told as a part of its own name.
-int SplitBackup(Context& context, SplitReport& report, bool json, platform::Files& files, const std::string& source,
+int SplitBackup(Report& report, bool json, platform::Files& files, const std::string& source,
                 const platform::Bytes& bytes, const banks::Backup& backup, const std::string& dir) {
-  report.backupText = banks::BackupText(backup);
-  if (!json) context.out << "Filetype: " << *report.backupText << "\n";
+  const std::string text = banks::BackupText(backup);
+  report.fields["fileType"] = text;
+  if (!json) report.context.out << "Filetype: " << text << "\n";
   const std::vector<banks::BackupFile> plan = banks::PlanBackupSplit(backup);
   const std::vector<platform::Files::PendingFile> outputs = banks::BackupSplitOutputs(bytes, backup, dir);
   banks::WriteOutputs(files, source, outputs);
@@ -85,87 +80,60 @@ int SplitBackup(Context& context, SplitReport& report, bool json, platform::File
                                                              [](const banks::SysexMessage& m) { return m.Sound(); });
     if (!sound) status = kExitDamaged;
     const std::string& name = plan[i].name;
-    report.parts.AddRaw(JsonObject()
-                            .Add("part", name.substr(0, name.size() - 4))
-                            .Add("file", outputs[i].target)
-                            .Add("offset", static_cast<uint64_t>(plan[i].segments.front().offset))
-                            .Add("length", static_cast<uint64_t>(plan[i].Length()))
-                            .Add("sound", sound)
-                            .Text());
-    if (!json) {
-      context.out << "Generated file: " << outputs[i].target << "\n";
-      if (!sound) context.err << "bankwright split: warning: " << outputs[i].target << " has a damaged message\n";
-    }
+    ReportPart(report, json, name.substr(0, name.size() - 4), outputs[i].target, plan[i].segments.front().offset,
+               plan[i].Length(), sound, "has a damaged message");
   }
   return status;
 }
 
-int Split(const SplitOptions& opt, Context& context, SplitReport& report) {
+int Split(const SplitOptions& opt, Report& report) {
+  Context& context = report.context;
+  AddName(report.fields, "file", opt.file);
   FilesRef files(context);
   std::optional<ContainerFormat> format = opt.format.empty() ? FormatFromExtension(opt.file) : FormatFromWord(opt.format);
   if (!format || !banks::Format(*format).split) {
-    return Refuse(context, report, kExitUsage,
-                  opt.file + ": only raw SYX combined banks can be split" +
-                      (format ? "" : " (name the format with --format syx)"));
+    return report.Refuse(kExitUsage, opt.file + ": only raw SYX combined banks can be split" +
+                                         (format ? "" : " (name the format with --format syx)"));
   }
-  try {
-    const uint64_t length = files->Length(opt.file);
-    if (length != banks::kCombinedLength) {
-      std::optional<banks::Backup> backup;
-      platform::Bytes bytes;
-      if (length <= kBackupLimit) {
-        bytes = files->ReadAll(opt.file);
-        backup = banks::RecogniseBackup(bytes);
-      }
-      if (!backup)
-        return Refuse(context, report, kExitNotRecognised,
-                      opt.file + ": not a combined bank (" + std::to_string(banks::kCombinedLength) +
-                          " bytes) nor a full backup; nothing written");
-      const std::string dir =
-          opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
-      return SplitBackup(context, report, opt.json, *files, opt.file, bytes, *backup, dir);
+  const std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
+  const uint64_t length = files->Length(opt.file);
+  if (length != banks::kCombinedLength) {
+    std::optional<banks::Backup> backup;
+    platform::Bytes bytes;
+    if (length <= kBackupLimit) {
+      bytes = files->ReadAll(opt.file);
+      backup = banks::RecogniseBackup(bytes);
     }
-    const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
-    const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
-    report.order = order;
-    std::string dir = opt.directory.empty() ? std::string() : opt.directory + (opt.directory.back() == '/' ? "" : "/");
-    int status = kExitOk;
-    if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
-    // All three parts or none; a target that cannot take its part is refused before any is written.
-    const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
-    banks::WriteOutputs(*files, opt.file, outputs);
-    const auto parts = banks::PartsInOrder(order);
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const banks::SplitPartInfo& info = banks::Describe(parts[i]);
-      const std::string& path = outputs[i].target;
-      bool sound = PartSound(outputs[i].bytes, parts[i]);
-      if (!sound) status = kExitDamaged;
-      report.parts.AddRaw(JsonObject()
-                              .Add("part", info.name)
-                              .Add("file", path)
-                              .Add("offset", static_cast<uint64_t>(banks::PartOffset(order, parts[i])))
-                              .Add("length", static_cast<uint64_t>(info.length))
-                              .Add("sound", sound)
-                              .Text());
-      if (!opt.json) {
-        context.out << "Generated file: " << path << "\n";
-        if (!sound) context.err << "bankwright split: warning: " << path << " is not one sound Wavestation bank\n";
-      }
+    if (!backup) {
+      return report.Refuse(kExitNotRecognised, opt.file + ": not a combined bank (" +
+                                                   std::to_string(banks::kCombinedLength) +
+                                                   " bytes) nor a full backup; nothing written");
     }
-    return status;
-  } catch (const std::exception& e) {
-    context.err << "bankwright: split: " << ErrorText(e) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return SplitBackup(report, opt.json, *files, opt.file, bytes, *backup, dir);
   }
+  const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
+  const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
+  report.fields["order"] = order;
+  report.fields["fileType"] = banks::FileTypeText(order);
+  int status = kExitOk;
+  if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
+  // All three parts or none; a target that cannot take its part is refused before any is written.
+  const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
+  banks::WriteOutputs(*files, opt.file, outputs);
+  const auto parts = banks::PartsInOrder(order);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const banks::SplitPartInfo& info = banks::Describe(parts[i]);
+    const bool sound = PartSound(outputs[i].bytes, parts[i]);
+    if (!sound) status = kExitDamaged;
+    ReportPart(report, opt.json, std::string(info.name), outputs[i].target, banks::PartOffset(order, parts[i]),
+               info.length, sound, "is not one sound Wavestation bank");
+  }
+  return status;
 }
 
 int Run(const SplitOptions& opt, Context& context) {
-  SplitReport report;
-  report.file = opt.file;
-  int status = Split(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReported(
+      context, "split", opt.json, ReportShape::OneObject, [&](Report& report) { return Split(opt, report); }, Blank());
 }
 
 }  // namespace
@@ -185,7 +153,7 @@ Registered AddSplit(CLI::App& app, Context& context) {
       "file or FILE itself is refused before anything is written.\n"
       "Exit status: 0 split, 1 failure (nothing written), 2 usage error, 3 not a combined bank\n"
       "(nothing written), 4 split, but a part is not one sound Wavestation bank.");
-  return {sub, [opt, &context] { return Run(*opt, context); }};
+  return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 
 }  // namespace bw::cli

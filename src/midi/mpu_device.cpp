@@ -71,9 +71,7 @@ void MpuDevice::Data(uint8_t value) {
     // A byte that comes soon after the wire fell idle is taken as if it had come in time: the
     // sleeps of a busy machine wake late now and then, and that time is made up instead of
     // stretching the transfer. A longer gap is the sender's own pause.
-    const int64_t now = wire_->NowUs();
-    const int64_t wireFree = lastStartUs_ + kByteUs;
-    lastStartUs_ = now - wireFree < kCatchUpUs ? wireFree : now;
+    lastStartUs_ = timer_.Take(wire_->NowUs(), 1);
   }
   sink_.Send(value);
 }

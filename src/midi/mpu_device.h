@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <span>
 #include <vector>
 
+#include "midi/wire_timer.h"
 #include "platform/platform.h"
 
 namespace bw::midi {
@@ -65,7 +67,7 @@ class MpuDevice : public platform::PortIo {
   static constexpr uint8_t kReset = 0xFF;
   static constexpr uint8_t kUartMode = 0x3F;
   static constexpr int64_t kByteUs = 320;  // 10 bits at 31250 baud
-  static constexpr int64_t kCatchUpUs = 20000;
+  static constexpr int64_t kCatchUpUs = WireTimer::kCatchUpUs;
 
   MpuDevice(uint16_t dataPort, uint16_t commandPort, MidiSink& sink, WireClock* wire = nullptr);
 
@@ -88,7 +90,8 @@ class MpuDevice : public platform::PortIo {
   WireClock* wire_;
   bool uart_ = false;
   std::deque<uint8_t> incoming_;
-  int64_t lastStartUs_ = -kByteUs;  // when the byte last accepted starts on the wire
+  WireTimer timer_;
+  int64_t lastStartUs_ = std::numeric_limits<int64_t>::min() / 2;  // when the byte last accepted starts on the wire
 };
 
 }  // namespace bw::midi

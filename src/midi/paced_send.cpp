@@ -7,6 +7,7 @@
 #include "midi/interrupt.h"
 #include "midi/ports.h"
 #include "midi/send_plan.h"
+#include "midi/wire_timer.h"
 
 namespace bw::midi {
 
@@ -41,16 +42,15 @@ void SendPaced(midi::MidiSink& out, const SendData& data, const Pacing& pacing,
                const std::function<void(size_t, double)>& progress, PacedResult& result) {
   const platform::Bytes& bytes = data.bytes;
   const auto block = static_cast<size_t>(std::max(pacing.block, 0));
-  const int64_t start = SteadyMs();
-  int64_t pausedMs = 0;
+  WireTimer wire(pacing.rate);
+  RealWireClock clock;
   size_t message = 0;
   size_t& sent = result.sent;
   while (sent < bytes.size() && !InterruptGuard::Interrupted()) {
-    int64_t elapsed = SteadyMs() - start - pausedMs;
-    auto due = static_cast<size_t>(static_cast<int64_t>(pacing.rate) * elapsed / 1000);
+    const int64_t now = clock.NowUs();
     while (data.ends[message] <= sent) ++message;
     const size_t messageStart = message > 0 ? data.ends[message - 1] : 0;
-    size_t piece = std::min({due > sent ? due - sent : 0, kMaxPiece, data.ends[message] - sent});
+    size_t piece = std::min({wire.Due(now), kMaxPiece, data.ends[message] - sent});
     if (block > 0) piece = std::min(piece, block - sent % block);
     if (pacing.piece > 0) piece = std::min(piece, pacing.piece - (sent - messageStart) % pacing.piece);
     if (piece == 0) {
@@ -58,6 +58,7 @@ void SendPaced(midi::MidiSink& out, const SendData& data, const Pacing& pacing,
       continue;
     }
     for (size_t i = sent; i < sent + piece; ++i) out.Send(bytes[i]);
+    wire.Take(now, piece);
     sent += piece;
     int pauseMs = 0;
     if (block > 0 && sent % block == 0) {
@@ -68,8 +69,10 @@ void SendPaced(midi::MidiSink& out, const SendData& data, const Pacing& pacing,
     if (pacing.piece > 0 && (sent - messageStart) % pacing.piece == 0) pauseMs += pacing.pieceDelay;
     if (sent == data.ends[message]) pauseMs += pacing.messageDelay;
     if (pauseMs > 0 && sent < bytes.size()) {
+      // The pause begins once the bytes handed on are out, as on a real wire.
+      clock.SleepUntilUs(std::max(wire.FreeUs(), clock.NowUs()));
       PauseMs(pauseMs);
-      pausedMs += pauseMs;
+      wire.Paused();
     }
     size_t blocksLeft = block > 0 ? (bytes.size() - sent) / block : 0;
     progress(sent, static_cast<double>(bytes.size() - sent) / pacing.rate +

@@ -45,6 +45,7 @@ constexpr int kFirstAskRow = 7;  // below the heading box and its shadow
 constexpr int kAskColumn = 22;
 // The typed name runs from column 47 to the last text column of its box, as in Convert.
 constexpr int kNameLength = 25;
+constexpr int kStateRow = 19;
 
 void DrawAsk(platform::TextScreen& s, int i, bool highlighted) {
   ui::WriteAt(s, kFirstAskRow + i, kAskColumn, highlighted ? kLightGrey : kBlack, highlighted ? kBlack : kLightGrey,
@@ -101,22 +102,6 @@ std::optional<uint8_t> ChooseBank(App& app) {
   return static_cast<uint8_t>(answer);
 }
 
-// The input with what was taken from it before the recording handed out first.
-class ReplayedInput : public midi::MidiInput {
- public:
-  ReplayedInput(midi::MidiInput& in, std::vector<midi::MidiPiece> first) : in_(in), first_(std::move(first)) {}
-  const std::string& Name() const override { return in_.Name(); }
-  int64_t NowMs() override { return in_.NowMs(); }
-  std::vector<midi::MidiPiece> Take(int waitMs) override {
-    if (first_.empty()) return in_.Take(waitMs);
-    return std::exchange(first_, {});
-  }
-
- private:
-  midi::MidiInput& in_;
-  std::vector<midi::MidiPiece> first_;
-};
-
 // The channel of the last Wavestation message among what has come, else 1.
 int ChannelOf(const std::vector<midi::MidiPiece>& waiting) {
   int channel = 1;
@@ -132,6 +117,35 @@ std::string Hex(uint8_t b) {
   static const char* digits = "0123456789ABCDEF";
   return {digits[b >> 4], digits[b & 15]};
 }
+
+// The input with what was taken from it before the recording handed out first, and every piece
+// looked at on its way, so the progress line can tell the last complete message.
+class WatchedInput : public midi::MidiInput {
+ public:
+  WatchedInput(midi::MidiInput& in, std::vector<midi::MidiPiece> first) : in_(in), first_(std::move(first)) {
+    assembler_.onMessage = [this](std::span<const uint8_t> m) {
+      const banks::SysexWalk walk = banks::WalkSysex(m, 0);
+      if (walk.messages.empty() || !walk.messages[0].type) return;
+      const banks::SysexMessage& last = walk.messages[0];
+      lastMessage_ = "last " + Hex(*last.type) + ", checksum " + std::string(banks::ChecksumVerdictText(last.checksum));
+    };
+  }
+  const std::string& Name() const override { return in_.Name(); }
+  int64_t NowMs() override { return in_.NowMs(); }
+  std::vector<midi::MidiPiece> Take(int waitMs) override {
+    std::vector<midi::MidiPiece> pieces = first_.empty() ? in_.Take(waitMs) : std::exchange(first_, {});
+    for (const midi::MidiPiece& p : pieces) assembler_.Push(p.bytes);
+    return pieces;
+  }
+  // "last 4C, checksum ok", or empty before the first message has ended.
+  const std::string& LastMessage() const { return lastMessage_; }
+
+ private:
+  midi::MidiInput& in_;
+  std::vector<midi::MidiPiece> first_;
+  midi::SysexAssembler assembler_;
+  std::string lastMessage_;
+};
 
 // One line a message, as inspect tells them: type, name, length, checksum verdict or faults.
 std::vector<std::string> MessageLines(const platform::Bytes& bytes) {
@@ -178,7 +192,7 @@ void LibraryReceiveSysex(App& app) {
   std::vector<midi::MidiPiece> waiting = in->Take(0);
   const int channel = ChannelOf(waiting);
   if (kind) waiting.clear();
-  ReplayedInput input(*in, std::move(waiting));
+  WatchedInput input(*in, std::move(waiting));
   if (kind) {
     try {
       if (!app.sendMidi) throw std::runtime_error("no MIDI output is chosen (Configure, MIDI Ports)");
@@ -189,12 +203,14 @@ void LibraryReceiveSysex(App& app) {
     }
   }
 
-  ui::WriteAt(s, 4, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
+  // The state of the recording stays below the boxes that follow it, up to the name entry.
+  ui::WriteAt(s, kStateRow, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
   midi::Recorder recorder(input);
   recorder.progress = [&](size_t bytes, size_t messages) {
     std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) + " messages";
-    line.resize(60, ' ');
-    ui::WriteAt(s, 6, 10, kYellow, kBlue, line);
+    if (!input.LastMessage().empty()) line += ", " + input.LastMessage();
+    line.resize(66, ' ');
+    ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
   };
   recorder.stop = [&] {
     const std::optional<platform::KeyPress> key = app.input.PollKey();
@@ -202,8 +218,8 @@ void LibraryReceiveSysex(App& app) {
     return key && !key->Extended() && key->code == keys::kEsc;
   };
   const midi::Recording got = recorder.Run(midi::RecordLimits{});
-  s.RestorePage();
   if (got.bytes.empty()) {
+    s.RestorePage();
     ShowLines(app, {"Nothing came from the synth"});
     return;
   }

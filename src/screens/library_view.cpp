@@ -159,20 +159,21 @@ class SoundsView {
     const std::string summary = banks::SlotText(b.kind, b.bank, sound_) + "  \"" +
                                 banks::SoundName(b.Data(), b.kind, sound_) + "\"  " + banks::SoundSummary(b, sound_);
     ui::WriteAt(s_, kSummaryRow, 3, kWhite, kBlue, Fit(summary, 76));
-    std::vector<std::string> cells;
-    for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames(),
-                                                                 banks::Model::Ad))
-      cells.push_back(r.role + ": " + r.text);
+    // As the command line lists them: a reference the original model cannot play as stored is
+    // marked with what it needs, and in light red where the mark does not fit.
+    std::vector<std::pair<std::string, bool>> cells;
+    for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames()))
+      cells.emplace_back(r.role + ": " + r.text + (r.needs.empty() ? "" : " [" + r.needs + "]"), !r.needs.empty());
     const size_t room = static_cast<size_t>(kRefRows) * 2;
     if (cells.size() > room) {
       const size_t more = cells.size() - (room - 1);
       cells.resize(room - 1);
-      cells.push_back("and " + std::to_string(more) + " more");
+      cells.emplace_back("and " + std::to_string(more) + " more", false);
     }
     cells.resize(room);
     for (size_t i = 0; i < room; ++i)
-      ui::WriteAt(s_, kFirstRefRow + static_cast<int>(i % kRefRows), kRefColumns[i / kRefRows], kLightCyan, kBlue,
-                  Fit(cells[i], kRefWidth));
+      ui::WriteAt(s_, kFirstRefRow + static_cast<int>(i % kRefRows), kRefColumns[i / kRefRows],
+                  cells[i].second ? kLightRed : kLightCyan, kBlue, Fit(cells[i].first, kRefWidth));
   }
 
   App& app_;

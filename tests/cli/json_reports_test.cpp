@@ -82,7 +82,9 @@ TEST_F(CliJsonReports, Convert) {
                   {{"convert", "--json", "patch.syx", "-o", "no/dir/d.sx"}, 1, true},
                   {{"convert", "--json", "patch.xyz", "-o", "e.sx"}, 2, true},
                   {{"convert", "--json", "--format", "xor", "patch.syx", "-o", "f.sx"}, 2, true},
-                  {{"convert", "--json", "--to", "syx", "patch.syx", "-o", "g.sx"}, 2, true}});
+                  {{"convert", "--json", "--to", "syx", "patch.syx", "-o", "g.sx"}, 2, true},
+                  {{"convert", "--json", "patch.syx"}, 2, true},
+                  {{"convert", "--json", "--bogus", "patch.syx", "-o", "h.sx"}, 2, true}});
 }
 
 TEST_F(CliJsonReports, Channel) {
@@ -91,7 +93,8 @@ TEST_F(CliJsonReports, Channel) {
                   {{"channel", "--json", "combined.syx", "2"}, 3, true},
                   {{"channel", "--json", "missing.syx", "2"}, 1, true},
                   {{"channel", "--json", "patch.syx", "17"}, 2, true},
-                  {{"channel", "--json", "patch.blk", "2"}, 2, true}});
+                  {{"channel", "--json", "patch.blk", "2"}, 2, true},
+                  {{"channel", "--json", "patch.syx"}, 2, true}});
 }
 
 TEST_F(CliJsonReports, Split) {
@@ -100,7 +103,8 @@ TEST_F(CliJsonReports, Split) {
                   {{"split", "--json", "patch.syx"}, 3, true},
                   {{"split", "--json", "missing.syx"}, 1, true},
                   {{"split", "--json", "combined.syx", "-C", "no/dir"}, 1, true},
-                  {{"split", "--json", "combined.sx"}, 2, true}});
+                  {{"split", "--json", "combined.sx"}, 2, true},
+                  {{"split", "--json"}, 2, true}});
 }
 
 // The ways out before any MIDI port is looked at.

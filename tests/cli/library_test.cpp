@@ -473,3 +473,39 @@ TEST(CliBackup, SplitWritesOneFilePerBankAndACombinedBankSplitsAsBefore) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliLibrary, RenameExtractPutAndRebankGiveOneJsonObjectOnEveryWayOut) {
+  WorkDir dir;
+  fixtures::WriteBytes("bank.syx", fixtures::LibraryCombined());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"rename", "bank.syx", "patch:1", "Bells", "--json"}, 0,
+       R"({"file":"bank.syx","slot":"RAM1:patch:1","oldName":"PATCH 02","name":"Bells","status":0,"error":null})"},
+      {{"rename", "bank.syx", "seq:1", "TooLongName", "--json"}, 2, R"("slot":null,"oldName":null,"name":null,"status":2,)"},
+      {{"extract", "bank.syx", "patch:1", "-o", "one.syx", "--json"}, 0,
+       R"({"file":"bank.syx","slot":"RAM1:patch:1","name":"Bells","output":"one.syx","as":"RAM1:patch:1","length":861,"status":0,"error":null})"},
+      {{"put", "bank.syx", "patch:4", "one.syx", "--json"}, 0,
+       R"({"file":"bank.syx","slot":"RAM1:patch:4","single":"one.syx","name":"Bells","status":0,"error":null})"},
+      {{"put", "bank.syx", "perf:4", "one.syx", "--json"}, 3, R"("status":3,"error":"one.syx: not a single performance dump)"},
+      {{"rebank", "bank.syx", "CARD", "--keep-refs", "--json"}, 0,
+       R"({"file":"bank.syx","from":"RAM1","to":"CARD","messages":3,"rewritten":0,"status":0,"error":null})"},
+      {{"rebank", "missing.syx", "RAM2", "--json"}, 1, R"({"file":"missing.syx","from":null,)"},
+      {{"extract", "bank.syx", "--json"}, 2, R"("status":2,)"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -251,3 +251,31 @@ TEST(CliInspect, MixedChannelsAreAFault) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+// The lines that name written files show the names escaped too.
+TEST(CliNames, GeneratedFileLinesAreEscaped) {
+  WorkDir work;
+  fixtures::WriteBytes(work / "patch.sx", fixtures::SxFile(BankType::Patch));
+  fixtures::WriteBytes(work / "combined.syx", fixtures::SyxFile(BankType::Combined));
+  const std::string dir = "out\x1b]0;x\x07";
+  std::filesystem::create_directory(work / dir);
+  CliResult convert = RunCli({"convert", "patch.sx", "-o", dir + "/p\n.syx"});
+  EXPECT_EQ(convert.status, cli::kExitOk) << convert.err;
+  ExpectNoControlBytes(convert.out);
+  EXPECT_NE(convert.out.find("Generated file: out\\x1b]0;x\\a/p\\n.syx (29828 bytes)\n"), std::string::npos)
+      << convert.out;
+  CliResult split = RunCli({"split", "combined.syx", "-C", dir});
+  EXPECT_EQ(split.status, cli::kExitOk) << split.err;
+  ExpectNoControlBytes(split.out);
+  EXPECT_NE(split.out.find("Generated file: out\\x1b]0;x\\a/%patch%.syx\n"), std::string::npos) << split.out;
+  CliResult missing = RunCli({"channel", "gone\x1b[2J.syx", "3"});
+  EXPECT_EQ(missing.status, cli::kExitFailure);
+  EXPECT_EQ(missing.err.rfind("bankwright channel: ", 0), 0u) << missing.err;
+  ExpectNoControlBytes(missing.err);
+}
+
+}  // namespace
+}  // namespace bw::test

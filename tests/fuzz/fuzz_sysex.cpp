@@ -28,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(m.offset >= start && m.length >= 1 && m.offset + m.length <= size);
     Require(bytes[m.offset] == kSysexStart);
     covered += m.length;
+    // The walk sums and counts a word at a time; byte by byte must agree.
+    if (m.computedChecksum) {
+      unsigned sum = 0;
+      size_t big = 0;
+      for (size_t at = m.offset + m.info->headerLength; at < m.offset + m.length - 2; ++at) {
+        sum += bytes[at];
+        big += bytes[at] > 0x0F ? 1 : 0;
+      }
+      Require(*m.computedChecksum == (sum & 0x7F) && m.badNibbles == big && *m.storedChecksum == bytes[m.offset + m.length - 2]);
+    }
     (void)m.Sound();
     (void)m.Faults();
     for (const std::string& name : m.names) {
@@ -49,6 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mendable) Require(again.messages[i].checksum != ChecksumVerdict::Bad);
     if (!mendable) Require(again.messages[i].checksum == before.checksum);
     for (size_t at = before.offset; !mendable && at < before.offset + before.length; ++at) Require(mended[at] == bytes[at]);
+  }
+
+  // Fed in pieces (sizes taken from the bytes themselves), the streaming walk finds the same.
+  if (start < size) {
+    std::vector<SysexMessage> pieces;
+    SysexScanner scanner([&](const SysexMessage& m) { pieces.push_back(m); }, start);
+    for (size_t at = start, k = 0; at < size; ++k) {
+      const size_t n = std::min<size_t>(size - at, 1 + data[k % size] % 13);
+      scanner.Feed(std::span<const uint8_t>(bytes).subspan(at, n));
+      at += n;
+    }
+    scanner.Finish();
+    Require(scanner.SkippedBytes() == walk.skippedBytes && pieces.size() == walk.messages.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const SysexMessage& a = pieces[i];
+      const SysexMessage& b = walk.messages[i];
+      Require(a.offset == b.offset && a.length == b.length && a.terminated == b.terminated);
+      Require(a.computedChecksum == b.computedChecksum && a.badNibbles == b.badNibbles && a.names == b.names);
+    }
   }
 
   // The nibble decoder and display rule on a span of the bytes (as long as a name, or a little more).

@@ -184,6 +184,21 @@ TEST(LibraryContents, ALongSequenceShowsNineStepsAndHowManyMore) {
                           test::MainRow({{3, "step 5: wave 12 PipeOrg1"}, {41, "and 3 more"}})}));
 }
 
+TEST(LibraryContents, AReferenceTheOriginalModelCannotPlayIsMarkedInLightRed) {
+  SimApp sim;
+  fixtures::WriteBytes(sim.Home("BANK.SYX"), fixtures::LibraryCombined());
+  test::LibraryItemByKeys(sim, "Contents");
+  test::FileByKeys(sim, 0);
+  sim.input.Extended(keys::kDown).Extended(keys::kDown);  // patch 2, a quad: B plays an expansion wave
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 19, 3, 39).substr(0, 10), "A: wave 2 ");
+  EXPECT_EQ(test::RowColours(sim.screen, 19, 3, 39), test::Runs("B1*37"));
+  const std::string b = test::RowText(sim.screen, 20, 3, 39);
+  EXPECT_EQ(b.substr(0, 18), "B: expansion wave ");
+  EXPECT_NE(b.find(" [exp"), std::string::npos) << b;
+  EXPECT_EQ(test::RowColours(sim.screen, 20, 3, 39), test::Runs("C1*37"));
+}
+
 TEST(LibraryContents, AFileWithoutSoundBanksIsNotRecognised) {
   SimApp sim;
   fixtures::WriteBytes(sim.Home("JUNK.SYX"), fixtures::Bytes(100, 0x11));

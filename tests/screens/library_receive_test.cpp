@@ -80,6 +80,9 @@ TEST(LibraryReceive, WhatCameIsShownMessageByMessageBeforeTheName) {
   EXPECT_EQ(test::RowText(sim.screen, 7, 5, 76).substr(0, 24), "#2  type 4C  29828 bytes");
   EXPECT_NE(test::RowText(sim.screen, 7, 5, 76).find("checksum"), std::string::npos);
   EXPECT_EQ(test::RowText(sim.screen, 15, 7, 45), "Insert file name to generate          :");
+  EXPECT_EQ(test::RowText(sim.screen, 19), test::MainRow({{10, "Receiving on MIDI channel 1   (ESC stops)"}}));
+  EXPECT_EQ(test::RowText(sim.screen, 20),
+            test::MainRow({{10, "Received 47936 bytes, 2 messages, last 4C, checksum bad"}}));
 }
 
 TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
