@@ -79,14 +79,16 @@ PatchRefs DecodePatch(std::span<const uint8_t> record) {
   refs.structure = s == 0 ? Structure::Single : s == 1 ? Structure::Double : s == 2 ? Structure::Quad : Structure::Unknown;
   // A double patch plays A and C; an unknown structure is read as quad so nothing is hidden.
   std::vector<int> used = s == 0 ? std::vector<int>{0} : s == 1 ? std::vector<int>{0, 2} : std::vector<int>{0, 1, 2, 3};
-  for (int k : used) {
-    const size_t at = OscillatorAt(k);
-    const int w = ReadU16(record, at + kWaveNum) + record[at + kWaveNumExp];
-    uint8_t bank = record[at + kWaveBank];
-    if (bank == kRom && (record[kBankExp] >> k & 1)) bank = kRam3;
-    refs.oscillators.push_back({k, ClassifyWave(w, bank)});
-  }
+  for (int k : used) refs.oscillators.push_back({k, OscillatorWave(record, k)});
   return refs;
+}
+
+WaveRef OscillatorWave(std::span<const uint8_t> record, int k) {
+  const size_t at = OscillatorAt(k);
+  const int w = ReadU16(record, at + kWaveNum) + record[at + kWaveNumExp];
+  uint8_t bank = record[at + kWaveBank];
+  if (bank == kRom && (record[kBankExp] >> k & 1)) bank = kRam3;
+  return ClassifyWave(w, bank);
 }
 
 void SetOscillatorBank(std::span<uint8_t> record, int k, uint8_t bank) {
@@ -100,10 +102,7 @@ PerformanceRefs DecodePerformance(std::span<const uint8_t> record) {
   for (int p = 0; p < 8; ++p) {
     const size_t at = PartAt(p);
     const int patch = static_cast<int8_t>(record[at + 1]);
-    if (patch < 0) continue;
-    uint8_t bank = record[at];
-    if (bank == kRom && (record[at + kPartMode] & kRam3Mode)) bank = kRam3;
-    refs.parts.push_back({p, bank, patch});
+    if (patch >= 0) refs.parts.push_back({p, PartBank(record, p), patch});
   }
   const uint8_t b0 = record[kEffects], b1 = record[kEffects + 1];
   const bool extended = b1 & 0x80;
@@ -111,6 +110,11 @@ PerformanceRefs DecodePerformance(std::span<const uint8_t> record) {
   refs.effects.fx1 = EffectOf(b0, extended, record[kEffects + 5]);
   refs.effects.fx2 = EffectOf(b1, extended, record[kEffects + 13]);
   return refs;
+}
+
+uint8_t PartBank(std::span<const uint8_t> record, int part) {
+  const size_t at = PartAt(part);
+  return record[at] == kRom && (record[at + kPartMode] & kRam3Mode) ? kRam3 : record[at];
 }
 
 void SetPartBank(std::span<uint8_t> record, int part, uint8_t bank) {

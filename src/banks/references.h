@@ -44,6 +44,8 @@ struct PatchRefs {
   std::vector<OscillatorRef> oscillators;  // only those the structure plays
 };
 PatchRefs DecodePatch(std::span<const uint8_t> record);
+// Oscillator k's reference, whether the structure plays it or not.
+WaveRef OscillatorWave(std::span<const uint8_t> record, int k);
 // Points oscillator k's sequence reference at another bank (RAM3 through the expansion bit).
 void SetOscillatorBank(std::span<uint8_t> record, int k, uint8_t bank);
 
@@ -63,6 +65,7 @@ struct PerformanceRefs {
   Effects effects;
 };
 PerformanceRefs DecodePerformance(std::span<const uint8_t> record);
+uint8_t PartBank(std::span<const uint8_t> record, int part);  // used or not, RAM3 told apart from ROM
 void SetPartBank(std::span<uint8_t> record, int part, uint8_t bank);
 std::string_view EffectName(int effect);  // "none" for 0 and for numbers outside the table
 

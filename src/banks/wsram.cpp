@@ -39,22 +39,6 @@ void CheckLength(std::span<const uint8_t> data, size_t length, const char* what)
   }
 }
 
-// The sequence reference W of oscillator k of a patch record (PCM waves are 32 and up).
-int OscillatorWave(std::span<const uint8_t> patch, int k) {
-  const size_t at = 90 + 84 * static_cast<size_t>(k);
-  return ReadU16(patch, at + 3) + patch[at + 83];
-}
-
-// Bank codes a reference in a record can name, RAM3 told apart from ROM by its flag.
-uint8_t PartBank(std::span<const uint8_t> perf, int part) {
-  const size_t at = 37 + 18 * static_cast<size_t>(part);
-  return perf[at] == kRom && (perf[at + 4] & 0x40) ? kRam3 : perf[at];
-}
-uint8_t OscillatorBank(std::span<const uint8_t> patch, int k) {
-  const uint8_t bank = patch[90 + 84 * static_cast<size_t>(k) + 2];
-  return bank == kRom && (patch[88] >> k & 1) ? kRam3 : bank;
-}
-
 }  // namespace
 
 WsramBank ReadWsram(std::span<const uint8_t> file) {
@@ -185,8 +169,8 @@ int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, ui
   for (size_t n = 0; n * kPatchRecord < bank.patches.size(); ++n) {
     std::span<uint8_t> patch(bank.patches.data() + n * kPatchRecord, kPatchRecord);
     for (int k = 0; k < 4; ++k) {
-      if (OscillatorWave(patch, k) >= kFirstPcm) continue;
-      if (fromSequences == to || OscillatorBank(patch, k) != fromSequences) continue;
+      const WaveRef wave = OscillatorWave(patch, k);
+      if (wave.w >= kFirstPcm || fromSequences == to || wave.bank != fromSequences) continue;
       SetOscillatorBank(patch, k, to);
       ++changed;
     }
