@@ -11,6 +11,7 @@
 #include "cli_run.h"
 #include "fixtures/wavestation.h"
 #include "midi/ports.h"
+#include "support/fake_synth.h"
 #include "support/jack_server.h"
 
 namespace bw::test {
@@ -34,49 +35,6 @@ class MidiEndToEnd : public testing::Test {
 };
 
 JackServer* MidiEndToEnd::server_ = nullptr;
-
-// The synthesizer's side: a JACK input that records and an output it answers on.
-class FakeSynth {
- public:
-  FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
-    in_.ignoreTypes(false, true, true);
-    in_.setCallback(&FakeSynth::OnMessage, this);
-    in_.openVirtualPort("listen");
-    out_.openVirtualPort("speak");
-  }
-  Bytes Got() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return got_;
-  }
-  // Waits until at least count bytes came; false after seconds.
-  bool WaitFor(size_t count, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (Got().size() < count) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  void Say(const Bytes& bytes) {
-    for (size_t at = 0; at < bytes.size(); at += 256) {
-      out_.sendMessage(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-
- private:
-  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
-    auto* me = static_cast<FakeSynth*>(self);
-    std::lock_guard<std::mutex> lock(me->mutex_);
-    me->got_.insert(me->got_.end(), m->begin(), m->end());
-  }
-  // The ports are declared last so that they go first: the input's callback thread must never
-  // outlive what the callback writes to.
-  std::mutex mutex_;
-  Bytes got_;
-  RtMidiIn in_;
-  RtMidiOut out_;
-};
 
 bool OutputListed(const std::string& part) {
   for (int i = 0; i < 200; ++i) {

@@ -13,6 +13,7 @@
 #include "midi/ports.h"
 #include "midi/real_ports.h"
 #include "screens/commands.h"
+#include "support/fake_synth.h"
 #include "support/jack_server.h"
 #include "support/sim_app.h"
 #include "support/transmit_support.h"
@@ -21,46 +22,6 @@ namespace bw {
 namespace {
 
 using fixtures::Bytes;
-
-// The synthesizer's side: a JACK input that keeps what comes and an output it answers on.
-class FakeSynth {
- public:
-  FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
-    in_.ignoreTypes(false, true, true);
-    in_.setCallback(&FakeSynth::OnMessage, this);
-    in_.openVirtualPort("listen");
-    out_.openVirtualPort("speak");
-  }
-  Bytes Got() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return got_;
-  }
-  bool WaitFor(size_t count, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (Got().size() < count) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  void Say(const Bytes& bytes) {
-    for (size_t at = 0; at < bytes.size(); at += 256) {
-      out_.sendMessage(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-
- private:
-  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
-    auto* me = static_cast<FakeSynth*>(self);
-    std::lock_guard<std::mutex> lock(me->mutex_);
-    me->got_.insert(me->got_.end(), m->begin(), m->end());
-  }
-  std::mutex mutex_;
-  Bytes got_;
-  RtMidiIn in_;
-  RtMidiOut out_;
-};
 
 // The port of a JACK list whose name holds part, waiting for it to show.
 std::optional<midi::MidiPort> PortNamed(bool inputs, const std::string& part) {
@@ -75,13 +36,13 @@ std::optional<midi::MidiPort> PortNamed(bool inputs, const std::string& part) {
 TEST(LibraryReceiveJack, APatchBankAskedForFromTheScreenIsSavedExactly) {
   test::JackServer server;
   if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
-  FakeSynth synth;
+  test::FakeSynth synth;
   const std::optional<midi::MidiPort> voice = PortNamed(true, "speak");
   const std::optional<midi::MidiPort> ear = PortNamed(false, "listen");
   ASSERT_TRUE(voice && ear);
   const Bytes patches = fixtures::SyxFile(banks::BankType::Patch);
   auto answering = std::async(std::launch::async, [&] {
-    if (!synth.WaitFor(7, std::chrono::seconds(20))) return false;
+    if (!synth.WaitFor(7, 20.0)) return false;
     synth.Say(patches);
     return true;
   });
@@ -112,13 +73,13 @@ TEST(LibraryReceiveJack, APatchBankAskedForFromTheScreenIsSavedExactly) {
 TEST(InternalTransmitterJack, ShowsTheSynthsAnswerAfterTheBank) {
   test::JackServer server;
   if (!server.Ready()) GTEST_SKIP() << "no JACK MIDI here: " << server.Why();
-  FakeSynth synth;
+  test::FakeSynth synth;
   const std::optional<midi::MidiPort> voice = PortNamed(true, "speak");
   const std::optional<midi::MidiPort> ear = PortNamed(false, "listen");
   ASSERT_TRUE(voice && ear);
   const Bytes patches = fixtures::SyxFile(banks::BankType::Patch);
   auto answering = std::async(std::launch::async, [&] {
-    if (!synth.WaitFor(patches.size(), std::chrono::seconds(20))) return false;
+    if (!synth.WaitFor(patches.size(), 20.0)) return false;
     synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
     return true;
   });
