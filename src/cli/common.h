@@ -85,6 +85,24 @@ class Report {
 int RunReported(Context& context, std::string_view subcommand, bool json, ReportShape shape,
                 const std::function<int(Report&)>& body, Json fields = Json::object());
 
+// RunReported for a one-object subcommand that keeps its members in a report of its own: the
+// object printed on every way out, a throw included, is report.Fields() as the body left it.
+template <typename OwnReport>
+int RunReportedFrom(Context& context, std::string_view subcommand, bool json, OwnReport& report,
+                    const std::function<int(Report&)>& body) {
+  return RunReported(
+      context, subcommand, json, ReportShape::OneObject,
+      [&](Report& shared) {
+        struct Take {
+          Report& shared;
+          OwnReport& own;
+          ~Take() { shared.fields = own.Fields(); }
+        } take{shared, report};
+        return body(shared);
+      },
+      report.Fields());
+}
+
 // The JSON object of a usage error: the blank fields, "status" 2 and the error.
 Json UsageObject(ReportShape shape, Json fields, std::string_view error);
 

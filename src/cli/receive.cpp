@@ -210,19 +210,8 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
 int Run(const ReceiveOptions& opt, Context& context) {
   ReceiveReport report;
   report.output = opt.output;
-  return RunReported(
-      context, "receive", opt.json, ReportShape::OneObject,
-      [&](Report& shared) {
-        try {
-          const int status = Receive(opt, context, shared, report);
-          shared.fields = report.Fields();
-          return status;
-        } catch (...) {
-          shared.fields = report.Fields();
-          throw;
-        }
-      },
-      report.Fields());
+  return RunReportedFrom(context, "receive", opt.json, report,
+                         [&](Report& shared) { return Receive(opt, context, shared, report); });
 }
 
 }  // namespace

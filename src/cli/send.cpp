@@ -226,19 +226,8 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
 int Run(const SendOptions& opt, Context& context) {
   SendReport report;
   report.file = opt.file;
-  return RunReported(
-      context, "send", opt.json, ReportShape::OneObject,
-      [&](Report& shared) {
-        try {
-          const int status = Send(opt, context, shared, report);
-          shared.fields = report.Fields();
-          return status;
-        } catch (...) {
-          shared.fields = report.Fields();
-          throw;
-        }
-      },
-      report.Fields());
+  return RunReportedFrom(context, "send", opt.json, report,
+                         [&](Report& shared) { return Send(opt, context, shared, report); });
 }
 
 }  // namespace

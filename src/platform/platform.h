@@ -132,10 +132,6 @@ class Input {
   virtual bool PointerVisible() const = 0;
 };
 
-// Reads a line typed at the cursor, echoed in the screen's current colours: printable
-// characters, Backspace, Enter. Never longer than maxLength characters.
-std::string ReadLine(TextScreen& screen, Input& input, int maxLength);
-
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -54,35 +54,4 @@ void TextScreen::Bell() {
   if (onBell) onBell();
 }
 
-std::string ReadLine(TextScreen& screen, Input& input, int maxLength) {
-  std::string line;
-  const int startRow = screen.CursorRow();
-  const int startColumn = screen.CursorColumn();
-  screen.SetCursorVisible(true);
-  struct HideCursor {
-    TextScreen& s;
-    ~HideCursor() { s.SetCursorVisible(false); }
-  } hide{screen};
-  for (;;) {
-    uint8_t c = input.WaitChar();
-    if (c == 0) {
-      input.WaitChar();  // the scan code of an extended key: no editing keys beyond Backspace
-      continue;
-    }
-    if (c == keys::kEnter) return line;
-    if (c == keys::kBackspace || c == 127) {
-      if (!line.empty()) {
-        line.pop_back();
-        screen.Locate(startRow, startColumn + static_cast<int>(line.size()));
-        screen.WriteChar(' ');
-        screen.Locate(startRow, startColumn + static_cast<int>(line.size()));
-      }
-      continue;
-    }
-    if (c < 32 || static_cast<int>(line.size()) >= maxLength) continue;
-    line += static_cast<char>(c);
-    screen.WriteChar(c);
-  }
-}
-
 }  // namespace bw::platform

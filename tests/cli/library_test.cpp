@@ -332,11 +332,6 @@ TEST(CliLibrary, RebankMovesBankBytesAndTheReferencesThatMoveAlong) {
   EXPECT_EQ(RunCli({"rebank", "backup.syx", "RAM2"}).status, 1);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
   WorkDir dir;
@@ -359,11 +354,6 @@ TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
   EXPECT_NE(r.out.find("RAM2:perf:3    PERF2 04         series      part 1: RAM1 3 PATCH 04;"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtract) {
   WorkDir dir;
@@ -380,11 +370,6 @@ TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtrac
   EXPECT_EQ(fixtures::ReadBytes("real.syx"), renamed);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliLibrary, SwapBetweenTwoFilesWritesBothOrNeither) {
   WorkDir dir;
@@ -403,11 +388,6 @@ TEST(CliLibrary, SwapBetweenTwoFilesWritesBothOrNeither) {
   EXPECT_EQ(record(fixtures::ReadBytes("b.syx"), 2), record(a, 1));
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliLibrary, SoftwareRamFilesAreListedAndRewrittenInTheirOwnForm) {
   WorkDir dir;
@@ -428,11 +408,6 @@ TEST(CliLibrary, SoftwareRamFilesAreListedAndRewrittenInTheirOwnForm) {
   EXPECT_EQ(RunCli({"list", "short.wsram"}).status, 3);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliBackup, SplitWritesOneFilePerBankAndACombinedBankSplitsAsBefore) {
   WorkDir dir;
@@ -471,11 +446,6 @@ TEST(CliBackup, SplitWritesOneFilePerBankAndACombinedBankSplitsAsBefore) {
   EXPECT_EQ(RunCli({"split", "junk.syx"}).status, 3);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 TEST(CliLibrary, RenameExtractPutAndRebankGiveOneJsonObjectOnEveryWayOut) {
   WorkDir dir;

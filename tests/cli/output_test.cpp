@@ -188,11 +188,6 @@ TEST(CliFixChecksums, LeavesOtherDamageAlone) {
   EXPECT_FALSE(std::filesystem::exists(work / "out3.syx"));
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 // A file whose listing outgrows what a worker keeps is inspected again straight to the output,
 // in its place among the others and whole.
@@ -236,11 +231,6 @@ TEST(CliAnalyseBlk, NameBehindLongBlanks) {
   EXPECT_EQ(nlohmann::json::parse(lines[1])["bankName"], "");
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 // A bank whose messages carry different channels loads in part: a fault.
 TEST(CliInspect, MixedChannelsAreAFault) {
@@ -260,11 +250,6 @@ TEST(CliInspect, MixedChannelsAreAFault) {
   EXPECT_EQ(RunCli({"inspect", "same.syx"}).status, cli::kExitOk);
 }
 
-}  // namespace
-}  // namespace bw::test
-
-namespace bw::test {
-namespace {
 
 // The lines that name written files show the names escaped too.
 TEST(CliNames, GeneratedFileLinesAreEscaped) {
