@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <exception>
 #include <iostream>
@@ -14,8 +15,10 @@
 #include <optional>
 #include <thread>
 
+#include "midi/backend_abi.h"
 #include "midi/interrupt.h"
 #include "midi/midi_errors.h"
+#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -42,6 +45,173 @@ std::vector<std::string> Candidates() {
   return paths;
 }
 
+// What a callback of the program met, kept until the module's call has returned: nothing may
+// be thrown through the module's frames.
+struct CallbackContext {
+  std::exception_ptr error;
+  template <typename Work>
+  void Guard(Work work) noexcept {
+    if (error) return;
+    try {
+      work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  void Rethrow() const {
+    if (error) std::rethrow_exception(error);
+  }
+};
+
+[[noreturn]] void Throw(const BwMidiError& error) {
+  const std::string text(error.text, strnlen(error.text, sizeof error.text));
+  if (error.failure == kBwMidiStalled) throw MidiStalled(text);
+  throw MidiUnavailable(text);
+}
+
+class ModuleOutput : public RawMidiOutput {
+ public:
+  ModuleOutput(const BwMidiModule& module, void* handle) : module_(module), handle_(handle) {}
+  ~ModuleOutput() override { module_.closeOutput(handle_); }
+  bool Write(std::span<const uint8_t> bytes, const std::function<bool()>& stop) override {
+    struct StopContext : CallbackContext {
+      const std::function<bool()>* stop;
+    } context;
+    context.stop = &stop;
+    const auto asked = [](void* c) -> int {
+      auto* me = static_cast<StopContext*>(c);
+      bool stopped = true;  // a stop test that fails ends the wait
+      me->Guard([&] { stopped = *me->stop && (*me->stop)(); });
+      return stopped ? 1 : 0;
+    };
+    BwMidiError error{};
+    const int written = module_.write(handle_, bytes.data(), bytes.size(), asked, &context, &error);
+    context.Rethrow();
+    if (written < 0) Throw(error);
+    return written > 0;
+  }
+
+ private:
+  const BwMidiModule& module_;
+  void* handle_;
+};
+
+class ModuleInput : public MidiInput {
+ public:
+  ModuleInput(const BwMidiModule& module, void* handle, std::string name)
+      : module_(module), handle_(handle), name_(std::move(name)) {}
+  ~ModuleInput() override { module_.closeInput(handle_); }
+  const std::string& Name() const override { return name_; }
+  int64_t NowMs() override { return platform::NowMs(); }
+  std::vector<MidiPiece> Take(int waitMs) override {
+    struct PieceContext : CallbackContext {
+      std::vector<MidiPiece> pieces;
+    } context;
+    const auto piece = [](void* c, int64_t atMs, const uint8_t* bytes, size_t size) {
+      auto* me = static_cast<PieceContext*>(c);
+      me->Guard([&] { me->pieces.push_back({atMs, std::vector<uint8_t>(bytes, bytes + size)}); });
+    };
+    BwMidiError error{};
+    const int rc = module_.take(handle_, waitMs, &context, piece, &error);
+    context.Rethrow();
+    if (rc != 0) Throw(error);
+    return std::move(context.pieces);
+  }
+
+ private:
+  const BwMidiModule& module_;
+  void* handle_;
+  std::string name_;
+};
+
+// The MIDI system as the module's C table offers it.
+class ModuleBackend : public MidiBackend {
+ public:
+  explicit ModuleBackend(const BwMidiModule& module) : module_(module) {}
+
+  std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
+    struct Found : CallbackContext {
+      std::vector<MidiOutputEntry> entries;
+      std::vector<std::string> why;
+    } found;
+    const auto entry = [](void* c, const char* name, const char* port, int api, unsigned index) {
+      auto* me = static_cast<Found*>(c);
+      me->Guard([&] { me->entries.push_back({name, port, api, index}); });
+    };
+    const auto reason = [](void* c, const char* text) {
+      auto* me = static_cast<Found*>(c);
+      me->Guard([&] { me->why.emplace_back(text); });
+    };
+    BwMidiError error{};
+    const int rc = module_.findOutputs(&found, entry, reason, &error);
+    found.Rethrow();
+    if (rc != 0) Throw(error);
+    if (unavailable) unavailable->insert(unavailable->end(), found.why.begin(), found.why.end());
+    return std::move(found.entries);
+  }
+
+  std::vector<MidiPort> ListInputs() override {
+    struct Found : CallbackContext {
+      std::vector<MidiPort> ports;
+    } found;
+    const auto port = [](void* c, int api, unsigned index, const char* name) {
+      auto* me = static_cast<Found*>(c);
+      me->Guard([&] { me->ports.push_back({api, index, 0, name}); });
+    };
+    BwMidiError error{};
+    const int rc = module_.listInputs(&found, port, &error);
+    found.Rethrow();
+    if (rc != 0) Throw(error);
+    return std::move(found.ports);
+  }
+
+  std::unique_ptr<RawMidiOutput> OpenOutput(const MidiOutputEntry& entry, const std::string& clientName) override {
+    BwMidiError error{};
+    void* handle = module_.openOutput(entry.name.c_str(), entry.port.c_str(), entry.api, entry.index,
+                                      clientName.c_str(), &error);
+    if (handle == nullptr) Throw(error);
+    return std::make_unique<ModuleOutput>(module_, handle);
+  }
+
+  std::unique_ptr<MidiInput> OpenInput(const MidiPort& port) override {
+    BwMidiError error{};
+    void* handle = module_.openInput(port.api, port.index, port.name.c_str(), &error);
+    if (handle == nullptr) Throw(error);
+    return std::make_unique<ModuleInput>(module_, handle, port.name);
+  }
+
+  std::unique_ptr<MidiInput> OpenOwnInput(const std::string& portName, const std::string& api) override {
+    struct Named : CallbackContext {
+      std::string name;
+    } named;
+    const auto name = [](void* c, const char* text) {
+      auto* me = static_cast<Named*>(c);
+      me->Guard([&] { me->name = text; });
+    };
+    BwMidiError error{};
+    void* handle = module_.openOwnInput(portName.c_str(), api.c_str(), &named, name, &error);
+    if (handle == nullptr) Throw(error);
+    auto input = std::make_unique<ModuleInput>(module_, handle, std::move(named.name));
+    named.Rethrow();
+    return input;
+  }
+
+  std::string ApiWord(int api) override {
+    struct Word : CallbackContext {
+      std::string word;
+    } word;
+    module_.apiWord(api, &word, [](void* c, const char* text) {
+      auto* me = static_cast<Word*>(c);
+      me->Guard([&] { me->word = text; });
+    });
+    word.Rethrow();
+    return std::move(word.word);
+  }
+
+ private:
+  const BwMidiModule& module_;
+};
+
 MidiBackend* Load() {
   std::string why;
   for (const std::string& path : Candidates()) {
@@ -51,8 +221,10 @@ MidiBackend* Load() {
       why = dlerror();
       continue;
     }
-    if (auto entry = reinterpret_cast<MidiBackendEntry>(dlsym(module, kMidiBackendEntry))) return entry();
-    why = path + " has no entry point";
+    const auto entry = reinterpret_cast<BwMidiModuleEntry>(dlsym(module, kMidiModuleEntry));
+    const BwMidiModule* table = entry != nullptr ? entry() : nullptr;
+    if (table != nullptr && table->abi == kMidiModuleAbi) return new ModuleBackend(*table);
+    why = path + (table == nullptr ? " has no entry point" : " is of another version of the program");
   }
   throw MidiUnavailable("the MIDI module " + std::string(kMidiModuleName) + " cannot be loaded" +
                         (why.empty() ? " (not found beside the program)" : ": " + why));

@@ -1,6 +1,6 @@
 // The MIDI system behind the MIDI layer: port lists and open ports. It lives in a module of its
 // own, loaded the first time a port is listed or opened, so that a run that never touches MIDI
-// never loads the MIDI libraries.
+// never loads the MIDI libraries; the program reaches it through the C table of backend_abi.h.
 #pragma once
 
 #include <cstddef>
@@ -52,11 +52,6 @@ class MidiBackend {
   virtual std::string ApiWord(int api) = 0;  // "alsa", "jack"
 };
 
-// The module's one entry point.
-extern "C" {
-using MidiBackendEntry = MidiBackend* (*)();
-}
-constexpr const char* kMidiBackendEntry = "BankwrightMidiBackend";
 constexpr const char* kMidiModuleName = "bankwright-midi.so";
 
 // Loads the module on first use: beside the installed program's libraries, beside the program,

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <type_traits>
 
-#include "midi/backend.h"
+#include "midi/backend/rtmidi_backend.h"
 #include "midi/backend/jack_output.h"
 #include "midi/backend/midi_quiet.h"
 #include "midi/midi_errors.h"
@@ -253,9 +253,9 @@ class RtMidiBackend : public MidiBackend {
 
 }  // namespace
 
-}  // namespace bw::midi
-
-extern "C" __attribute__((visibility("default"))) bw::midi::MidiBackend* BankwrightMidiBackend() {
-  static bw::midi::RtMidiBackend backend;
-  return &backend;
+MidiBackend& RtMidiSystem() {
+  static RtMidiBackend backend;
+  return backend;
 }
+
+}  // namespace bw::midi
