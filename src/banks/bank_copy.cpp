@@ -5,13 +5,23 @@
 
 namespace bw::banks {
 
+namespace {
+
+// The segments' bytes added at the end of out, in one allocation.
+void AppendSegments(platform::Files& files, const std::string& source, const std::vector<CopySegment>& segments,
+                    platform::Bytes& out) {
+  size_t total = out.size();
+  for (const CopySegment& s : segments) total += s.length;
+  out.reserve(total);
+  for (const CopySegment& s : segments) files.AppendAt(source, s.offset, s.length, out);
+}
+
+}  // namespace
+
 platform::Bytes ReadSegments(platform::Files& files, const std::string& source,
                              const std::vector<CopySegment>& segments) {
   platform::Bytes out;
-  for (const CopySegment& s : segments) {
-    platform::Bytes piece = files.ReadAt(source, s.offset, s.length);
-    out.insert(out.end(), piece.begin(), piece.end());
-  }
+  AppendSegments(files, source, segments, out);
   return out;
 }
 
@@ -27,12 +37,13 @@ void WriteOutputs(platform::Files& files, const std::string& source,
 
 void WriteConversion(platform::Files& files, const ConversionPlan& plan, const std::string& source,
                      const std::string& templatePath, const std::string& outputPath) {
-  platform::Bytes bytes;
-  // The template is read before anything is created, so a missing one leaves no trace.
-  if (!plan.templateName.empty()) bytes = files.ReadAt(templatePath, 0, kSxHeaderLength);
-  platform::Bytes data = ReadSegments(files, source, plan.segments);
-  bytes.insert(bytes.end(), data.begin(), data.end());
-  WriteOutputs(files, source, {{outputPath, std::move(bytes)}});
+  // One buffer, filled in place: the template's header (read before anything is created, so a
+  // missing one leaves no trace), then the segments.
+  std::vector<platform::Files::PendingFile> output(1);
+  output[0].target = outputPath;
+  if (!plan.templateName.empty()) files.AppendAt(templatePath, 0, kSxHeaderLength, output[0].bytes);
+  AppendSegments(files, source, plan.segments, output[0].bytes);
+  WriteOutputs(files, source, output);
 }
 
 std::vector<platform::Files::PendingFile> SplitOutputs(const platform::Bytes& bank, int order, const std::string& dir) {

@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <ostream>
 
@@ -95,7 +94,9 @@ struct SendReport {
     o["sent"] = static_cast<uint64_t>(paced.sent);
     o["interrupted"] = interrupted;
     o["closedWithF7"] = paced.closedWithF7;
-    o["seconds"] = seconds ? Json(std::round(*seconds * 100) / 100) : Json(nullptr);
+    // Hundredths, rounded; a send's time is never negative. (Integer rounding keeps the program
+    // free of the maths library, one shared library less to load at every start.)
+    o["seconds"] = seconds ? Json(static_cast<double>(static_cast<int64_t>(*seconds * 100 + 0.5)) / 100) : Json(nullptr);
     o["reply"] = confirm ? Json(Verdict()) : Json(nullptr);
     o["replyBytes"] = confirm ? Json(static_cast<uint64_t>(replyBytes)) : Json(nullptr);
     o["faulty"] = count(faulty);

@@ -153,21 +153,37 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
 }
 
 Bytes Files::ReadUpTo(const std::string& path, uint64_t offset, size_t count) {
+  Bytes out;
+  ReadInto(path, offset, count, out);
+  return out;
+}
+
+void Files::AppendAt(const std::string& path, uint64_t offset, size_t count, Bytes& out) {
+  const size_t before = out.size();
+  if (ReadInto(path, offset, count, out) < count) {
+    out.resize(before);
+    ThrowErrno("read past end of", path, EIO);
+  }
+}
+
+size_t Files::ReadInto(const std::string& path, uint64_t offset, size_t count, Bytes& out) {
   Fd f{OpenRegular(path, O_RDONLY)};
   Check(Op::Read, path);
-  Bytes out(count);
+  const size_t before = out.size();
+  out.resize(before + count);
   size_t got = 0;
   while (got < count) {
-    ssize_t n = ::pread(f.fd, out.data() + got, count - got, static_cast<off_t>(offset + got));
+    ssize_t n = ::pread(f.fd, out.data() + before + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
+      out.resize(before);
       ThrowErrno("read", path, errno);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  out.resize(got);
-  return out;
+  out.resize(before + got);
+  return got;
 }
 
 Bytes Files::ReadAll(const std::string& path) { return ReadPrefix(path, SIZE_MAX); }

@@ -31,6 +31,9 @@ class Files {
   Bytes ReadPrefix(const std::string& path, size_t limit);
   // At most count bytes from offset; fewer where the file ends.
   Bytes ReadUpTo(const std::string& path, uint64_t offset, size_t count);
+  // Exactly count bytes from offset added at the end of out, which is left as it was when the
+  // file ends earlier (that fails).
+  void AppendAt(const std::string& path, uint64_t offset, size_t count, Bytes& out);
   Bytes ReadAll(const std::string& path);
   // Overwrites bytes of an existing file in place; the length stays.
   void WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes);
@@ -110,6 +113,8 @@ class Files {
   friend class Reader;
   void Check(Op op, const std::string& path);
   int OpenRegular(const std::string& path, int flags);
+  // Up to count bytes from offset added at the end of out; how many came.
+  size_t ReadInto(const std::string& path, uint64_t offset, size_t count, Bytes& out);
 };
 
 [[noreturn]] void ThrowErrno(const std::string& what, const std::string& path, int error);
