@@ -250,10 +250,32 @@ void Files::RenameNoReplace(const std::string& from, const std::string& to) {
   }
 }
 
+namespace {
+
+// The file path names, symbolic links followed; path itself when it is no link or names nothing
+// yet. A dangling link or a loop fails.
+std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    ThrowErrno("open", path, errno);
+  }
+  if (!S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) ThrowErrno("follow link", path, errno);
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+}  // namespace
+
 Files::AtomicFile::AtomicFile(Files& files, std::string target) : files_(files), target_(std::move(target)) {
   files_.Check(Op::Create, target_);
-  auto slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  // A link at the target stays: the file it names is the one replaced.
+  real_ = LinkTarget(target_);
+  auto slash = real_.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : real_.substr(0, slash + 1);
   std::random_device rd;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char suffix[32];
@@ -281,27 +303,28 @@ void Files::AtomicFile::Commit() {
   files_.Check(Op::Rename, target_);
   int fd = fd_;
   fd_ = -1;
-  struct stat st {};
-  const bool replacing = ::stat(target_.c_str(), &st) == 0;
-  // Flushed to disk before it replaces a file, so a crash can never leave the user with
-  // neither the old file nor the new one; a new file is only ever lost in favour of nothing.
-  if (replacing && ::fsync(fd) != 0) {
-    int err = errno;
+  const auto fail = [&](const std::string& what, int error) {
     ::close(fd);
-    ThrowErrno("write", target_, err);
-  }
-  if (::close(fd) != 0) ThrowErrno("write", target_, errno);
-  // Keep the permissions a replaced file had; a new file gets the usual umask defaults.
+    ThrowErrno(what, target_, error);
+  };
+  struct stat st {};
+  const bool replacing = ::stat(real_.c_str(), &st) == 0;
   if (replacing) {
-    if (!S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
-    if (IsReadOnly(target_, st)) ThrowErrno("create", target_, EACCES);
-    ::chmod(temp_.c_str(), st.st_mode & 07777);
+    if (!S_ISREG(st.st_mode)) fail("create", EINVAL);
+    if (IsReadOnly(real_, st)) fail("create", EACCES);
+    // A replaced file keeps its mode and, where allowed, its owner.
+    (void)!::fchown(fd, st.st_uid, st.st_gid);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) fail("create", errno);
+    // Flushed to disk before it replaces a file, so a crash can never leave the user with
+    // neither the old file nor the new one; a new file is only ever lost in favour of nothing.
+    if (::fsync(fd) != 0) fail("write", errno);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(temp_.c_str(), 0666 & ~mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) fail("create", errno);
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
+  if (::close(fd) != 0) ThrowErrno("write", target_, errno);
+  if (::rename(temp_.c_str(), real_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
   committed_ = true;
 }
 
@@ -341,17 +364,7 @@ std::string FreshName(const std::string& target, const char* suffix, int* fd) {
 
 std::string Files::FollowLinks(const std::string& path) {
   Check(Op::Stat, path);
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return path;
-    ThrowErrno("open", path, errno);
-  }
-  if (!S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) ThrowErrno("follow link", path, errno);
-  std::string out(real);
-  std::free(real);
-  return out;
+  return LinkTarget(path);
 }
 
 bool Files::SameFile(const std::string& a, const std::string& b) {

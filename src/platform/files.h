@@ -88,7 +88,10 @@ class Files {
   };
 
   // Output written to a temporary file beside the target and renamed over it only on Commit;
-  // dropped without Commit, the temporary file is removed and the target is untouched.
+  // dropped without Commit, the temporary file is removed and the target is untouched. A link
+  // at the target is followed (the link stays, the file it names is replaced); a replaced file
+  // keeps its mode and, where allowed, its owner, and is never a directory, special or
+  // read-only file.
   class AtomicFile {
    public:
     AtomicFile(Files& files, std::string target);
@@ -103,6 +106,7 @@ class Files {
    private:
     Files& files_;
     std::string target_;
+    std::string real_;  // the target, links followed
     std::string temp_;
     int fd_ = -1;
     bool committed_ = false;

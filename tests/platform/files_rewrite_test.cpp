@@ -1,4 +1,4 @@
-// The all-or-nothing writer and the in-place byte writer on real files.
+// The all-or-nothing writer, the single-file write and the in-place byte writer on real files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +41,43 @@ TEST(WriteAllOrNothing, ReplacedFilesKeepModeAndOwner) {
   EXPECT_EQ(test::ReadFileText(dir / "old"), "new");
   EXPECT_EQ(test::ReadFileText(dir / "fresh"), "x");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"fresh", "old"}));
+}
+
+// The single-file write replaces what a link names and leaves the link; the replaced file keeps
+// mode and owner; a dangling link or a directory fails with the target untouched and no
+// temporary file left.
+TEST(AtomicFile, FollowsLinksAndKeepsModeAndOwner) {
+  TempDir dir;
+  test::WriteFile(dir / "real", "old");
+  ASSERT_EQ(::chown((dir / "real").c_str(), 1234, 5678), 0);
+  ASSERT_EQ(::chmod((dir / "real").c_str(), 0640), 0);
+  fs::create_symlink("real", dir / "link");
+  Files files;
+  {
+    Files::AtomicFile out(files, dir / "link");
+    out.Append(Bytes{'n', 'e', 'w'});
+    out.Commit();
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(test::ReadFileText(dir / "real"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "real").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+
+  fs::create_symlink("nowhere/x", dir / "dangling");
+  EXPECT_THROW(Files::AtomicFile(files, dir / "dangling"), std::system_error);
+  fs::create_directory(dir / "folder");
+  EXPECT_THROW(
+      {
+        Files::AtomicFile out(files, dir / "folder");
+        out.Append(Bytes{'x'});
+        out.Commit();
+      },
+      std::system_error);
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"dangling", "folder", "link", "real"}));
 }
 
 // Targets that cannot be written, or two names for one file, are refused before anything is.
