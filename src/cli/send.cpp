@@ -148,6 +148,10 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   }
   midi::SendData data = midi::CollectSysex(file, sysexStart);
   report.bytes = data.bytes.size();
+  if (!any && format == ContainerFormat::WSRAM)
+    return shared.Refuse(kExitNotRecognised, opt.file +
+                                                 ": a software RAM file holds no MIDI messages; convert it to SYX "
+                                                 "first (bankwright convert FILE -o NAME.syx); nothing sent");
   if (!any) return shared.Refuse(kExitNotRecognised, opt.file + ": no Wavestation message in it; nothing sent");
   if (*report.faulty > 0 && !opt.force) {
     return shared.Refuse(kExitDamaged,

@@ -98,6 +98,7 @@ TEST(CliSoftwareRam, RefusalsWriteNothing) {
       {{"convert", "backup.syx", "-o", "out.wsram"}, 3, "choose one with --bank"},
       {{"convert", "huge.wsram", "-o", "out.syx"}, 3, "155820 bytes long, this one 5368709120"},
       {{"convert", "huge.syx", "-o", "out.wsram"}, 3, "too large to hold a bank"},
+      {{"send", "soft.wsram", "--api", "jack"}, 3, "convert it to SYX first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[3]);
