@@ -16,6 +16,7 @@
 #include "midi/recorder.h"
 #include "midi/requests.h"
 #include "cli/subcommand.h"
+#include "platform/text.h"
 
 namespace bw::cli {
 
@@ -167,7 +168,7 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   recorder.stop = &midi::InterruptGuard::Interrupted;
   int64_t lastDraw = 0;
   recorder.progress = [&](size_t bytes, size_t) {
-    const int64_t now = midi::SteadyMs();
+    const int64_t now = platform::NowMs();
     if (!context.errIsTerminal || now - lastDraw < 100) return;
     lastDraw = now;
     context.err << "\rReceived " << bytes << " bytes" << std::flush;

@@ -13,6 +13,7 @@
 #include "midi/ports.h"
 #include "midi/paced_send.h"
 #include "cli/subcommand.h"
+#include "platform/text.h"
 
 namespace bw::cli {
 
@@ -43,7 +44,7 @@ struct Progress {
   int64_t lastDraw = 0;
   void Draw(size_t sent, double secondsLeft, bool final) {
     if (!context.errIsTerminal) return;
-    int64_t now = midi::SteadyMs();
+    int64_t now = platform::NowMs();
     if (!final && now - lastDraw < 100) return;
     lastDraw = now;
     int percent = total ? static_cast<int>(sent * 100 / total) : 100;
@@ -193,7 +194,7 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
 
   midi::InterruptGuard guard;
   Progress progress{context, data.bytes.size()};
-  const int64_t start = midi::SteadyMs();
+  const int64_t start = platform::NowMs();
   try {
     midi::SendPaced(*out, data, midi::Pacing{opt.rate, opt.block, opt.delay},
               [&](size_t sent, double left) {
@@ -213,7 +214,7 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   }
   report.interrupted = report.paced.sent < data.bytes.size();
   progress.Draw(report.paced.sent, 0, true);
-  report.seconds = static_cast<double>(midi::SteadyMs() - start) / 1000.0;
+  report.seconds = static_cast<double>(platform::NowMs() - start) / 1000.0;
   report.confirm = listen;
   if (listener) {
     if (!report.interrupted)

@@ -5,7 +5,6 @@
 
 #include "midi/backend.h"
 #include "midi/port_choice.h"
-#include "platform/text.h"
 
 namespace bw::midi {
 
@@ -15,7 +14,6 @@ constexpr const char* kClientName = "bankwright";
 
 }  // namespace
 
-int64_t SteadyMs() { return platform::NowMs(); }
 
 std::string ApiWord(int api) { return Backend().ApiWord(api); }
 

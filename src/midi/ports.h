@@ -28,13 +28,11 @@ std::string ApiWord(int api);  // "alsa", "jack"
 // The transmitter's MIDI output for a port of the output list.
 std::unique_ptr<midi::MidiOutput> OpenMidiOutput(const MidiPort& port);
 
-// A MIDI input port: every message as it comes, timed on SteadyMs. Throws when it cannot be
+// A MIDI input port: every message as it comes, timed on platform::NowMs. Throws when it cannot be
 // opened.
 std::unique_ptr<MidiInput> OpenMidiInput(const MidiPort& port);
 // A port of its own, named portName, that other programs connect to; the first API (of those
 // api allows) that can make one is used.
 std::unique_ptr<MidiInput> OpenOwnMidiInput(const std::string& portName, const std::string& api);
-
-int64_t SteadyMs();
 
 }  // namespace bw::midi

@@ -3,6 +3,7 @@
 
 #include "midi/ports.h"
 #include "midi/paced_send.h"
+#include "platform/text.h"
 #include "fixtures/wavestation.h"
 #include "midi/midi_framer.h"
 
@@ -41,7 +42,7 @@ class TimedSink : public midi::MidiSink {
   std::vector<Piece> pieces;
 
  private:
-  midi::MidiFramer framer_{[this](std::span<const uint8_t> bytes) { pieces.push_back({bytes.size(), midi::SteadyMs()}); }};
+  midi::MidiFramer framer_{[this](std::span<const uint8_t> bytes) { pieces.push_back({bytes.size(), platform::NowMs()}); }};
 };
 
 // Pauses after blocks never cut the output's pieces short: they stay whole for the MIDI library.
@@ -76,11 +77,11 @@ TEST(CliPacedSend, PiecePausesCountFromEachMessageStart) {
   pacing.piece = 1000;
   pacing.pieceDelay = 40;
   pacing.messageDelay = 60;
-  const int64_t start = midi::SteadyMs();
+  const int64_t start = platform::NowMs();
   midi::SendPaced(sink, data, pacing, [](size_t, double) {}, result);
   EXPECT_EQ(result.sent, 5000u);
   // 40 at 1000 and 2000 of each message, 60 after the first: 220 ms.
-  EXPECT_GE(midi::SteadyMs() - start, 220);
+  EXPECT_GE(platform::NowMs() - start, 220);
   ASSERT_EQ(sink.pieces.size(), 2u);
   EXPECT_GE(sink.pieces[1].atMs - sink.pieces[0].atMs, 140);  // after the first, inside the second
 }
