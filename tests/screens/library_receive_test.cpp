@@ -85,6 +85,43 @@ TEST(LibraryReceive, WhatCameIsShownMessageByMessageBeforeTheName) {
             test::MainRow({{10, "Received 47936 bytes, 2 messages, last 4C, checksum bad"}}));
 }
 
+// ESC while the synth is still sending ends the recording; what came is kept and saved. The
+// ESC (and the name after it) is typed once the first message has come.
+TEST(LibraryReceive, EscStopsTheRecordingAndKeepsWhatCame) {
+  SimApp sim;
+  const Bytes perfs = fixtures::LibraryBank(banks::BankType::Performance);
+  const Bytes patches = fixtures::LibraryBank(banks::BankType::Patch);
+  struct TypingInput : midi::SimMidiInput {
+    using SimMidiInput::SimMidiInput;
+    std::function<void()> afterFirst;
+    std::vector<midi::MidiPiece> Take(int waitMs) override {
+      std::vector<midi::MidiPiece> pieces = SimMidiInput::Take(waitMs);
+      if (!pieces.empty() && afterFirst) std::exchange(afterFirst, nullptr)();
+      return pieces;
+    }
+  };
+  for (int i = 0; i < 8; ++i) sim.input.Extended(keys::kDown);  // nothing asked for
+  sim.input.Key(keys::kEnter);
+  const bool finished = sim.RunCommand([&](App& app) {
+    app.state.ports.input = "synth";
+    app.openMidiInput = [&](const std::string&) {
+      auto in = std::make_unique<TypingInput>(std::vector<midi::MidiPiece>{
+          {10, perfs}, {500, Bytes(patches.begin(), patches.begin() + 5000)}, {60000, patches}});
+      in->afterFirst = [&] {
+        sim.input.Key(keys::kEsc);
+        for (int i = 0; i < 8; ++i) sim.input.Release(1, 1);
+        sim.input.Line("PART");
+      };
+      return in;
+    };
+    screens::LibraryReceiveSysex(app);
+  });
+  EXPECT_FALSE(finished) << test::TextDump(sim.screen);
+  // Only the first message: the piece due half a second later never came in.
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("PART.syx")), perfs);
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+}
+
 TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
   SimApp sim;
   Synth silent;
