@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
+#include "screens/memory_bank_choice.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
@@ -79,27 +80,6 @@ std::optional<int> ChooseAsk(App& app) {
   app.input.HidePointer();
   s.RestorePage();
   return chosen;
-}
-
-// The memory bank of a bank request, on buttons as Move to Bank has them; nothing on ESC.
-std::optional<uint8_t> ChooseBank(App& app) {
-  auto& s = app.screen;
-  ui::MessageBox(s, "From memory bank:                              ", 9, 14, kBlue, kLightGrey);
-  constexpr uint8_t kBanks[] = {banks::kRam1, banks::kRam2, banks::kRam3, banks::kRom, banks::kCard};
-  static const std::string kWords[] = {" RAM1 ", " RAM2 ", " RAM3 ", " ROM  ", " CARD "};
-  ui::ButtonBox buttons;
-  for (size_t i = 0; i < 5; ++i) {
-    const int column = 12 + 12 * static_cast<int>(i);
-    buttons.buttons.push_back({{kWords[i], 13, column, kBrown, kLightGrey}, 14, column + 1, column + 8, kBanks[i]});
-  }
-  buttons.escape = -1;
-  ui::DrawButtons(s, buttons);
-  app.input.ShowPointer();
-  const int answer = ui::RunButtons(s, app.input, buttons);
-  app.input.HidePointer();
-  s.RestorePage();
-  if (answer < 0) return std::nullopt;
-  return static_cast<uint8_t>(answer);
 }
 
 // The channel of the last Wavestation message among what has come, else 1.
@@ -183,7 +163,8 @@ void LibraryReceiveSysex(App& app) {
   uint8_t bank = banks::kRam1;
   if (kind && (*kind == RequestKind::PatchBank || *kind == RequestKind::PerformanceBank ||
                *kind == RequestKind::WaveSequenceBank)) {
-    const std::optional<uint8_t> chosen = ChooseBank(app);
+    constexpr uint8_t kBanks[] = {banks::kRam1, banks::kRam2, banks::kRam3, banks::kRom, banks::kCard};
+    const std::optional<uint8_t> chosen = ChooseMemoryBank(app, "From memory bank:", kBanks);
     if (!chosen) return;
     bank = *chosen;
   }

@@ -1,0 +1,38 @@
+#include "screens/memory_bank_choice.h"
+
+#include <string>
+#include <vector>
+
+#include "banks/references.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "ui/palette.h"
+
+namespace bw::screens {
+
+std::optional<uint8_t> ChooseMemoryBank(App& app, std::string_view title, std::span<const uint8_t> banks) {
+  using namespace ui::colour;
+  auto& s = app.screen;
+  std::string text(title);
+  text.resize(47, ' ');
+  ui::MessageBox(s, text, 9, 14, kBlue, kLightGrey);
+  // Four buttons stand 14 columns apart, five 12.
+  const int step = banks.size() <= 4 ? 14 : 12;
+  ui::ButtonBox buttons;
+  for (size_t i = 0; i < banks.size(); ++i) {
+    const int column = step + step * static_cast<int>(i);
+    std::string word = " " + std::string(banks::BankWord(banks[i])) + " ";
+    word.resize(6, ' ');
+    buttons.buttons.push_back({{word, 13, column, kBrown, kLightGrey}, 14, column + 1, column + 8, banks[i]});
+  }
+  buttons.escape = -1;
+  ui::DrawButtons(s, buttons);
+  app.input.ShowPointer();
+  const int answer = ui::RunButtons(s, app.input, buttons);
+  app.input.HidePointer();
+  s.RestorePage();
+  if (answer < 0) return std::nullopt;
+  return static_cast<uint8_t>(answer);
+}
+
+}  // namespace bw::screens
