@@ -1,9 +1,12 @@
 // Convert: copies a bank from the selected container into another one under a typed name, or
 // moves one between a software RAM file and a combined SysEx bank.
 #include "banks/bank_copy.h"
+#include "banks/channel_entry.h"
 #include "banks/wsram.h"
 #include "screens/commands.h"
+#include "screens/memory_bank_choice.h"
 #include "banks/conversion.h"
+#include "banks/references.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "ui/dialog.h"
@@ -32,16 +35,55 @@ void ReportRefused(App& app, const std::string& why) {
   app.screen.RestorePage();
 }
 
-// Reads the source, moves it to the other side (RAM 1, channel 1 for SysEx) and writes it.
+// Where a software RAM file goes as SysEx: the memory bank on buttons, then the MIDI channel
+// typed as Change MIDI CH takes it. Nothing when ESC or an empty entry leaves, or when the
+// channel is not 1 to 16 (which is said).
+struct Destination {
+  uint8_t bank = kRam1;
+  int channel = 1;
+};
+
+std::optional<Destination> ChooseDestination(App& app) {
+  auto& s = app.screen;
+  constexpr uint8_t kBanks[] = {kRam1, kRam2, kRam3, kCard};
+  const std::optional<uint8_t> bank = ChooseMemoryBank(app, "Put the banks on memory bank:", kBanks);
+  if (!bank) return std::nullopt;
+  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
+  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
+  const std::string entry = ui::LineEntry(s, app.input, 3);
+  s.RestorePage();
+  if (entry.empty()) return std::nullopt;
+  const std::optional<int> channel = ParseChannelEntry(entry);
+  if (!channel) {
+    ui::ShowNotice(s, app.input,
+                   {{"You must insert a 1 to 16 MIDI Channel number", 9, 13, kCyan, kYellow},
+                    {"Hit a key to continue", 14, 26, kLightGrey, kBlue}});
+    return std::nullopt;
+  }
+  return Destination{*bank, *channel};
+}
+
+// Reads the source, moves it to the other side and writes it. A software RAM file is checked
+// before its destination is asked for, so a file that cannot move asks nothing.
 void Transcode(App& app, ConversionDirection direction, const std::string& source, const std::string& typed) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   BankMove move;
   try {
     const platform::Bytes bytes = files.ReadAll(source);
-    const MessageSource all{bytes, platform::Utf8ToCp437(source, platform::Disk::kNameWidth)};
-    move = direction == ConversionDirection::WsramToSyx ? SyxFromWsram(bytes, 0, 1)
-                                                        : WsramFromSyx(all, all, all, std::nullopt);
+    if (direction == ConversionDirection::WsramToSyx) {
+      ReadWsram(bytes);
+      // The destination is asked on the main screen, the file list and the name gone.
+      s.RestorePage();
+      ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
+      const std::optional<Destination> to = ChooseDestination(app);
+      if (!to) return;
+      ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
+      move = SyxFromWsram(bytes, to->bank, to->channel);
+    } else {
+      const MessageSource all{bytes, platform::Utf8ToCp437(source, platform::Disk::kNameWidth)};
+      move = WsramFromSyx(all, all, all, std::nullopt);
+    }
   } catch (const BankFault& e) {
     ReportRefused(app, e.what());
     return;
@@ -90,7 +132,7 @@ void ConvertBankFile(App& app) {
   const std::optional<ConversionDirection> taken =
       DirectionFor(app.state.selectedFormat, RecogniseBank(d.source, source, length));
   if (taken && Describe(*taken).transcodes) {
-    if (*taken != *direction) ui::WriteAt(s, 3, 5, 15, 1, Describe(*taken).title);
+    if (*taken != *direction) ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(*taken).title);
     Transcode(app, *taken, source, typed);
     return;
   }

@@ -18,12 +18,16 @@ std::optional<uint8_t> ChooseMemoryBank(App& app, std::string_view title, std::s
   ui::MessageBox(s, text, 9, 14, kBlue, kLightGrey);
   // Four buttons stand 14 columns apart, five 12.
   const int step = banks.size() <= 4 ? 14 : 12;
+  // The buttons hold views of their words, which live here until the choice is made.
+  std::vector<std::string> words;
+  for (uint8_t bank : banks) {
+    words.push_back(" " + std::string(banks::BankWord(bank)) + " ");
+    words.back().resize(6, ' ');
+  }
   ui::ButtonBox buttons;
   for (size_t i = 0; i < banks.size(); ++i) {
     const int column = step + step * static_cast<int>(i);
-    std::string word = " " + std::string(banks::BankWord(banks[i])) + " ";
-    word.resize(6, ' ');
-    buttons.buttons.push_back({{word, 13, column, kBrown, kLightGrey}, 14, column + 1, column + 8, banks[i]});
+    buttons.buttons.push_back({{words[i], 13, column, kBrown, kLightGrey}, 14, column + 1, column + 8, banks[i]});
   }
   buttons.escape = -1;
   ui::DrawButtons(s, buttons);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
+#include "banks/references.h"
 #include "banks/wsram.h"
 #include "screens/shell.h"
 
@@ -19,6 +21,7 @@ using fixtures::Bytes;
 using test::RowColours;
 using test::RowText;
 using test::SimApp;
+namespace keys = platform::keys;
 
 const BankType kConverted[] = {BankType::Patch,      BankType::Performance, BankType::WaveSequence,
                                BankType::PerformanceMap, BankType::GlobalData,  BankType::MultimodeSetup};
@@ -274,8 +277,8 @@ TEST(Convert, LeavingTheSelectorOrAnEmptyNameCreatesNothing) {
   }
 }
 
-// Software RAM files: to a combined SYX bank with the WSRAM row selected, and a combined SYX bank
-// to a software RAM file with SYX selected.
+// Software RAM files: to a combined SYX bank with the WSRAM row selected, on the memory bank and
+// channel chosen after the name, and a combined SYX bank to a software RAM file with SYX selected.
 TEST(Convert, SoftwareRamBothWays) {
   const Bytes wsram = fixtures::WsramFile();
   const Bytes hard = banks::SyxFromWsram(wsram, 0, 1).bytes;
@@ -283,26 +286,84 @@ TEST(Convert, SoftwareRamBothWays) {
     ContainerFormat format;
     const char* name;
     Bytes bytes;
+    std::function<void(platform::sim::SimInput&)> destination;
     const char* output;
     Bytes expected;
     const char* title;
   };
   const Case cases[] = {
-      {ContainerFormat::WSRAM, "SOFT.WSRAM", wsram, "OUT.syx", hard,
+      {ContainerFormat::WSRAM, "SOFT.WSRAM", wsram, [](auto& in) { in.Key(keys::kEnter).Line("1"); }, "OUT.syx", hard,
        "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"},
-      {ContainerFormat::SYX, "HARD.SYX", hard, "OUT.wsram", wsram,
+      {ContainerFormat::WSRAM, "SOFT.WSRAM", wsram,
+       [](auto& in) { in.Extended(keys::kRight).Key(keys::kEnter).Line("5"); }, "OUT.syx",
+       banks::SyxFromWsram(wsram, banks::kRam2, 5).bytes,
+       "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"},
+      {ContainerFormat::SYX, "HARD.SYX", hard, nullptr, "OUT.wsram", wsram,
        "     Conversion  :  [ Cakewalk (.SYX) ] to [ Software RAM (.WSRAM) ]"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.output);
     SimApp sim;
     test::Place(sim, c.name, c.bytes);
-    EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+    test::ChooseFirstFile(sim);
+    sim.input.Line("OUT");
+    if (c.destination) c.destination(sim.input);
+    EXPECT_FALSE(sim.RunCommand([&](App& app) {
+      screens::SelectFormat(app, c.format);
+      screens::ConvertBankFile(app);
+    }));
     EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{5, c.title}}));
     EXPECT_EQ(RowText(sim.screen, 4), test::MainRow({{26, "File type : Seq + Prf + Ptc Bank"}}));
     EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{26, std::string("Generated file: ") + c.output + "          "}}));
     test::ExpectBox(sim.screen, "Done !                ", 11, 27);
     EXPECT_EQ(fixtures::ReadBytes(sim.Work(c.output)), c.expected);
+  }
+}
+
+// The destination of a software RAM file: the bank box as it shows, then ESC there, an empty
+// channel or one out of range, each of which writes nothing.
+TEST(Convert, SoftwareRamDestinationCanBeLeft) {
+  {
+    SimApp sim;
+    test::Place(sim, "SOFT.WSRAM", fixtures::WsramFile());
+    EXPECT_FALSE(Convert(sim, ContainerFormat::WSRAM, "OUT", false));
+    const std::vector<std::string> box = {
+        "│            ┌─────────────────────────────────────────────────┐               │",
+        "│            │ Put the banks on memory bank:                   │█              │",
+        "│            └─────────────────────────────────────────────────┘█              │",
+        "│             ███████████████████████████████████████████████████              │",
+        "│            ┌────────┐    ┌────────┐    ┌────────┐    ┌────────┐              │",
+        "│            │  RAM1  │█   │  RAM2  │█   │  RAM3  │█   │  CARD  │█             │",
+        "│            └────────┘█   └────────┘█   └────────┘█   └────────┘█             │",
+        "│             ██████████    ██████████    ██████████    ██████████             │",
+    };
+    const std::vector<std::string> rows = test::TextRows(sim.screen);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 8, rows.begin() + 16), box) << test::TextDump(sim.screen);
+    EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{5, "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"}}));
+  }
+  struct Case {
+    const char* what;
+    std::function<void(platform::sim::SimInput&)> keys;
+    const char* said;  // row 10, or nothing
+  };
+  const Case cases[] = {
+      {"ESC on the bank box", [](auto& in) { in.Key(keys::kEsc); }, nullptr},
+      {"an empty channel", [](auto& in) { in.Key(keys::kEnter).Key(keys::kEnter); }, nullptr},
+      {"channel 17", [](auto& in) { in.Key(keys::kEnter).Line("17"); }, "You must insert a 1 to 16 MIDI Channel number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimApp sim;
+    test::Place(sim, "SOFT.WSRAM", fixtures::WsramFile());
+    test::ChooseFirstFile(sim);
+    sim.input.Line("OUT");
+    c.keys(sim.input);
+    sim.RunCommand([&](App& app) {
+      screens::SelectFormat(app, ContainerFormat::WSRAM);
+      screens::ConvertBankFile(app);
+    });
+    if (c.said) EXPECT_NE(RowText(sim.screen, 10).find(c.said), std::string::npos) << test::TextDump(sim.screen);
+    EXPECT_EQ(test::Listing(sim.Work()), std::vector<std::string>{"SOFT.WSRAM"});
   }
 }
 
