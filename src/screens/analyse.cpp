@@ -12,6 +12,8 @@
 
 namespace bw::screens {
 
+using namespace ui::colour;
+
 using namespace bw::banks;
 
 namespace {
@@ -159,17 +161,17 @@ void AnalyseCommand(App& app) {
   auto& s = app.screen;
   const ContainerFormat format = app.state.selectedFormat;
   app.state.fileFilter = std::string(FileFilterFor(format));
-  ui::WriteAt(s, 3, 10, 15, 1, Title(format));
-  ui::WriteAt(s, 5, 25, 7, 1, "Select file to analyse      ");
+  ui::WriteAt(s, 3, 10, kWhite, kBlue, Title(format));
+  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to analyse      ");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
     return;
   }
-  ui::WriteAt(s, 5, 24, 7, 1, "           Wait........       ");
+  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
   const Findings f = Gather(app, format, name);
   s.RestorePage();
-  ui::WriteAt(s, 3, 10, 15, 1, Title(format));
+  ui::WriteAt(s, 3, 10, kWhite, kBlue, Title(format));
   ShowFindings(app, format, f);
   ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }

@@ -7,6 +7,8 @@
 
 namespace bw::screens {
 
+using namespace ui::colour;
+
 using namespace bw::banks;
 
 namespace {
@@ -30,15 +32,15 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
-  ui::WriteAt(s, 3, 5, 15, 1, "                         Change MIDI Channel");
-  ui::WriteAt(s, 5, 25, 7, 1, "Select file to change channel:");
+  ui::WriteAt(s, 3, 5, kWhite, kBlue, "                         Change MIDI Channel");
+  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to change channel:");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
     return;
   }
-  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, 1, 7);
-  ui::WriteAt(s, 14, 50, 14, 1, " ");
+  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
+  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
   const std::string entry = ui::LineEntry(s, app.input, kEntryLength);
   if (entry.empty()) {
     s.RestorePage();
@@ -49,14 +51,14 @@ void ChangeChannelCommand(App& app) {
     Refuse(app, "You must insert a 1 to 16 MIDI Channel number", 14);
     return;
   }
-  ui::WriteAt(s, 5, 24, 7, 1, std::string(32, ' '));
+  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
   const uint64_t length = files.Length(name);
   const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
   if (type == BankType::Combined || type == BankType::NotRecognised) {
     ReportNotRecognised(app);
     return;
   }
-  ui::WriteAt(s, 4, 26, 7, 1, "File type : " + std::string(ShortName(type)));
+  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, "File type : " + std::string(ShortName(type)));
   // Rewritten in place: the file keeps its owner, mode and links, and only channel bytes change.
   const platform::Bytes bank = files.ReadAt(name, 0, length);
   const std::vector<uint64_t> offsets = ChannelByteOffsets(type, bank);
@@ -65,8 +67,8 @@ void ChangeChannelCommand(App& app) {
   for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(*channel));
   files.PatchInPlace(name, patch);
   const std::string tail(10, ' ');
-  ui::WriteAt(s, 5, 26, 14, 1, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
-  ui::WriteAt(s, 6, 26, 14, 1, "New MIDI Channel    : " + entry + tail);
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
+  ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry + tail);
   ReportDone(app);
 }
 

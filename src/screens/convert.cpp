@@ -30,7 +30,7 @@ void ReportRefused(App& app, const std::string& why) {
   const std::string text = why.substr(0, 72);
   ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 14, 0);
   app.screen.Bell();
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, 3, 1);
+  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
   ui::WaitKey(app.input);
   app.screen.RestorePage();
 }
@@ -88,12 +88,12 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
     ReportRefused(app, e.what());
     return;
   }
-  ui::WriteAt(s, 4, 26, 7, 1, FileTypeLine(BankType::Combined));
-  ui::WriteAt(s, 5, 26, 7, 1, "Wait...........................");
+  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
+  ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
   WriteOutputs(files, source, {{OutputName(platform::Cp437ToUtf8(typed), direction), move.bytes}});
-  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + OutputName(typed, direction) + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + OutputName(typed, direction) + std::string(10, ' '));
   if (!move.outside.empty())
-    ui::WriteAt(s, 6, 26, 7, 1, "References outside the file: " + std::to_string(move.outside.size()));
+    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, "References outside the file: " + std::to_string(move.outside.size()));
   ReportDone(app);
 }
 

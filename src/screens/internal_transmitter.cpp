@@ -13,8 +13,11 @@
 #include "midi/real_ports.h"
 #include "ui/draw.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace ui::colour;
 
 using namespace bw::midi;
 
@@ -27,7 +30,7 @@ constexpr int64_t kAnswerGraceMs = 2000;  // the synth's answer is awaited this 
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
-  ui::WriteAt(s, 10, 34, 15, 1, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
+  ui::WriteAt(s, 10, 34, kWhite, kBlue, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
 }
 
 void ShowTrouble(platform::TextScreen& s, std::string text) {
@@ -87,7 +90,7 @@ struct SendWatch {
 };
 
 [[noreturn]] void Finish(App& app, bool keyTyped = false) {
-  ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, 3, 1);
+  ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, kCyan, kBlue);
   if (!keyTyped) ui::WaitKey(app.input);
   app.screen.RestorePage();
   app.input.ShowPointer();
@@ -113,10 +116,10 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   const uint64_t remainder = fileLength % blockSize;
   const uint64_t hasPartial = remainder != 0 ? 1 : 0;
 
-  ui::WriteAt(s, 6, 22, 7, 1, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
-  ui::WriteAt(s, 7, 22, 7, 1, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
-  ui::WriteAt(s, 8, 22, 7, 1, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
-  ui::WriteAt(s, 10, 22, 15, 1, "Wait.......");
+  ui::WriteAt(s, 6, 22, kLightGrey, kBlue, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
+  ui::WriteAt(s, 7, 22, kLightGrey, kBlue, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
+  ui::WriteAt(s, 8, 22, kLightGrey, kBlue, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
+  ui::WriteAt(s, 10, 22, kWhite, kBlue, "Wait.......");
   ShowProgress(s, 0, fileLength);
 
   // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
@@ -151,7 +154,7 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   ShowProgress(s, fileLength, fileLength);
 
   MpuWriteCommand(mpu, app.state.mpuResetCommand);
-  ui::WriteAt(s, 12, 22, 7, 1, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
+  ui::WriteAt(s, 12, 22, kLightGrey, kBlue, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
 }
 
 // The input chosen on the MIDI Ports screen, when there is one and it can be opened; a transfer
@@ -186,7 +189,7 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   const AppState& st = app.state;
   app.input.HidePointer();
   s.RestorePage();
-  ui::WriteAt(s, 4, 22, 15, 1, "Using internal SysEx trasmitter");
+  ui::WriteAt(s, 4, 22, kWhite, kBlue, "Using internal SysEx trasmitter");
 
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};

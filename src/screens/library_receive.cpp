@@ -208,8 +208,8 @@ void LibraryReceiveSysex(App& app) {
   if (got.stopped) lines.insert(lines.begin() + 1, "Stopped: what came so far is kept");
   if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
   ShowReport(app, lines, 12);
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, 1, 7);
-  ui::WriteAt(s, 15, 46, 14, 1, " ");
+  ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, kBlue, kLightGrey);
+  ui::WriteAt(s, 15, 46, kYellow, kBlue, " ");
   const std::string typed = ui::LineEntry(s, app.input, kNameLength);
   s.RestorePage();
   if (typed.empty()) return;
@@ -218,7 +218,7 @@ void LibraryReceiveSysex(App& app) {
   platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
   ReportDone(app);
 }
 

@@ -4,8 +4,11 @@
 #include "screens/library_view.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace ui::colour;
 
 void LibraryRenameSound(App& app) {
   auto& s = app.screen;
@@ -15,8 +18,8 @@ void LibraryRenameSound(App& app) {
   if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
   const size_t width = banks::NameWidth(bank.kind);
-  ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, 1, 7);
-  ui::WriteAt(s, 14, 31, 14, 1, " ");
+  ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, kBlue, kLightGrey);
+  ui::WriteAt(s, 14, 31, kYellow, kBlue, " ");
   const std::string typed = ui::LineEntry(s, app.input, static_cast<int>(width - 1));
   s.RestorePage();
   if (typed.empty()) return;

@@ -8,8 +8,11 @@
 #include "screens/library_view.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
+#include "ui/palette.h"
 
 namespace bw::screens {
+
+using namespace ui::colour;
 
 namespace {
 
@@ -36,8 +39,8 @@ void LibraryExtractSingle(App& app) {
   const std::optional<SoundChoice> choice =
       SoundsScreen(app, *doc, "Extract Single: choose the patch or performance", true);
   if (!choice || RefuseSequence(app, *choice)) return;
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, 1, 7);
-  ui::WriteAt(s, 14, 46, 14, 1, " ");
+  ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, kBlue, kLightGrey);
+  ui::WriteAt(s, 14, 46, kYellow, kBlue, " ");
   const std::string typed = ui::LineEntry(s, app.input, kNameLength);
   s.RestorePage();
   if (typed.empty()) return;
@@ -56,7 +59,7 @@ void LibraryExtractSingle(App& app) {
   platform::Files::AtomicFile out(app.platform.files, output);
   out.Append(single);
   out.Commit();
-  ui::WriteAt(s, 5, 26, 14, 1, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
   ReportDone(app);
 }
 
@@ -68,7 +71,7 @@ void LibraryInsertSingle(App& app) {
   if (!choice || RefuseSequence(app, *choice)) return;
   banks::HeldBank& bank = *choice->bank;
   app.state.fileFilter = ".syx";
-  ui::WriteAt(s, 5, 25, 7, 1, "Select single dump to insert      ");
+  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select single dump to insert      ");
   const std::string singlePath = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (singlePath.empty()) return;

@@ -46,15 +46,15 @@ void SendBankFile(App& app) {
   }
   app.state.fileFilter = ".syx";
 
-  ui::WriteAt(s, 4, 25, 7, 1, "    Select file to send             ");
+  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "    Select file to send             ");
   const std::string chosen = screens::FileSelector(app, app.state.fileFilter);
   if (chosen.empty()) {
     s.RestorePage();
     return;
   }
 
-  ui::MessageBox(s, "File to send:                     ", 11, 20, 1, 7);
-  ui::WriteAt(s, 12, 43, 15, 1, platform::Utf8ToCp437(chosen, 12));
+  ui::MessageBox(s, "File to send:                     ", 11, 20, kBlue, kLightGrey);
+  ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosen, 12));
   app.input.ShowPointer();
   if (ui::Confirm(s, app.input, false, &app.state.mouse)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.

@@ -11,6 +11,8 @@
 
 namespace bw::screens {
 
+using namespace ui::colour;
+
 using namespace bw::banks;
 
 namespace {
@@ -26,7 +28,7 @@ void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
   auto& s = app.screen;
   const std::vector<platform::Files::PendingFile> outputs = BackupSplitOutputs(bytes, backup, "");
   s.RestorePage();
-  ui::WriteAt(s, 4, 25, 15, 1, "Filetype: " + BackupText(backup));
+  ui::WriteAt(s, 4, 25, kWhite, kBlue, "Filetype: " + BackupText(backup));
   app.platform.files.WriteAllOrNothing(outputs);
   const size_t room = static_cast<size_t>(kLastListRow - kFirstListRow + 1);
   for (size_t i = 0; i < outputs.size() && i < room; ++i) {
@@ -34,7 +36,7 @@ void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
     if (i + 1 == room && outputs.size() > room) line = "and " + std::to_string(outputs.size() - i) + " more";
     ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, 7, 1, line);
   }
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, 3, 1);
+  ui::MessageBox(s, "Hit a key to continue", 17, 26, kCyan, kBlue);
   ui::WaitKey(app.input);
   s.RestorePage();
 }
@@ -51,7 +53,7 @@ void SplitCombinedBank(App& app) {
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
-  ui::WriteAt(s, 5, 25, 7, 1, "      Select file to split        ");
+  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "      Select file to split        ");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
@@ -78,7 +80,7 @@ void SplitCombinedBank(App& app) {
   const platform::Bytes bank = files.ReadAt(name, 0, kCombinedLength);
   const int order = PartOrder([&](uint32_t offset) { return bank[offset]; });
   s.RestorePage();
-  ui::WriteAt(s, 4, 25, 15, 1, FileTypeText(order));
+  ui::WriteAt(s, 4, 25, kWhite, kBlue, FileTypeText(order));
   // All three parts or none: on a failure every target stays as it was.
   WriteOutputs(files, name, SplitOutputs(bank, order, ""));
   for (SplitPart part : PartsInOrder(order)) {
