@@ -10,7 +10,7 @@
 
 namespace bw::screens {
 
-
+using namespace ui::colour;
 
 namespace {
 
@@ -28,7 +28,6 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
   auto& s = app.screen;
   const std::string text = status < 0 ? "The external transmitter sxout cannot be started"
                                       : "The external transmitter failed (exit status " + std::to_string(status) + ")";
-  using namespace ui::colour;
   ui::ShowNotice(s, app.input,
                  {{text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, kRed, kYellow},
                   {"Hit a key to continue ", 19, 26, kLightGrey, kBlue}, true, false});
