@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bank_document.h"
 #include "banks/formats.h"
 #include "banks/library.h"
 #include "banks/names.h"
@@ -23,13 +24,7 @@ struct Refusal : std::runtime_error {
   int status;
 };
 
-struct LibraryFile {
-  std::string path;
-  banks::ContainerFormat format = banks::ContainerFormat::SYX;
-  platform::Bytes bytes;
-  platform::Bytes sysex;  // a software RAM file's content as bank messages, which library holds
-  banks::Library library;
-};
+using LibraryFile = app::BankDocument;
 
 // Reads a file and finds its sound banks (format by extension, SYX when it names none).
 // Throws Refusal (status 3) when the file holds no Wavestation message.

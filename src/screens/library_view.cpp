@@ -6,6 +6,7 @@
 
 #include "app/reference_names.h"
 #include "banks/sound_refs.h"
+#include "banks/step_pool.h"
 #include "banks/sysex.h"
 #include "platform/cp437.h"
 #include "screens/commands.h"
@@ -253,14 +254,20 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
   const std::string path = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (path.empty()) return std::nullopt;
-  LibraryDocument doc;
-  doc.path = path;
   const size_t slash = path.rfind('/');
-  doc.shown = platform::Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
-  if (!FitsInMemory(app, path, doc.shown)) return std::nullopt;
-  doc.bytes = app.platform.files.ReadAll(path);
-  const size_t start = std::min(banks::SysexStart(app.state.selectedFormat), doc.bytes.size());
-  doc.library = banks::ReadLibrary(doc.bytes, start);
+  const std::string shown = platform::Utf8ToCp437(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (!FitsInMemory(app, path, shown)) return std::nullopt;
+  LibraryDocument doc;
+  try {
+    static_cast<app::BankDocument&>(doc) =
+        app::ReadBankDocument(app.platform.files, path, app.state.selectedFormat, kLargestLibraryFile);
+  } catch (const banks::BankFault& e) {
+    // A software RAM file that cannot be read says why; anything else is not a bank file.
+    if (app.state.selectedFormat == banks::ContainerFormat::WSRAM) ShowLines(app, {shown + ": " + e.what()});
+    else ReportNotRecognised(app);
+    return std::nullopt;
+  }
+  doc.shown = shown;
   if (doc.library.banks.empty()) {
     ReportNotRecognised(app);
     return std::nullopt;
@@ -268,11 +275,12 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
   return doc;
 }
 
-void SaveLibraryDocument(App& app, LibraryDocument& doc) {
-  for (const banks::HeldBank& b : doc.library.banks) banks::WriteBack(doc.bytes, b);
-  app.platform.files.WriteAllOrNothing({{doc.path, doc.bytes}});
-  for (banks::HeldBank& b : doc.library.banks) b.changed = false;
+void SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
+  std::vector<app::BankDocument*> files(docs.begin(), docs.end());
+  app::WriteBankDocuments(app.platform.files, files);
 }
+
+void SaveLibraryDocument(App& app, LibraryDocument& doc) { SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
                                         std::optional<SoundKind> only) {

@@ -8,24 +8,24 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/bank_document.h"
 #include "banks/library.h"
 #include "banks/sound_edit.h"
 
 namespace bw::screens {
 
-struct LibraryDocument {
-  std::string path;   // as the selector gave it
+// path as the selector gave it.
+struct LibraryDocument : app::BankDocument {
   std::string shown;  // the file's name as the screen writes it (code page 437)
-  platform::Bytes bytes;
-  banks::Library library;
 };
 
 // Asks for a bank file of the selected format with the selector, the prompt on row 5. Nothing
 // when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
 std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
-// Every changed bank encoded again and the file rewritten through a temporary file, as the
-// command line writes it.
+// Every changed bank encoded again and the files rewritten all or none, each through a temporary
+// file, as the command line writes them.
 void SaveLibraryDocument(App& app, LibraryDocument& doc);
+void SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs);
 
 struct SoundChoice {
   banks::HeldBank* bank = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "banks/records.h"
+#include "banks/wsram.h"
 #include "screens/commands.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
@@ -220,6 +221,27 @@ TEST_F(LibraryRename, ANewNameWritesOnlyTheNameAndItsChecksum) {
   std::string name;
   for (size_t i = 0; i < 16; ++i) name += static_cast<char>(a[nameAt + 2 * i] | (a[nameAt + 2 * i + 1] << 4));
   EXPECT_EQ(name, std::string("Glass Bells    ") + '\0');
+}
+
+// With .WSR selected the Library works on a software RAM file as the combined bank it stands
+// for and writes a software RAM file back: only the name's bytes change.
+TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {
+  SimApp sim;
+  const Bytes wsram = fixtures::WsramFile();
+  fixtures::WriteBytes(sim.Home("RAM1.WSRAM"), wsram);
+  sim.input.Extended(test::kAltS).Extended(keys::kUp).Key(keys::kEnter);  // .WSR, the last row
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);  // of the first bank shown, the performances
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  Bytes want = wsram;
+  const std::string name = std::string("Glass Bells    ") + '\0';
+  std::copy(name.begin(), name.end(),
+            want.begin() + static_cast<std::ptrdiff_t>(banks::kWsramPerformancesOffset +
+                                                       banks::NameOffset(banks::SoundKind::Performance, 4)));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Home("RAM1.WSRAM")), want);
 }
 
 TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefused) {

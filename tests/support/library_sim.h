@@ -13,7 +13,7 @@
 
 namespace bw::test {
 
-inline constexpr uint8_t kAltL = 38;
+inline constexpr uint8_t kAltL = 38, kAltS = 31;
 
 // Opens a Library item with Alt+L, Down to it, Enter.
 inline void LibraryItemByKeys(SimApp& sim, const std::string& item) {

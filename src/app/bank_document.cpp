@@ -1,0 +1,45 @@
+#include "app/bank_document.h"
+
+#include "banks/references.h"
+#include "banks/step_pool.h"
+#include "banks/sysex.h"
+#include "banks/wsram.h"
+
+namespace bw::app {
+
+BankDocument ReadBankDocument(platform::Files& files, const std::string& path, banks::ContainerFormat format,
+                              uint64_t limit) {
+  BankDocument doc;
+  doc.path = path;
+  doc.format = format;
+  if (files.Length(path) > limit) throw banks::BankFault("too large to be a bank file");
+  doc.bytes = files.ReadAll(path);
+  if (format == banks::ContainerFormat::WSRAM) {
+    doc.sysex = banks::SyxFromWsram(doc.bytes, banks::kRam1, 1).bytes;
+    doc.library = banks::ReadLibrary(doc.sysex, 0);
+    return doc;
+  }
+  const size_t start = banks::SysexStart(format);
+  doc.library = banks::ReadLibrary(doc.bytes, start < doc.bytes.size() ? start : doc.bytes.size());
+  if (doc.library.messages == 0) throw banks::BankFault("holds no Wavestation dump");
+  return doc;
+}
+
+void WriteBankDocuments(platform::Files& files, const std::vector<BankDocument*>& changed) {
+  std::vector<platform::Files::PendingFile> outputs;
+  for (BankDocument* doc : changed) {
+    if (doc->format == banks::ContainerFormat::WSRAM) {
+      for (const banks::HeldBank& b : doc->library.banks) banks::WriteBack(doc->sysex, b);
+      const banks::MessageSource source{doc->sysex, doc->path};
+      outputs.push_back({doc->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
+      continue;
+    }
+    for (const banks::HeldBank& b : doc->library.banks) banks::WriteBack(doc->bytes, b);
+    outputs.push_back({doc->path, doc->bytes});
+  }
+  files.WriteAllOrNothing(outputs);
+  for (BankDocument* doc : changed)
+    for (banks::HeldBank& b : doc->library.banks) b.changed = false;
+}
+
+}  // namespace bw::app
