@@ -45,6 +45,7 @@ void AboutBox(App& app);
 // Library menu: the sounds inside bank files.
 void LibraryContents(App& app);
 void LibraryCopySound(App& app);
+void LibrarySwapSounds(App& app);
 void LibraryRenameSound(App& app);
 void LibraryExtractSingle(App& app);
 void LibraryInsertSingle(App& app);

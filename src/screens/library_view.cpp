@@ -299,7 +299,8 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
 }
 
 bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines) {
-  std::vector<std::string> all{std::string(heading)};
+  // The heading wraps as the lines do, so a long one keeps its end (the target file's name).
+  std::vector<std::string> all = Wrapped({std::string(heading)});
   for (const std::string& l : Wrapped(lines)) all.push_back(l);
   DrawLinesBox(app.screen, all, 17);
   const ui::ButtonBox buttons = ui::OkAbort(false);

@@ -41,9 +41,10 @@ constexpr Command kFileCommands[] = {
 
 constexpr Command kLibraryCommands[] = {
     {"Contents        ", LibraryContents},      {"Copy Sound      ", LibraryCopySound},
-    {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
-    {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
-    {"Compare         ", LibraryCompare},       {"Receive SYSEX   ", LibraryReceiveSysex},
+    {"Swap Sounds     ", LibrarySwapSounds},    {"Rename Sound    ", LibraryRenameSound},
+    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
+    {"Move to Bank    ", LibraryMoveToBank},    {"Compare         ", LibraryCompare},
+    {"Receive SYSEX   ", LibraryReceiveSysex},
 };
 
 constexpr Command kConfigureCommands[] = {

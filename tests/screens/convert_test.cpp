@@ -362,7 +362,9 @@ TEST(Convert, SoftwareRamDestinationCanBeLeft) {
       screens::SelectFormat(app, ContainerFormat::WSRAM);
       screens::ConvertBankFile(app);
     });
-    if (c.said) EXPECT_NE(RowText(sim.screen, 10).find(c.said), std::string::npos) << test::TextDump(sim.screen);
+    if (c.said) {
+      EXPECT_NE(RowText(sim.screen, 10).find(c.said), std::string::npos) << test::TextDump(sim.screen);
+    }
     EXPECT_EQ(test::Listing(sim.Work()), std::vector<std::string>{"SOFT.WSRAM"});
   }
 }

@@ -36,6 +36,7 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
       "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
       "│                                   │Contents        │                         │",
       "│                                   │Copy Sound      │                         │",
+      "│                                   │Swap Sounds     │                         │",
       "│                                   │Rename Sound    │                         │",
       "│                                   │Extract Single  │                         │",
       "│                                   │Insert Single   │                         │",
@@ -46,9 +47,9 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   });
   std::vector<std::string> colours = test::MainColourSpecs();
   colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 10; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[10] = "71*36 47*18 00 71*25";
-  colours[11] = "71*37 00*18 71*25";
+  for (int row = 3; row <= 11; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
+  colours[11] = "71*36 47*18 00 71*25";
+  colours[12] = "71*37 00*18 71*25";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.

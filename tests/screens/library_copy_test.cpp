@@ -2,8 +2,11 @@
 // exactly the target record and its checksum written, Abort, refusals; by keys and by mouse.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "banks/records.h"
 #include "banks/wsram.h"
+#include "cli/cli.h"
 #include "screens/commands.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
@@ -195,6 +198,48 @@ TEST_F(LibraryCopy, ASequenceIntoARoomyPoolPlaysTheSameWaves) {
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 18, 3, 45), "RAM1:seq:30  \"WSEQ 08\"  9 steps, loop 1-9 o");
   EXPECT_EQ(test::RowText(sim.screen, 19, 3, 30), "step 1: wave 70 ChromRes    ");
+}
+
+// Swap Sounds exchanges the two sounds between two files, both written, exactly as the command
+// line's copy --swap exchanges them; the box names both sounds first.
+TEST_F(LibraryCopy, SwapExchangesBothSoundsAsTheCommandLineDoes) {
+  test::LibraryItemByKeys(sim, "Swap Sounds");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 5);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 2);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
+            "Exchange RAM1:patch:5 \"PATCH 06\" of A.SYX and RAM1:patch:2 \"PATCH 03\" of");
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 76), "    B.SYX" + std::string(63, ' '));
+  // Both sounds' users are named: those of patch 2 in B.SYX and those of patch 5 in A.SYX.
+  EXPECT_NE(test::TextDump(sim.screen).find("RAM1:perf:5 part 1 plays RAM1:patch:5: \"PATCH 06\" is replaced by"),
+            std::string::npos);
+  EXPECT_EQ(A(), original);
+  EXPECT_EQ(B(), original);
+
+  sim.input = {};
+  test::LibraryItemByKeys(sim, "Swap Sounds");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 5);
+  test::FileByKeys(sim, 1);
+  SoundByKeys(sim, 2);
+  sim.input.Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+
+  fixtures::WriteBytes(sim.Home("C.SYX"), original);
+  fixtures::WriteBytes(sim.Home("D.SYX"), original);
+  std::ostringstream out, err;
+  cli::Context context(out, err);
+  ASSERT_EQ(cli::RunCommandLine({"bankwright", "copy", sim.Home("C.SYX"), "patch:5", sim.Home("D.SYX"), "patch:2",
+                                 "--swap"},
+                                context),
+            0)
+      << err.str();
+  EXPECT_NE(A(), original);
+  EXPECT_EQ(A(), fixtures::ReadBytes(sim.Home("C.SYX")));
+  EXPECT_EQ(B(), fixtures::ReadBytes(sim.Home("D.SYX")));
 }
 
 class LibraryRename : public LibraryCopy {};
