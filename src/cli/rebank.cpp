@@ -7,6 +7,7 @@
 
 #include "banks/references.h"
 #include "banks/sound_copy.h"
+#include "banks/wsram.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
 
@@ -34,6 +35,8 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
+  if (file.format == banks::ContainerFormat::WSRAM)
+    throw Refusal(kExitFailure, opt.file + ": " + std::string(banks::kWsramHasNoMemoryBank));
   std::set<uint8_t> held;
   for (const banks::HeldBank& b : file.library.banks) held.insert(b.bank);
   if (held.size() != 1)

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "banks/sound_copy.h"
+#include "banks/wsram.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
 #include "screens/memory_bank_choice.h"
@@ -12,6 +13,10 @@ namespace bw::screens {
 void LibraryMoveToBank(App& app) {
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to move");
   if (!doc) return;
+  if (doc->format == banks::ContainerFormat::WSRAM) {
+    ShowLines(app, {doc->shown + ": " + std::string(banks::kWsramHasNoMemoryBank)});
+    return;
+  }
   constexpr uint8_t kTargets[] = {banks::kRam1, banks::kRam2, banks::kRam3, banks::kCard};
   const std::optional<uint8_t> chosen = ChooseMemoryBank(app, "Move the file to memory bank:", kTargets);
   if (!chosen) return;

@@ -99,15 +99,19 @@ TEST(CliSoftwareRam, RefusalsWriteNothing) {
       {{"convert", "huge.wsram", "-o", "out.syx"}, 3, "155820 bytes long, this one 5368709120"},
       {{"convert", "huge.syx", "-o", "out.wsram"}, 3, "too large to hold a bank"},
       {{"send", "soft.wsram", "--api", "jack"}, 3, "convert it to SYX first"},
+      {{"rebank", "soft.wsram", "ram2"}, 1, "a software RAM file has no memory bank to move to"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
     CliResult r = RunCli(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
     EXPECT_FALSE(std::filesystem::exists(work / "out.syx"));
     EXPECT_FALSE(std::filesystem::exists(work / "out.wsram"));
     EXPECT_FALSE(std::filesystem::exists(work / "out.sx"));
+    EXPECT_EQ(fixtures::ReadBytes(work / "soft.wsram"), fixtures::WsramFile());
   }
   // With the bank named, the backup's RAM 2 converts.
   EXPECT_EQ(RunCli({"convert", "backup.syx", "-o", "out.wsram", "--bank", "RAM2"}).status, 0);

@@ -167,5 +167,19 @@ TEST_F(LibraryMove, ABackupIsRefusedAndESCLeavesTheFile) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Home("FULL.SYX")), backup);
 }
 
+// A software RAM file is refused before any bank is asked for: it has no memory bank to move.
+TEST_F(LibraryMove, ASoftwareRamFileIsRefused) {
+  const Bytes wsram = fixtures::WsramFile();
+  fixtures::WriteBytes(sim.Home("RAM1.WSRAM"), wsram);
+  sim.input.Extended(test::kAltS).Extended(keys::kUp).Key(keys::kEnter);  // .WSR, the last row
+  test::LibraryItemByKeys(sim, "Move to Bank");
+  test::FileByKeys(sim, 0);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76).substr(0, 64),
+            "RAM1.WSRAM: a software RAM file has no memory bank to move to; c");
+  test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Home("RAM1.WSRAM")), wsram);
+}
+
 }  // namespace
 }  // namespace bw
