@@ -50,9 +50,9 @@ void CopyOrSwap(App& app, bool swap) {
     return;
   }
   // An exchange between two files writes both or neither.
-  if (swap && !same) SaveLibraryDocuments(app, {&target, &*source});
-  else SaveLibraryDocument(app, target);
-  ReportDone(app);
+  const bool saved =
+      swap && !same ? SaveLibraryDocuments(app, {&target, &*source}) : SaveLibraryDocument(app, target);
+  if (saved) ReportDone(app);
 }
 
 }  // namespace

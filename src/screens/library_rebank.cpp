@@ -34,8 +34,7 @@ void LibraryMoveToBank(App& app) {
                            std::string(banks::BankWord(target)) + ", " + std::to_string(doc->library.banks.size()) +
                            " bank messages, " + std::to_string(rewritten) + " references rewritten";
   if (!ConfirmLines(app, "Move to Bank", {line})) return;
-  SaveLibraryDocument(app, *doc);
-  ReportDone(app);
+  if (SaveLibraryDocument(app, *doc)) ReportDone(app);
 }
 
 }  // namespace bw::screens

@@ -34,8 +34,7 @@ void LibraryRenameSound(App& app) {
     return;
   banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number), width), typed);
   bank.changed = true;
-  SaveLibraryDocument(app, *doc);
-  ReportDone(app);
+  if (SaveLibraryDocument(app, *doc)) ReportDone(app);
 }
 
 }  // namespace bw::screens

@@ -93,8 +93,7 @@ void LibraryInsertSingle(App& app) {
   if (!ConfirmLines(app, "Insert Single into " + doc->shown, {line})) return;
   std::copy(data.begin(), data.end(), bank.Data().begin());
   bank.changed = true;
-  SaveLibraryDocument(app, *doc);
-  ReportDone(app);
+  if (SaveLibraryDocument(app, *doc)) ReportDone(app);
 }
 
 }  // namespace bw::screens

@@ -275,12 +275,20 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
   return doc;
 }
 
-void SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
+bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
   std::vector<app::BankDocument*> files(docs.begin(), docs.end());
-  app::WriteBankDocuments(app.platform.files, files);
+  try {
+    app::WriteBankDocuments(app.platform.files, files);
+  } catch (const banks::BankFault& e) {
+    // The banks could not be made into their file again (a software RAM file's limits); nothing
+    // has been written.
+    ShowLines(app, {docs.front()->shown + ": " + e.what() + "; nothing written"});
+    return false;
+  }
+  return true;
 }
 
-void SaveLibraryDocument(App& app, LibraryDocument& doc) { SaveLibraryDocuments(app, {&doc}); }
+bool SaveLibraryDocument(App& app, LibraryDocument& doc) { return SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
                                         std::optional<SoundKind> only) {

@@ -23,9 +23,10 @@ struct LibraryDocument : app::BankDocument {
 // when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
 std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
 // Every changed bank encoded again and the files rewritten all or none, each through a temporary
-// file, as the command line writes them.
-void SaveLibraryDocument(App& app, LibraryDocument& doc);
-void SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs);
+// file, as the command line writes them. False, with the reason shown and nothing written, when
+// the banks cannot be made into their file again.
+bool SaveLibraryDocument(App& app, LibraryDocument& doc);
+bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs);
 
 struct SoundChoice {
   banks::HeldBank* bank = nullptr;
