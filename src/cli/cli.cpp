@@ -76,7 +76,7 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std
   app.require_subcommand(0, 1);
   app.footer(
       "Without a subcommand the full-screen program starts. Keys there: Alt+F (or F10), Alt+S,\n"
-      "Alt+C open the menus, Alt+T the banks table, Alt+N the notes, F1 the About box; arrows,\n"
+      "Alt+C, Alt+L open the menus, Alt+T the banks table, Alt+N the notes, F1 the About box; arrows,\n"
       "Home, End, PgUp, PgDn, letters and Enter work menus and lists; ESC leaves, Ctrl-C ends.\n"
       "Exit status: 0 success, 1 failure, 2 usage error, 3 read fine but not a recognised bank,\n"
       "4 Wavestation data with a bad checksum or broken framing, 130 stopped by Ctrl-C.\n"
