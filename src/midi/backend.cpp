@@ -212,9 +212,11 @@ class ModuleBackend : public MidiBackend {
   const BwMidiModule& module_;
 };
 
-MidiBackend* Load() {
+}  // namespace
+
+MidiBackend* LoadMidiModule(const std::vector<std::string>& paths) {
   std::string why;
-  for (const std::string& path : Candidates()) {
+  for (const std::string& path : paths) {
     if (access(path.c_str(), F_OK) != 0) continue;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
@@ -229,6 +231,8 @@ MidiBackend* Load() {
   throw MidiUnavailable("the MIDI module " + std::string(kMidiModuleName) + " cannot be loaded" +
                         (why.empty() ? " (not found beside the program)" : ": " + why));
 }
+
+namespace {
 
 // How long listing or opening a port may take. A MIDI system answers in milliseconds; a JACK
 // server that has stopped (frozen, or a machine under a debugger) never answers, and the MIDI
@@ -324,7 +328,7 @@ MidiBackend& Backend() {
   static std::mutex mutex;
   static MidiBackend* backend = nullptr;
   std::lock_guard lock(mutex);
-  if (backend == nullptr) backend = new BoundedBackend(*Load());  // a failed load is tried again next time
+  if (backend == nullptr) backend = new BoundedBackend(*LoadMidiModule(Candidates()));  // a failed load is tried again next time
   return *backend;
 }
 

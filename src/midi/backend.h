@@ -58,4 +58,8 @@ constexpr const char* kMidiModuleName = "bankwright-midi.so";
 // then, for a program of the build tree, the build tree. Throws MidiUnavailable when none loads.
 MidiBackend& Backend();
 
+// The first of paths that exists, loaded and checked: its entry point must give a table of this
+// program's version. Throws MidiUnavailable, saying why, when none does.
+MidiBackend* LoadMidiModule(const std::vector<std::string>& paths);
+
 }  // namespace bw::midi
