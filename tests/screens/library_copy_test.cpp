@@ -32,6 +32,14 @@ class LibraryCopy : public testing::Test {
     fixtures::WriteBytes(sim.Home("A.SYX"), original);
     fixtures::WriteBytes(sim.Home("B.SYX"), original);
   }
+  // Opens item, then chooses a sound of the k-th file and a sound of the l-th file, by keys.
+  void TwoSoundsByKeys(const std::string& item, int k, int first, int l, int second) {
+    test::LibraryItemByKeys(sim, item);
+    test::FileByKeys(sim, k);
+    SoundByKeys(sim, first);
+    test::FileByKeys(sim, l);
+    SoundByKeys(sim, second);
+  }
   Bytes A() { return fixtures::ReadBytes(sim.Home("A.SYX")); }
   Bytes B() { return fixtures::ReadBytes(sim.Home("B.SYX")); }
 
@@ -203,11 +211,7 @@ TEST_F(LibraryCopy, ASequenceIntoARoomyPoolPlaysTheSameWaves) {
 // Swap Sounds exchanges the two sounds between two files, both written, exactly as the command
 // line's copy --swap exchanges them; the box names both sounds first.
 TEST_F(LibraryCopy, SwapExchangesBothSoundsAsTheCommandLineDoes) {
-  test::LibraryItemByKeys(sim, "Swap Sounds");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 5);
-  test::FileByKeys(sim, 1);
-  SoundByKeys(sim, 2);
+  TwoSoundsByKeys("Swap Sounds", 0, 5, 1, 2);
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
             "Exchange RAM1:patch:5 \"PATCH 06\" of A.SYX and RAM1:patch:2 \"PATCH 03\" of");
@@ -219,11 +223,7 @@ TEST_F(LibraryCopy, SwapExchangesBothSoundsAsTheCommandLineDoes) {
   EXPECT_EQ(B(), original);
 
   sim.input = {};
-  test::LibraryItemByKeys(sim, "Swap Sounds");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 5);
-  test::FileByKeys(sim, 1);
-  SoundByKeys(sim, 2);
+  TwoSoundsByKeys("Swap Sounds", 0, 5, 1, 2);
   sim.input.Key(keys::kEnter);
   EXPECT_FALSE(sim.Run());
   test::ExpectBox(sim.screen, "Done !                ", 11, 27);
