@@ -214,7 +214,7 @@ class ModuleBackend : public MidiBackend {
 
 }  // namespace
 
-MidiBackend* LoadMidiModule(const std::vector<std::string>& paths) {
+std::unique_ptr<MidiBackend> LoadMidiModule(const std::vector<std::string>& paths) {
   std::string why;
   for (const std::string& path : paths) {
     if (access(path.c_str(), F_OK) != 0) continue;
@@ -225,7 +225,7 @@ MidiBackend* LoadMidiModule(const std::vector<std::string>& paths) {
     }
     const auto entry = reinterpret_cast<BwMidiModuleEntry>(dlsym(module, kMidiModuleEntry));
     const BwMidiModule* table = entry != nullptr ? entry() : nullptr;
-    if (table != nullptr && table->abi == kMidiModuleAbi) return new ModuleBackend(*table);
+    if (table != nullptr && table->abi == kMidiModuleAbi) return std::make_unique<ModuleBackend>(*table);
     why = path + (table == nullptr ? " has no entry point" : " is of another version of the program");
   }
   throw MidiUnavailable("the MIDI module " + std::string(kMidiModuleName) + " cannot be loaded" +
@@ -289,7 +289,7 @@ T AnswerWithin(const std::string& what, Work work) {
 // The module's backend with every call that talks to the MIDI system bounded.
 class BoundedBackend : public MidiBackend {
  public:
-  explicit BoundedBackend(MidiBackend& inner) : inner_(inner) {}
+  explicit BoundedBackend(std::unique_ptr<MidiBackend> inner) : own_(std::move(inner)), inner_(*own_) {}
   std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
     using Found = std::pair<std::vector<MidiOutputEntry>, std::vector<std::string>>;
     Found found = AnswerWithin<Found>("listing the MIDI outputs", [&inner = inner_] {
@@ -319,6 +319,7 @@ class BoundedBackend : public MidiBackend {
   std::string ApiWord(int api) override { return inner_.ApiWord(api); }
 
  private:
+  std::unique_ptr<MidiBackend> own_;
   MidiBackend& inner_;
 };
 
@@ -328,7 +329,7 @@ MidiBackend& Backend() {
   static std::mutex mutex;
   static MidiBackend* backend = nullptr;
   std::lock_guard lock(mutex);
-  if (backend == nullptr) backend = new BoundedBackend(*LoadMidiModule(Candidates()));  // a failed load is tried again next time
+  if (backend == nullptr) backend = new BoundedBackend(LoadMidiModule(Candidates()));  // a failed load is tried again next time
   return *backend;
 }
 

@@ -60,6 +60,6 @@ MidiBackend& Backend();
 
 // The first of paths that exists, loaded and checked: its entry point must give a table of this
 // program's version. Throws MidiUnavailable, saying why, when none does.
-MidiBackend* LoadMidiModule(const std::vector<std::string>& paths);
+std::unique_ptr<MidiBackend> LoadMidiModule(const std::vector<std::string>& paths);
 
 }  // namespace bw::midi

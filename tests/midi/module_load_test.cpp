@@ -20,7 +20,7 @@ std::string Refusal(const std::vector<std::string>& paths) {
 }
 
 TEST(MidiModule, TheBuiltModuleAnswersThroughItsTable) {
-  MidiBackend* backend = LoadMidiModule({BWTEST_MIDI_MODULE});
+  const std::unique_ptr<MidiBackend> backend = LoadMidiModule({BWTEST_MIDI_MODULE});
   ASSERT_NE(backend, nullptr);
   EXPECT_FALSE(backend->ApiWord(0).empty());
 }
