@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,21 @@ void Files::RenameNoReplace(const std::string& from, const std::string& to) {
 
 namespace {
 
+std::string DirectoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Makes the renames made in dir durable, so that after a crash a replaced file is found under
+// its name as the new one, never lost between two names. Best effort: a file system that cannot
+// sync a directory keeps the renames all the same, only later.
+void SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 // The file path names, symbolic links followed; path itself when it is no link or names nothing
 // yet. A dangling link or a loop fails.
 std::string LinkTarget(const std::string& path) {
@@ -326,6 +342,7 @@ void Files::AtomicFile::Commit() {
   if (::close(fd) != 0) ThrowErrno("write", target_, errno);
   if (::rename(temp_.c_str(), real_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
   committed_ = true;
+  if (replacing) SyncDirectory(DirectoryOf(real_));
 }
 
 }  // namespace bw::platform
@@ -333,11 +350,6 @@ void Files::AtomicFile::Commit() {
 namespace bw::platform {
 
 namespace {
-
-std::string DirectoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // A fresh ".bw-" name beside target ending in suffix. With fd, the file is created exclusively
 // and left open in *fd; without, the name is only one that nothing holds yet.
@@ -499,6 +511,16 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     s.renamed = true;
   }
   undo.done = true;
+  // The new names are made durable before the old files' second names go: a crash in between
+  // leaves the old files reachable, never a set of which some parts are lost.
+  std::vector<std::string> synced;
+  for (const Staged& s : staged) {
+    const std::string dir = DirectoryOf(s.target);
+    if (s.existed && std::find(synced.begin(), synced.end(), dir) == synced.end()) {
+      SyncDirectory(dir);
+      synced.push_back(dir);
+    }
+  }
   for (const Staged& s : staged) {
     if (!s.backup.empty()) ::unlink(s.backup.c_str());
   }
