@@ -24,11 +24,12 @@ constexpr size_t kWsramAreasOffset = 24488;
 constexpr size_t kWsramNamesOffset = 155560;
 constexpr size_t kWsramAreaSlots = 256;  // slot 0 is filler
 constexpr size_t kWsramMaxSteps = 255;
+constexpr size_t kPoolMaxSteps = kUsableSteps;
+
 // A software RAM file is one memory of the software instrument: there is no memory bank in it
 // to move its sounds to (converting it to SYX chooses one).
 inline constexpr std::string_view kWsramHasNoMemoryBank =
     "a software RAM file has no memory bank to move to; convert it to SYX on the bank wanted";
-constexpr size_t kPoolMaxSteps = kUsableSteps;
 
 using StepBytes = Step;
 

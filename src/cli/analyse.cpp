@@ -154,7 +154,8 @@ Json JsonOf(const Analysis& a, int status) {
 }
 
 FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced,
-                       bool json) {
+                       const Report& report) {
+  const bool json = report.json;
   FileOutcome o;
   try {
     Analysis a = Analyse(files, path, forced);
@@ -167,15 +168,7 @@ FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::opt
       o.out = out.str();
     }
   } catch (const std::exception& e) {
-    o.err = "bankwright analyse: " + Escaped(ErrorText(e)) + "\n";
-    o.status = kExitFailure;
-    if (json) {
-      Json line = Json::object();
-      AddName(line, "file", path);
-      line["error"] = JsonText(ErrorText(e));
-      line["status"] = kExitFailure;
-      o.out = JsonLine(line) + "\n";
-    }
+    return report.FailedOutcome(path, ErrorText(e));
   }
   return o;
 }
@@ -188,7 +181,7 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   int status = kExitOk;
   bool first = true;
   // Each outcome is printed as its batch finishes, in the order the walk found the files.
-  FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, opt.json); },
+  FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, report); },
                       [&](FileOutcome& o) {
                         context.err << o.err;
                         if (!o.out.empty()) {

@@ -314,7 +314,7 @@ class Inspector {
 constexpr size_t kKeptOutput = 256u << 10;
 
 FileOutcome InspectOne(platform::Files& files, const std::string& path, const InspectOptions& opt,
-                       std::optional<ContainerFormat> forced) {
+                       std::optional<ContainerFormat> forced, const Report& report) {
   FileOutcome o;
   std::ostringstream out;
   std::ostringstream err;
@@ -325,15 +325,7 @@ FileOutcome InspectOne(platform::Files& files, const std::string& path, const In
   } catch (const Inspector::TooMuchOutput&) {
     o.inlineRun = true;
   } catch (const std::exception& e) {
-    o.status = kExitFailure;
-    o.err = "bankwright inspect: " + Escaped(ErrorText(e)) + "\n";
-    if (opt.json) {
-      Json line = Json::object();
-      AddName(line, "file", path);
-      line["error"] = JsonText(ErrorText(e));
-      line["status"] = kExitFailure;
-      o.out = JsonLine(line) + "\n";
-    }
+    return report.FailedOutcome(path, ErrorText(e));
   }
   return o;
 }
@@ -355,7 +347,7 @@ int Inspect(const InspectOptions& opt, Report& report) {
     report.MarkPrinted();
   };
   FileBatches batches(
-      [&](const std::string& path) { return InspectOne(*files, path, opt, forced); },
+      [&](const std::string& path) { return InspectOne(*files, path, opt, forced, report); },
       [&](FileOutcome& o) {
         if (o.inlineRun) {
           separate();

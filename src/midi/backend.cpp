@@ -289,10 +289,10 @@ T AnswerWithin(const std::string& what, Work work) {
 // The module's backend with every call that talks to the MIDI system bounded.
 class BoundedBackend : public MidiBackend {
  public:
-  explicit BoundedBackend(std::unique_ptr<MidiBackend> inner) : own_(std::move(inner)), inner_(*own_) {}
+  explicit BoundedBackend(std::unique_ptr<MidiBackend> inner) : inner_(std::move(inner)) {}
   std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
     using Found = std::pair<std::vector<MidiOutputEntry>, std::vector<std::string>>;
-    Found found = AnswerWithin<Found>("listing the MIDI outputs", [&inner = inner_] {
+    Found found = AnswerWithin<Found>("listing the MIDI outputs", [&inner = *inner_] {
       Found f;
       f.first = inner.FindOutputs(&f.second);
       return f;
@@ -301,26 +301,25 @@ class BoundedBackend : public MidiBackend {
     return std::move(found.first);
   }
   std::vector<MidiPort> ListInputs() override {
-    return AnswerWithin<std::vector<MidiPort>>("listing the MIDI inputs", [&inner = inner_] { return inner.ListInputs(); });
+    return AnswerWithin<std::vector<MidiPort>>("listing the MIDI inputs", [&inner = *inner_] { return inner.ListInputs(); });
   }
   std::unique_ptr<RawMidiOutput> OpenOutput(const MidiOutputEntry& entry, const std::string& clientName) override {
     return AnswerWithin<std::unique_ptr<RawMidiOutput>>(
         "opening the MIDI output " + entry.name,
-        [&inner = inner_, entry, clientName] { return inner.OpenOutput(entry, clientName); });
+        [&inner = *inner_, entry, clientName] { return inner.OpenOutput(entry, clientName); });
   }
   std::unique_ptr<MidiInput> OpenInput(const MidiPort& port) override {
     return AnswerWithin<std::unique_ptr<MidiInput>>("opening the MIDI input " + port.name,
-                                                    [&inner = inner_, port] { return inner.OpenInput(port); });
+                                                    [&inner = *inner_, port] { return inner.OpenInput(port); });
   }
   std::unique_ptr<MidiInput> OpenOwnInput(const std::string& portName, const std::string& api) override {
     return AnswerWithin<std::unique_ptr<MidiInput>>(
-        "opening a MIDI input", [&inner = inner_, portName, api] { return inner.OpenOwnInput(portName, api); });
+        "opening a MIDI input", [&inner = *inner_, portName, api] { return inner.OpenOwnInput(portName, api); });
   }
-  std::string ApiWord(int api) override { return inner_.ApiWord(api); }
+  std::string ApiWord(int api) override { return inner_->ApiWord(api); }
 
  private:
-  std::unique_ptr<MidiBackend> own_;
-  MidiBackend& inner_;
+  std::unique_ptr<MidiBackend> inner_;
 };
 
 }  // namespace

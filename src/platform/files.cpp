@@ -57,6 +57,23 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+// Readies a written temporary file to be renamed over target. A replacement (replaced, the old
+// file's stat) keeps the old file's mode and, where allowed, its owner, and is flushed to disk
+// first, so a crash never leaves the user with neither the old file nor the new one; a new file
+// gets the usual defaults under the umask and can only be lost in favour of nothing.
+void ReadyForRename(int fd, const struct stat* replaced, const std::string& target) {
+  if (replaced != nullptr) {
+    // The owner first: changing it may clear set-id bits that the mode then puts back.
+    (void)!::fchown(fd, replaced->st_uid, replaced->st_gid);
+    if (::fchmod(fd, replaced->st_mode & 07777) != 0) ThrowErrno("create", target, errno);
+    if (::fsync(fd) != 0) ThrowErrno("write", target, errno);
+    return;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) ThrowErrno("create", target, errno);
+}
+
 }  // namespace
 
 void ThrowErrno(const std::string& what, const std::string& path, int error) {
@@ -290,8 +307,7 @@ Files::AtomicFile::AtomicFile(Files& files, std::string target) : files_(files),
   files_.Check(Op::Create, target_);
   // A link at the target stays: the file it names is the one replaced.
   real_ = LinkTarget(target_);
-  auto slash = real_.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : real_.substr(0, slash + 1);
+  const std::string dir = DirectoryOf(real_);
   std::random_device rd;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char suffix[32];
@@ -317,28 +333,15 @@ void Files::AtomicFile::Append(const uint8_t* data, size_t size) {
 
 void Files::AtomicFile::Commit() {
   files_.Check(Op::Rename, target_);
-  int fd = fd_;
+  Fd f{fd_};
   fd_ = -1;
-  const auto fail = [&](const std::string& what, int error) {
-    ::close(fd);
-    ThrowErrno(what, target_, error);
-  };
   struct stat st {};
   const bool replacing = ::stat(real_.c_str(), &st) == 0;
-  if (replacing) {
-    if (!S_ISREG(st.st_mode)) fail("create", EINVAL);
-    if (IsReadOnly(real_, st)) fail("create", EACCES);
-    // A replaced file keeps its mode and, where allowed, its owner.
-    (void)!::fchown(fd, st.st_uid, st.st_gid);
-    if (::fchmod(fd, st.st_mode & 07777) != 0) fail("create", errno);
-    // Flushed to disk before it replaces a file, so a crash can never leave the user with
-    // neither the old file nor the new one; a new file is only ever lost in favour of nothing.
-    if (::fsync(fd) != 0) fail("write", errno);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) fail("create", errno);
-  }
+  if (replacing && !S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
+  if (replacing && IsReadOnly(real_, st)) ThrowErrno("create", target_, EACCES);
+  ReadyForRename(f.fd, replacing ? &st : nullptr, target_);
+  const int fd = f.fd;
+  f.fd = -1;
   if (::close(fd) != 0) ThrowErrno("write", target_, errno);
   if (::rename(temp_.c_str(), real_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
   committed_ = true;
@@ -464,8 +467,6 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     }
   } undo{staged};
 
-  mode_t mask = ::umask(0);
-  ::umask(mask);
   for (size_t i = 0; i < staged.size(); ++i) {
     Staged& s = staged[i];
     int raw = -1;
@@ -473,16 +474,7 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     Fd f{raw};
     Check(Op::Write, s.target);
     WriteFully(f.fd, pending[i].bytes.data(), pending[i].bytes.size(), s.target);
-    if (s.existed) {
-      // The owner first: changing it may clear set-id bits that the mode then puts back.
-      (void)!::fchown(f.fd, s.st.st_uid, s.st.st_gid);
-      if (::fchmod(f.fd, s.st.st_mode & 07777) != 0) ThrowErrno("create", s.target, errno);
-    } else if (::fchmod(f.fd, 0666 & ~mask) != 0) {
-      ThrowErrno("create", s.target, errno);
-    }
-    // A replacement is flushed before the rename, so a crash never leaves the user with neither
-    // the old file nor the new one; a new file can only be lost in favour of nothing.
-    if (s.existed && ::fsync(f.fd) != 0) ThrowErrno("write", s.target, errno);
+    ReadyForRename(f.fd, s.existed ? &s.st : nullptr, s.target);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) ThrowErrno("write", s.target, errno);

@@ -1,6 +1,7 @@
 // Change MIDI channel: rewrites the channel byte at offset 2 of a raw bank file in place.
 #include "banks/channel_entry.h"
 #include "screens/commands.h"
+#include "screens/destination_choice.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -12,9 +13,6 @@ using namespace ui::colour;
 using namespace bw::banks;
 
 namespace {
-
-// The entry is typed inside its box, from column 51 to the box's last text column.
-constexpr int kEntryLength = 3;
 
 void Refuse(App& app, std::string_view text, int hitRow) {
   ui::ShowNotice(app.screen, app.input,
@@ -39,16 +37,9 @@ void ChangeChannelCommand(App& app) {
     s.RestorePage();
     return;
   }
-  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
-  const std::string entry = ui::LineEntry(s, app.input, kEntryLength);
-  if (entry.empty()) {
+  const std::optional<ChannelEntry> entry = AskMidiChannel(app);
+  if (!entry) {
     s.RestorePage();
-    return;
-  }
-  const std::optional<int> channel = ParseChannelEntry(entry);
-  if (!channel) {
-    Refuse(app, "You must insert a 1 to 16 MIDI Channel number", 14);
     return;
   }
   ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
@@ -64,11 +55,11 @@ void ChangeChannelCommand(App& app) {
   const std::vector<uint64_t> offsets = ChannelByteOffsets(type, bank);
   const uint8_t oldByte = bank.at(offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
-  for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(*channel));
+  for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
   files.PatchInPlace(name, patch);
   const std::string tail(10, ' ');
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
-  ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry + tail);
+  ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry->typed + tail);
   ReportDone(app);
 }
 

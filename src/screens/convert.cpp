@@ -1,10 +1,9 @@
 // Convert: copies a bank from the selected container into another one under a typed name, or
 // moves one between a software RAM file and a combined SysEx bank.
 #include "banks/bank_copy.h"
-#include "banks/channel_entry.h"
 #include "banks/wsram.h"
 #include "screens/commands.h"
-#include "screens/memory_bank_choice.h"
+#include "screens/destination_choice.h"
 #include "banks/conversion.h"
 #include "banks/references.h"
 #include "platform/cp437.h"
@@ -44,23 +43,13 @@ struct Destination {
 };
 
 std::optional<Destination> ChooseDestination(App& app) {
-  auto& s = app.screen;
   constexpr uint8_t kBanks[] = {kRam1, kRam2, kRam3, kCard};
   const std::optional<uint8_t> bank = ChooseMemoryBank(app, "Put the banks on memory bank:", kBanks);
   if (!bank) return std::nullopt;
-  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
-  const std::string entry = ui::LineEntry(s, app.input, 3);
-  s.RestorePage();
-  if (entry.empty()) return std::nullopt;
-  const std::optional<int> channel = ParseChannelEntry(entry);
-  if (!channel) {
-    ui::ShowNotice(s, app.input,
-                   {{"You must insert a 1 to 16 MIDI Channel number", 9, 13, kCyan, kYellow},
-                    {"Hit a key to continue", 14, 26, kLightGrey, kBlue}});
-    return std::nullopt;
-  }
-  return Destination{*bank, *channel};
+  const std::optional<ChannelEntry> channel = AskMidiChannel(app);
+  app.screen.RestorePage();
+  if (!channel) return std::nullopt;
+  return Destination{*bank, channel->channel};
 }
 
 // Reads the source, moves it to the other side and writes it. A software RAM file is checked
@@ -72,14 +61,17 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
   try {
     const platform::Bytes bytes = files.ReadAll(source);
     if (direction == ConversionDirection::WsramToSyx) {
-      ReadWsram(bytes);
-      // The destination is asked on the main screen, the file list and the name gone.
+      // Moved once as it stands, so that a file that cannot move is refused before anything is
+      // asked; moved again only when another destination is asked for.
+      move = SyxFromWsram(bytes, kRam1, 1);
+      // The destination is asked on the main screen, the file list and the name gone; the
+      // title is written again over each restored page.
       s.RestorePage();
       ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
       const std::optional<Destination> to = ChooseDestination(app);
       if (!to) return;
       ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
-      move = SyxFromWsram(bytes, to->bank, to->channel);
+      if (to->bank != kRam1 || to->channel != 1) move = SyxFromWsram(bytes, to->bank, to->channel);
     } else {
       const MessageSource all{bytes, platform::Utf8ToCp437(source, platform::Disk::kNameWidth)};
       move = WsramFromSyx(all, all, all, std::nullopt);

@@ -6,7 +6,7 @@
 #include "banks/wsram.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
-#include "screens/memory_bank_choice.h"
+#include "screens/destination_choice.h"
 
 namespace bw::screens {
 

@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
-#include "screens/memory_bank_choice.h"
+#include "screens/destination_choice.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"

@@ -14,7 +14,7 @@
 
 namespace bw::screens {
 
-// path as the selector gave it.
+// A bank file as a Library screen holds it (path as the selector gave it).
 struct LibraryDocument : app::BankDocument {
   std::string shown;  // the file's name as the screen writes it (code page 437)
 };

@@ -36,10 +36,6 @@ int Guarded(BwMidiError* error, Work work) noexcept {
   return -1;
 }
 
-struct OpenInputHandle {
-  std::unique_ptr<MidiInput> input;
-};
-
 int FindOutputs(void* context, BwMidiOutputFound found, BwMidiText unavailable, BwMidiError* error) {
   return Guarded(error, [&] {
     std::vector<std::string> why;

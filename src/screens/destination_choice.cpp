@@ -1,8 +1,9 @@
-#include "screens/memory_bank_choice.h"
+#include "screens/destination_choice.h"
 
 #include <string>
 #include <vector>
 
+#include "banks/channel_entry.h"
 #include "banks/references.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -37,6 +38,24 @@ std::optional<uint8_t> ChooseMemoryBank(App& app, std::string_view title, std::s
   s.RestorePage();
   if (answer < 0) return std::nullopt;
   return static_cast<uint8_t>(answer);
+}
+
+std::optional<ChannelEntry> AskMidiChannel(App& app) {
+  using namespace ui::colour;
+  auto& s = app.screen;
+  // The entry is typed inside its box, from column 51 to the box's last text column.
+  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
+  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
+  std::string typed = ui::LineEntry(s, app.input, 3);
+  if (typed.empty()) return std::nullopt;
+  const std::optional<int> channel = banks::ParseChannelEntry(typed);
+  if (!channel) {
+    ui::ShowNotice(s, app.input,
+                   {{"You must insert a 1 to 16 MIDI Channel number", 9, 13, kCyan, kYellow},
+                    {"Hit a key to continue", 14, 26, kLightGrey, kBlue}});
+    return std::nullopt;
+  }
+  return ChannelEntry{*channel, std::move(typed)};
 }
 
 }  // namespace bw::screens
