@@ -2,6 +2,8 @@
 #include "midi/backend.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,6 +68,7 @@ struct CallbackContext {
 [[noreturn]] void Throw(const BwMidiError& error) {
   const std::string text(error.text, strnlen(error.text, sizeof error.text));
   if (error.failure == kBwMidiStalled) throw MidiStalled(text);
+  if (error.failure == kBwMidiLost) throw MidiLost(text);
   throw MidiUnavailable(text);
 }
 
@@ -117,6 +120,7 @@ class ModuleInput : public MidiInput {
     if (rc != 0) Throw(error);
     return std::move(context.pieces);
   }
+  int ReadyFd() const override { return module_.readyFd(handle_); }
 
  private:
   const BwMidiModule& module_;
@@ -259,20 +263,36 @@ T AnswerWithin(const std::string& what, Work work) {
     std::cerr.rdbuf(errors);
     throw MidiUnavailable(why);
   };
-  std::thread([state, work = std::move(work)]() mutable {
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-      value.emplace(work());
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard lock(state->mutex);
-    state->value = std::move(value);
-    state->error = error;
-    state->finished = true;
-    state->done.notify_all();
-  }).detach();
+  // The thread, and every thread the MIDI libraries start from it, blocks the signals sent to
+  // the process, so they reach the program's own threads: a read of libjack cut short by one
+  // makes it drop its client as if the server had gone.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, synchronous);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread worker;
+  try {
+    worker = std::thread([state, work = std::move(work)]() mutable {
+      std::optional<T> value;
+      std::exception_ptr error;
+      try {
+        value.emplace(work());
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard lock(state->mutex);
+      state->value = std::move(value);
+      state->error = error;
+      state->finished = true;
+      state->done.notify_all();
+    });
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  worker.detach();
   const auto until = std::chrono::steady_clock::now() + kAnswerBound;
   std::unique_lock lock(state->mutex);
   while (!state->finished) {

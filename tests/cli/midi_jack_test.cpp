@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -92,6 +96,20 @@ TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {
 
 void IgnoreSignal(int) {}
 
+// The signal to every thread of the process that does not block it: the kernel hands a
+// process's signal to any of them, the MIDI libraries' threads included unless they block it.
+void SignalEveryThread(int signal) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    uint64_t blocked = 0;
+    while (std::getline(status, line))
+      if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+    if ((blocked >> (signal - 1) & 1) == 0)
+      syscall(SYS_tgkill, getpid(), std::stoi(task.path().filename().string()), signal);
+  }
+}
+
 // Ctrl-C outside the subcommand's own handling is ignored while this lives.
 class SigintIgnored {
  public:
@@ -111,15 +129,16 @@ TEST_F(MidiEndToEnd, CtrlCDuringSendClosesTheMessageWithF7) {
   Bytes bank = fixtures::SyxFile(BankType::Patch);
   fixtures::WriteBytes(work / "patches.syx", bank);
   // The JACK input hands over a SysEx only when it is complete, so the signal comes by the
-  // clock, 1.5 s into a 9.5 s send.
+  // clock, 1.5 s into a 9.5 s send, to every thread that takes it: one landing on a thread of
+  // libjack once cut its read short, which made it drop the client under its process callback.
   SigintIgnored ignored;
   std::thread interrupter([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(::getpid(), SIGINT);
+    SignalEveryThread(SIGINT);
   });
   CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "patches.syx"});
   interrupter.join();
-  EXPECT_EQ(sent.status, cli::kExitInterrupted);
+  EXPECT_EQ(sent.status, cli::kExitInterrupted) << sent.err;
   EXPECT_NE(sent.out.find("the open message was closed with F7"), std::string::npos) << sent.out;
   ASSERT_TRUE(synth.WaitFor(1000, 3));
   Bytes got = synth.Got();
@@ -141,7 +160,7 @@ TEST_F(MidiEndToEnd, CtrlCWhileRecordingWritesWhatCame) {
   ASSERT_TRUE(synth.WaitFor(6, 10));
   synth.Say(patches);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ::kill(::getpid(), SIGINT);
+  SignalEveryThread(SIGINT);
   CliResult got = receiving.get();
   EXPECT_EQ(got.status, cli::kExitInterrupted);
   EXPECT_NE(got.err.find("interrupted; 29828 bytes written to got.syx"), std::string::npos) << got.err;

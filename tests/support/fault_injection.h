@@ -38,6 +38,11 @@ class FaultInput : public platform::Input {
     if (!errorSeen && ShowsErrorBox()) errorSeen = true;
     return Current().WaitChar();
   }
+  std::optional<platform::KeyPress> TakeKeyWhileBusy() override {
+    if (onInput) onInput();
+    return Current().TakeKeyWhileBusy();
+  }
+  void WaitFor(const platform::Wake& wake) override { Current().WaitFor(wake); }
   platform::MouseState ReadMouse() override {
     if (onInput) onInput();
     ++mouseReads;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
@@ -20,6 +22,33 @@
 #include "support/child_process.h"
 
 namespace bw::test {
+
+// While it lives, the threads this thread starts (libjack's for a client opened now) block the
+// signals sent to the process, as the program's MIDI threads do, so that a test's kill reaches
+// a thread that takes it and never cuts a read of libjack short. End() lets them through again;
+// going, it puts the thread's mask back as it found it, since libjack gives the thread that
+// closes its last client the mask of the thread that opened its first.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, synchronous);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t before_{};
+  bool ended_ = false;
+};
 
 // Started under a name of its own (JACK_DEFAULT_SERVER, for this process and the programs it
 // starts), stopped by its pid. Ready() says whether a client could connect, Why() why not.
@@ -116,6 +145,7 @@ class JackServer {
         return;
       }
       jack_status_t status{};
+      SignalsBlocked blocked;
       if (jack_client_t* client = open("bwprobe", JackNoStartServer, &status)) {
         close(client);
         ready_ = true;
@@ -155,6 +185,7 @@ class MidiReceiver {
     in_.ignoreTypes(false, false, false);
     in_.setCallback(&MidiReceiver::OnMessage, this);
     in_.openVirtualPort("in");
+    blocked_.End();
   }
   ~MidiReceiver() { in_.closePort(); }
 
@@ -178,6 +209,7 @@ class MidiReceiver {
   }
   // The port is declared last so that it goes first: its callback thread must never outlive
   // what the callback writes to.
+  SignalsBlocked blocked_;
   std::mutex mutex_;
   std::vector<uint8_t> bytes_;
   RtMidiIn in_;
