@@ -89,7 +89,7 @@ TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {
   CliResult got = RunCli({"receive", "--api", "jack", "--in", "speak", "-o", "none.syx", "--wait", "0.3", "--json"});
   EXPECT_EQ(got.status, cli::kExitFailure);
   EXPECT_NE(got.err.find("nothing arrived in 0.3 s; nothing written"), std::string::npos) << got.err;
-  EXPECT_NE(got.out.find("\"written\":null,\"interrupted\":false,\"status\":1,\"error\":\"nothing arrived"),
+  EXPECT_NE(got.out.find("\"written\":null,\"interrupted\":false,\"lost\":null,\"status\":1,\"error\":\"nothing arrived"),
             std::string::npos) << got.out;
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
@@ -268,6 +268,113 @@ TEST(MidiStall, SendGivesUpOnAServerThatNeverAnswers) {
   EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
   EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 10 s"), std::string::npos)
       << result.err;
+}
+
+// TERM and HUP act as Ctrl-C at each stage of receive and send, run as a user runs them.
+TEST_F(MidiEndToEnd, TermAndHupActAsCtrlCAtEachStageOfReceiveAndSend) {
+  FakeSynth synth;
+  const Bytes patches = fixtures::SyxFile(BankType::Patch);
+  const Bytes half(patches.begin(), patches.begin() + 15000);
+  struct Case {
+    const char* stage;
+    int signal;
+    const Bytes* said;  // what the synth sends before the signal
+  };
+  const Case cases[] = {
+      {"waiting for the first message", SIGTERM, nullptr},
+      {"in mid-message", SIGTERM, &half},
+      {"after a whole bank", SIGHUP, &patches},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + ", signal " + std::to_string(c.signal));
+    TempDir dir;
+    Child receiver(BANKWRIGHT_BINARY,
+                   {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the port open
+    if (c.said) synth.Say(*c.said);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    receiver.Signal(c.signal);
+    const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(r.timedOut);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename());
+    if (!c.said) {
+      EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+      EXPECT_NE(r.err.find("interrupted; nothing arrived, nothing written"), std::string::npos) << r.err;
+      EXPECT_TRUE(left.empty()) << left.front();
+    } else {
+      EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+      EXPECT_EQ(left, std::vector<std::string>{"got.syx"});
+      EXPECT_TRUE(SameBytes(fixtures::ReadBytes(dir / "got.syx"), *c.said));
+    }
+  }
+
+  fixtures::WriteBytes(work / "patches.syx", patches);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("send, signal " + std::to_string(signal));
+    const size_t before = synth.Got().size();
+    Child sender(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "listen", work / "patches.syx"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // into the 9.5 s of the bank
+    sender.Signal(signal);
+    const ChildResult r = sender.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+    EXPECT_NE(r.out.find("the open message was closed with F7"), std::string::npos) << r.out;
+    synth.WaitFor(before + 1000, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Bytes all = synth.Got();
+    const Bytes got(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_GT(got.size(), 1u);
+    ASSERT_LT(got.size(), patches.size());
+    EXPECT_EQ(got.back(), 0xF7);
+    EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, patches.begin()));
+  }
+}
+
+// Another signal that ends receive leaves no temporary file behind. The program dies with its
+// JACK client open, which leaves a synchronous server stuck: it gets a server of its own.
+TEST(MidiSignals, AnotherSignalLeavesNoTemporaryFile) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  TempDir dir;
+  {
+    FakeSynth synth;
+    const Bytes patches = fixtures::SyxFile(BankType::Patch);
+    Child receiver(BANKWRIGHT_BINARY,
+                   {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    synth.Say(Bytes(patches.begin(), patches.begin() + 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    receiver.Signal(SIGUSR1);
+    const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+    EXPECT_FALSE(r.exited) << r.err;
+    server.Kill();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The server killed in mid-recording: what came is kept and written, and the status and the
+// message say the input was lost in mid-message.
+TEST(MidiLost, ReceiveKeepsWhatCameWhenTheServerDies) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  FakeSynth synth;
+  TempDir dir;
+  const Bytes patches = fixtures::SyxFile(BankType::Patch);
+  const Bytes half(patches.begin(), patches.begin() + 15000);
+  Child receiver(BANKWRIGHT_BINARY,
+                 {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  synth.Say(half);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  server.Kill();
+  const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+  ASSERT_FALSE(r.timedOut) << "receive still running after its server died";
+  EXPECT_EQ(r.status, cli::kExitFailure) << r.err;
+  EXPECT_NE(r.err.find("bankwright receive: the MIDI input was lost mid-message (the JACK server went away); 15000 "
+                       "bytes that came are written to "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(SameBytes(fixtures::ReadBytes(dir / "got.syx"), half));
 }
 
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {
