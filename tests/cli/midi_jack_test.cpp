@@ -256,17 +256,20 @@ TEST(MidiStall, SendGivesUpOnAServerThatNeverAnswers) {
   TempDir dir;
   fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
   server.Freeze();
-  Child waiting(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  // The one stopped by Ctrl-C keeps the program's bound of 10 s; the other gives up after 1 s.
   Child stopped(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ShortAnswerBound bound;
+  Child waiting(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   stopped.Signal(SIGINT);
   const auto interrupted = stopped.Wait(std::chrono::seconds(2));
   EXPECT_FALSE(interrupted.timedOut) << "Ctrl-C did not end the wait";
+  EXPECT_NE(interrupted.err.find("stopped while listing the MIDI outputs"), std::string::npos) << interrupted.err;
   const auto result = waiting.Wait(std::chrono::seconds(20));
   server.Kill();
   ASSERT_FALSE(result.timedOut) << "send still waiting 20 s on a server that does not answer";
   EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
-  EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 10 s"), std::string::npos)
+  EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 1 s"), std::string::npos)
       << result.err;
 }
 

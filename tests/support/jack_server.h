@@ -252,6 +252,16 @@ class JackServer {
   std::string why_;
 };
 
+// The MIDI layer's bound on listing and opening ports, shortened for the programs this test
+// starts while the value lives (the program keeps 10 s).
+class ShortAnswerBound {
+ public:
+  explicit ShortAnswerBound(const char* ms = "1000") { setenv("BANKWRIGHT_MIDI_ANSWER_MS", ms, 1); }
+  ~ShortAnswerBound() { unsetenv("BANKWRIGHT_MIDI_ANSWER_MS"); }
+  ShortAnswerBound(const ShortAnswerBound&) = delete;
+  ShortAnswerBound& operator=(const ShortAnswerBound&) = delete;
+};
+
 // Byte-exact equality of what arrived, told as sizes and the first difference, which a bank of
 // tens of kilobytes shows far better than a dump of both.
 inline testing::AssertionResult SameBytes(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
