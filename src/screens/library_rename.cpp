@@ -32,7 +32,7 @@ void LibraryRenameSound(App& app) {
   const std::string old = banks::SoundName(bank.Data(), bank.kind, choice->number);
   if (!ConfirmLines(app, "Rename Sound in " + doc->shown, {slot + ": \"" + old + "\" renamed \"" + typed + "\""}))
     return;
-  banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number), width), typed);
+  banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number, bank.Data().size()), width), typed);
   bank.changed = true;
   if (SaveLibraryDocument(app, *doc)) ReportDone(app);
 }
