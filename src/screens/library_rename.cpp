@@ -12,7 +12,7 @@ using namespace ui::colour;
 
 void LibraryRenameSound(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Rename Sound: choose the sound", true);
   if (!choice) return;
