@@ -25,8 +25,9 @@ struct ExtractOptions {
 std::pair<uint8_t, int> ParseAs(const std::string& text, banks::SoundKind kind) {
   const size_t colon = text.find(':');
   std::string error;
+  // One colon only: the errors of the slot made of it then quote the parts as typed.
   std::optional<banks::Slot> slot =
-      colon == std::string::npos
+      colon == std::string::npos || text.find(':', colon + 1) != std::string::npos
           ? std::nullopt
           : banks::ParseSlot(text.substr(0, colon) + ":" + std::string(banks::SoundKindWord(kind)) + text.substr(colon), error);
   if (!slot || !slot->bank) throw Refusal(kExitUsage, "--as '" + text + "': write BANK:N, for example RAM2:7" + (error.empty() ? "" : " (" + error + ")"));

@@ -200,5 +200,42 @@ TEST(CliDamagedInput, ReferencesThatCanNeverPlayAreCheckedAndMarked) {
   EXPECT_NE(r.out.find("A: unknown 9999 [no such wave: plays on no model]"), std::string::npos);
 }
 
+TEST(CliDamagedInput, TwoBanksOfOneKindOnOneMemoryBankAreNotEditedBySlot) {
+  WorkDir dir;
+  Bytes file = fixtures::LibraryBank(BankType::Patch);
+  const Bytes second = fixtures::LibraryBank(BankType::Patch);
+  file.insert(file.end(), second.begin(), second.end());
+  fixtures::WriteBytes("two.syx", file);
+  for (const char* slot : {"patch:0", "RAM1:patch:0"}) {
+    CliResult r = RunCli({"rename", "two.syx", slot, "X"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("two.syx: holds 2 RAM1 patch banks (messages #1, #2), which a slot cannot tell apart"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(fixtures::ReadBytes("two.syx"), file);
+  // Both are listed all the same.
+  CliResult r = RunCli({"list", "two.syx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("RAM1 patch bank\n"), r.out.rfind("RAM1 patch bank\n"));
+}
+
+TEST(CliDamagedInput, AShortTemplateAndAMistypedAsSayWhatIsWrong) {
+  WorkDir dir;
+  fixtures::WriteBytes("patches.syx", fixtures::SyxFile(BankType::Patch));
+  std::filesystem::create_directory("tp");
+  fixtures::WriteBytes("tp/PTC.C", Bytes(19, 0));
+  CliResult r = RunCli({"convert", "patches.syx", "-o", "p.sx", "--templates", "tp"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("SX header template tp/PTC.C is too short: 19 bytes, an SX header needs 618"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists("p.sx"));
+  fixtures::WriteBytes("bank.syx", fixtures::LibraryCombined());
+  r = RunCli({"extract", "bank.syx", "patch:1", "-o", "one.syx", "--as", "RAM1:1:2"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--as 'RAM1:1:2': write BANK:N"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("patch:1:2"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace bw::test
