@@ -20,7 +20,7 @@ using banks::SoundKind;
 
 struct CopyOptions {
   std::string source, sourceSlot, target, targetSlot;
-  bool swap = false, dryRun = false, strict = false, json = false, withDeps = false;
+  bool swap = false, dryRun = false, strict = false, json = false, force = false, withDeps = false;
   std::vector<std::string> into;
 };
 
@@ -44,6 +44,8 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
   LibraryFile& b = same ? a : bOwn;
+  RequireSound(a, opt.force, context, "copy");
+  if (!same) RequireSound(b, opt.force, context, "copy");
   const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
   const ResolvedSlot to = ResolveOrRefuse(b, toSlot);
   const SoundKind kind = fromSlot.kind;
@@ -85,7 +87,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
 
 int Run(const CopyOptions& opt, Context& context) {
   if (opt.withDeps) return RunCopyWithDeps({opt.source, opt.sourceSlot, opt.target, opt.targetSlot, opt.into, opt.dryRun,
-                                            opt.strict, opt.json},
+                                            opt.strict, opt.json, opt.force},
                                            context);
   CopyReport report;
   int status = kExitOk;
@@ -135,11 +137,12 @@ Registered AddCopy(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Tell what would change; write nothing");
   sub->add_flag("--strict", opt->strict, "Refuse (status 1) when a reference would change meaning");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer(
       "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"
       "With --with-deps a sound the target already holds with the same data is played there instead of copied;\n"
       "ROM and CARD sounds are never copied. A free slot is blank and played by no sound of DST.\n"
-      "Exit status: 0 copied, 1 failure or refusal (nothing written), 2 usage error, 3 no Wavestation dump.");
+      "Exit status: 0 copied, 1 failure or refusal, a damaged file among them (nothing written), 2 usage error, 3 no Wavestation dump.");
   const auto blank = [] {
     return Json{{"source", nullptr}, {"sourceSlot", nullptr}, {"target", nullptr}, {"targetSlot", nullptr},
                 {"swap", false},     {"dryRun", false},       {"changes", Json::array()}, {"written", false}};

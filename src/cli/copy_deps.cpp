@@ -79,6 +79,8 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     LibraryFile bOwn;
     if (!same) bOwn = LoadLibraryFile(*files, r.target);
     LibraryFile& b = same ? a : bOwn;
+    RequireSound(a, r.force, context, "copy");
+    if (!same) RequireSound(b, r.force, context, "copy");
     const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
     std::optional<banks::SoundId> rootTo;
     if (toSlot) {

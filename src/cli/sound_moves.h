@@ -13,7 +13,7 @@ namespace bw::cli {
 struct WholeCopyRequest {
   std::string source, sourceSlot, target, targetSlot;  // targetSlot may be empty: a free slot
   std::vector<std::string> into;                       // [BANK:]KIND:N[-M] slots to use
-  bool dryRun = false, strict = false, json = false;
+  bool dryRun = false, strict = false, json = false, force = false;
 };
 int RunCopyWithDeps(const WholeCopyRequest& request, Context& context);
 
