@@ -59,7 +59,7 @@ std::string KindNoun(SoundKind kind) {
   return kind == SoundKind::Patch ? "patch" : kind == SoundKind::Performance ? "performance" : "wave sequence";
 }
 
-// Every sound of the library that plays target, as "RAM1:perf:3 "Name" part 2".
+// Every sound of the library that plays target, as "RAM1:perf:3 part 2".
 std::vector<std::string> PlayersOf(const Library& library, const SoundId& target, const std::set<SoundId>& replaced) {
   std::vector<std::string> players;
   for (const HeldBank& b : library.banks) {
@@ -67,7 +67,7 @@ std::vector<std::string> PlayersOf(const Library& library, const SoundId& target
       if (replaced.count({b.kind, b.bank, n})) continue;
       for (const auto& [role, id] : DirectRefs(b, n))
         if (id == target)
-          players.push_back(SlotText(b.kind, b.bank, n) + " " + Quoted(SoundName(b.Data(), b.kind, n)) + " " + role);
+          players.push_back(SlotText(b.kind, b.bank, n) + " " + role);
     }
   }
   return players;
@@ -264,7 +264,7 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
   for (const auto& w : writes) {
     const std::string now = NameOf(to, w.second);
     for (const std::string& player : PlayersOf(to, w.second, replaced))
-      result.meaningChanges.push_back(player + " plays " + w.second.Text() + " " + Quoted(now) + ", which becomes " +
+      result.meaningChanges.push_back(player + " plays " + w.second.Text() + ": " + Quoted(now) + " is replaced by " +
                                       Quoted(NameOf(from, w.first)));
   }
 
