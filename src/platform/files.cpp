@@ -222,9 +222,19 @@ void ThrowErrno(const std::string& what, const std::string& path, int error) {
   throw std::system_error(error, std::generic_category(), what + " " + path);
 }
 
+namespace {
+
+std::string Seconds(std::chrono::milliseconds ms) {
+  char text[32];
+  if (ms.count() % 1000 == 0) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(ms.count() / 1000));
+  else std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ms.count()) / 1000);
+  return text;
+}
+
+}  // namespace
+
 FileBusy::FileBusy(const std::string& path, std::chrono::milliseconds waited)
-    : FileFault(EBUSY, path + ": busy, another program is writing it (waited " +
-                           std::to_string((waited.count() + 999) / 1000) + " s); nothing written") {}
+    : FileFault(EBUSY, path + ": busy, another program is writing it (waited " + Seconds(waited) + " s); nothing written") {}
 
 Files::~Files() {
   for (auto& [key, held] : locks_) ::close(held.fd);
