@@ -312,13 +312,12 @@ Bytes Files::ReadAt(const std::string& path, uint64_t offset, size_t count) {
   return out;
 }
 
-Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
-  Fd f{OpenRegular(path, O_RDONLY)};
-  Check(Op::Read, path);
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
-  // One read straight into a buffer of the file's size, as it was when opened. A file that
-  // reports no size (some kernel files) is read in pieces to its end instead.
+namespace {
+
+// Up to limit bytes of the open file fd (st, its stat when opened) from its start: one read
+// straight into a buffer of the file's size, as it was when opened. A file that reports no size
+// (some kernel files) is read in pieces to its end instead.
+Bytes ReadOpenFile(int fd, const struct stat& st, size_t limit, const std::string& path) {
   Bytes out;
   size_t want = static_cast<size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
   const bool sized = st.st_size > 0;
@@ -326,7 +325,7 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
   size_t got = 0;
   out.resize(want);
   while (got < out.size()) {
-    ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno("read", path, errno);
@@ -337,6 +336,16 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
   }
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
+  Fd f{OpenRegular(path, O_RDONLY)};
+  Check(Op::Read, path);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  return ReadOpenFile(f.fd, st, limit, path);
 }
 
 Bytes Files::ReadUpTo(const std::string& path, uint64_t offset, size_t count) {
@@ -379,17 +388,9 @@ Bytes Files::ReadAll(const std::string& path, FileIdentity& identity) {
   Fd f{OpenRegular(path, O_RDONLY)};
   Check(Op::Read, path);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) ThrowErrno("read", path, errno);
+  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
   identity = IdentityOf(st);
-  Bytes out;
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno("read", path, errno);
-    if (n == 0) return out;
-    out.insert(out.end(), buf, buf + n);
-  }
+  return ReadOpenFile(f.fd, st, SIZE_MAX, path);
 }
 
 FileIdentity Files::Identify(const std::string& path) {
