@@ -293,6 +293,13 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
     // has been written.
     ShowLines(app, {docs.front()->shown + ": " + e.what() + "; nothing written"});
     return false;
+  } catch (const platform::FileBusy& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return false;
+  } catch (const platform::FileChanged& e) {
+    // Another program wrote the file while it was open here: its change is kept, this one is not.
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return false;
   }
   return true;
 }
