@@ -29,8 +29,7 @@ void ReportRefused(App& app, const std::string& why) {
   const std::string text = why.substr(0, 72);
   ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 14, 0);
   app.screen.Bell();
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
   app.screen.RestorePage();
 }
 
@@ -97,7 +96,7 @@ void ConvertBankFile(App& app) {
   if (!direction) {
     ui::ShowNotice(s, app.input,
                    {{"You can't convert selected file format            ", 9, 13, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   const DirectionInfo& d = Describe(*direction);

@@ -52,7 +52,7 @@ std::optional<ChannelEntry> AskMidiChannel(App& app) {
   if (!channel) {
     ui::ShowNotice(s, app.input,
                    {{"You must insert a 1 to 16 MIDI Channel number", 9, 13, kCyan, kYellow},
-                    {"Hit a key to continue", 14, 26, kLightGrey, kBlue}});
+                    {ui::kHitAKey, 14, 26, kLightGrey, kBlue}});
     return std::nullopt;
   }
   return ChannelEntry{*channel, std::move(typed)};

@@ -326,8 +326,7 @@ void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
 
 void ShowLines(App& app, const std::vector<std::string>& lines) {
   DrawLinesBox(app.screen, Wrapped(lines), 17);
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
   app.screen.RestorePage();
 }
 

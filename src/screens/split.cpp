@@ -36,8 +36,7 @@ void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
     if (i + 1 == room && outputs.size() > room) line = "and " + std::to_string(outputs.size() - i) + " more";
     ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, 7, 1, line);
   }
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(s, app.input, {ui::kHitAKey, 17, 26, kCyan, kBlue});
   s.RestorePage();
 }
 
@@ -72,7 +71,7 @@ void SplitCombinedBank(App& app) {
     s.RestorePage();
     ui::ShowNotice(s, app.input,
                    {{"You can't split selected file", 9, 22, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   // One read of the whole bank; a file that shrank since its length was taken fails here,
@@ -87,7 +86,7 @@ void SplitCombinedBank(App& app) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
-  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
+  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

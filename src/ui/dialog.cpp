@@ -14,11 +14,28 @@ void DrawBox(TextScreen& s, const Box& box) {
   MessageBox(s, box.text, box.row, box.column, box.boxColour, box.textColour);
 }
 
+uint8_t HitAKey(platform::Input& input) {
+  bool pressed = false;
+  for (;;) {
+    // The pointer is read only while no key waits, so what follows the key keeps its clicks.
+    if (const auto key = input.PollKey()) {
+      if (!key->Extended() && key->code == kCtrlC) throw QuitRequested{};
+      return key->Extended() ? 0 : key->code;
+    }
+    if (input.ReadMouse().buttons != 0) pressed = true;
+    else if (pressed) return 0;
+  }
+}
+
+uint8_t HitAKey(TextScreen& s, platform::Input& input, const Box& prompt) {
+  DrawBox(s, prompt);
+  return HitAKey(input);
+}
+
 void ShowNotice(TextScreen& s, platform::Input& input, const Notice& notice) {
   if (!notice.message.text.empty()) DrawBox(s, notice.message);
   if (notice.bell) s.Bell();
-  DrawBox(s, notice.prompt);
-  WaitKey(input);
+  HitAKey(s, input, notice.prompt);
   if (notice.restore) s.RestorePage();
 }
 

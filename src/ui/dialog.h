@@ -22,8 +22,19 @@ struct Box {
 
 void DrawBox(platform::TextScreen& s, const Box& box);
 
+inline constexpr std::string_view kHitAKey = "Hit a key to continue";
+
+// The hit-a-key prompt: one key (an extended key taken whole) or one click of either mouse
+// button anywhere, answered when the button is released, so a mouse alone always goes on. A
+// release without a press seen here (the end of the click that led to the prompt) is no
+// answer. Gives the key's character, 0 for an extended key or a click; Ctrl-C ends the program.
+uint8_t HitAKey(platform::Input& input);
+// The same after drawing the prompt's box.
+uint8_t HitAKey(platform::TextScreen& s, platform::Input& input, const Box& prompt);
+
 // A message (none when its text is empty: the screen above says it), then its "Hit a key to
-// continue" box, a bell when asked, one key, and (unless told otherwise) the saved page back.
+// continue" box, a bell when asked, the hit-a-key prompt's answer, and (unless told otherwise)
+// the saved page back.
 struct Notice {
   Box message;
   Box prompt;

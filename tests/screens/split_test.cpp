@@ -108,7 +108,7 @@ TEST(Split, OtherFormatsAreRefused) {
     }));
     test::ExpectBox(sim.screen, "You can't split selected file format ", 9, 18);
     test::ExpectBox(sim.screen, "Hit a key to continue ", 16, 26);
-    EXPECT_EQ(sim.input.MouseReads(), 0);
+    EXPECT_EQ(sim.input.MouseReads(), 1);  // the prompt's own look: no file was asked for
   }
 }
 
