@@ -41,13 +41,17 @@ void ShowNotice(TextScreen& s, platform::Input& input, const Notice& notice) {
 
 namespace {
 
-// The text row of a button, blanks included, in its colours reversed.
+// The text row of a button, blanks included, in its colours reversed. The cursor and colours
+// stay as the boxes left them: what a screen writes next (a program's output) goes there.
 void DrawFocus(TextScreen& s, const Box& box) {
+  const int row = s.CursorRow(), column = s.CursorColumn(), fg = s.Foreground(), bg = s.Background();
   s.SetColours(box.boxColour, box.textColour);
   s.Locate(box.row + 1, box.column + 1);
   s.WriteChar(255);
   s.Write(box.text);
   s.WriteChar(255);
+  s.Locate(row, column);
+  s.SetColours(fg, bg);
 }
 
 }  // namespace
@@ -59,11 +63,11 @@ void DrawButtons(TextScreen& s, const ButtonBox& box) {
 int RunButtons(TextScreen& s, platform::Input& input, const ButtonBox& box, platform::MouseState* lastMouse) {
   size_t focus = box.focus;
   const size_t n = box.buttons.size();
-  bool focusShown = false;
+  // The focus shows from the start, so Enter's button is known before any key is pressed.
+  if (focus < n) DrawFocus(s, box.buttons[focus].box);
   const auto move = [&](size_t to) {
-    if (focusShown) DrawBox(s, box.buttons[focus].box);
+    DrawBox(s, box.buttons[focus].box);
     focus = to;
-    focusShown = true;
     DrawFocus(s, box.buttons[focus].box);
   };
   return RunEvents(input, [&](const Tick& t) -> std::optional<int> {

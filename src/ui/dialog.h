@@ -56,8 +56,8 @@ struct Button {
 
 // Buttons answered by the left button on one of them, or by the keys: Left, Right, Tab and
 // Shift+Tab move a focus between them, Enter presses the focused one, ESC and the right button
-// give the escape answer. The focus is drawn (the button's text row reversed) only once a key
-// has moved it, so a box worked with the mouse looks as it always has.
+// give the escape answer. The focused button shows its text row reversed from the start; the
+// others keep their colours.
 struct ButtonBox {
   std::vector<Button> buttons;
   size_t focus = 0;  // where the focus starts

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "support/bank_sim.h"
+#include "support/screen_expect.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
 #include "banks/references.h"
@@ -339,6 +340,8 @@ TEST(Convert, SoftwareRamDestinationCanBeLeft) {
     };
     const std::vector<std::string> rows = test::TextRows(sim.screen);
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 8, rows.begin() + 16), box) << test::TextDump(sim.screen);
+    // Enter's button shows before any key: RAM1's text row reversed, RAM2 as the box draws it.
+    EXPECT_EQ(test::RowColours(sim.screen, 14, 14, 37), test::Runs("06 67*8 06*2 71*3 06*2 76*6 06*2"));
     EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{5, "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"}}));
   }
   struct Case {
