@@ -116,7 +116,7 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
       input.WaitChar();  // the scan code of an extended key: no editing keys beyond Backspace
       continue;
     }
-    if (c == kCtrlC) return {};
+    if (c == kCtrlC || c == keys::kEsc) return {};
     if (c == keys::kEnter) return line;
     if (c == keys::kBackspace || c == 127) {
       if (!line.empty()) {

@@ -80,8 +80,8 @@ bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
              platform::MouseState* lastMouse = nullptr);
 
 // Reads a line typed at the cursor, echoed in the screen's current colours: printable
-// characters, Backspace, Enter. Never longer than maxLength characters. Ctrl-C cancels the
-// entry as an empty one would; extended keys are ignored.
+// characters, Backspace, Enter. Never longer than maxLength characters. ESC and Ctrl-C cancel
+// the entry as an empty one would; extended keys are ignored.
 std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength);
 
 }  // namespace bw::ui
