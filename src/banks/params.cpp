@@ -414,15 +414,17 @@ ParamValue Decode(const Param& p, const SoundData& sound) {
 std::string Shown(const Param& p, const ParamValue& v, const SoundData& sound, const NameSource& source) {
   switch (p.codec) {
     case ParamCodec::Name: return platform::Cp437ToUtf8(v.text);
+    // Sound names in references are the synth's characters, shown as UTF-8 like the name itself.
     case ParamCodec::OscWave:
-      return WaveRefText(ClassifyWave(static_cast<int>(v.number), static_cast<uint8_t>(v.bank)), NamesOf(source),
-                         LibraryOf(source));
+      return platform::Cp437ToUtf8(WaveRefText(ClassifyWave(static_cast<int>(v.number), static_cast<uint8_t>(v.bank)),
+                                               NamesOf(source), LibraryOf(source)));
     case ParamCodec::StepWave:
-      return WaveRefText(ClassifyWave(static_cast<int>(v.number), kRom), NamesOf(source), LibraryOf(source));
+      return platform::Cp437ToUtf8(WaveRefText(ClassifyWave(static_cast<int>(v.number), kRom), NamesOf(source), LibraryOf(source)));
     case ParamCodec::PartPatch:
       if (v.number == -1) return "none";
       if (v.number < 0) return Decimal(v.number);
-      return PatchRefText(static_cast<uint8_t>(v.bank), static_cast<int>(v.number), NamesOf(source), LibraryOf(source));
+      return platform::Cp437ToUtf8(
+          PatchRefText(static_cast<uint8_t>(v.bank), static_cast<int>(v.number), NamesOf(source), LibraryOf(source)));
     default: return ShownNumber(p, v.number, sound);
   }
 }

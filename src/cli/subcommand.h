@@ -35,5 +35,10 @@ Registered AddCopy(CLI::App& app, Context& context);
 Registered AddCheck(CLI::App& app, Context& context);
 Registered AddDiff(CLI::App& app, Context& context);
 Registered AddRebank(CLI::App& app, Context& context);
+Registered AddShow(CLI::App& app, Context& context);
+Registered AddSet(CLI::App& app, Context& context);
+Registered AddExport(CLI::App& app, Context& context);
+Registered AddImport(CLI::App& app, Context& context);
+Registered AddStep(CLI::App& app, Context& context);
 
 }  // namespace bw::cli
