@@ -21,7 +21,7 @@ namespace {
 
 using D = ParamDisplay;
 
-constexpr size_t kOscillators = 90, kOscillatorLength = 84, kParts = 37, kPartLength = 18, kEffects = 16;
+constexpr size_t kOscillators = 90, kOscillatorLength = 84, kEffects = 16;
 constexpr size_t kWaveNum = 3, kWaveNumExp = 83;
 
 // Rate_Tab: a 0-99 time as the count of updates its segment lasts.
@@ -217,7 +217,12 @@ std::optional<ParamValue> ParseShown(const Param& p, std::string_view text, cons
   switch (p.codec) {
     case ParamCodec::Name: {
       if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+      for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) Refuse(p, "a name holds no control characters");
       v.text = platform::Utf8ToCp437(text);
+      // A character the synth has no form for would be written as '?' unasked.
+      if (std::count(v.text.begin(), v.text.end(), '?') != std::count(text.begin(), text.end(), '?'))
+        Refuse(p, "'" + std::string(text) + "' holds characters a name cannot have");
       return v;
     }
     case ParamCodec::OscWave: {

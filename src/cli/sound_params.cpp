@@ -1,6 +1,8 @@
 // Parameters as text lines and JSON; assignments applied all or none.
 #include "cli/sound_params.h"
 
+#include <algorithm>
+
 #include "banks/sound_edit.h"
 
 namespace bw::cli {
@@ -81,11 +83,13 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
   std::vector<uint8_t> work(sound.bytes.begin(), sound.bytes.end());
   banks::SoundData copy{sound.kind, work, sound.sequence};
   std::vector<Change> changes;
+  // Names are looked up as the sound stands after the lines before: an effect type changed
+  // earlier brings its own parameters.
+  std::vector<banks::Param> params = banks::Parameters(copy);
   for (const Assignment& a : assignments) {
     const std::string place = a.where.empty() ? "" : a.where + ": ";
-    // Names are looked up as the sound stands after the lines before: an effect type changed
-    // earlier brings its own parameters.
-    std::optional<banks::Param> p = banks::FindParameter(copy, a.name);
+    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) { return q.name == a.name; });
+    const std::optional<banks::Param> p = found == params.end() ? std::nullopt : std::optional<banks::Param>(*found);
     if (!p) throw Refusal(kExitUsage, place + a.name + ": no such parameter of this " +
                                           std::string(banks::ParamKindWord(sound.kind)));
     const banks::ParamValue old = banks::Decode(*p, copy);
@@ -97,6 +101,7 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
     }
     const banks::ParamValue now = banks::Decode(*p, copy);
     if (now == old) continue;
+    if (p->codec == banks::ParamCodec::FxType) params = banks::Parameters(copy);
     changes.push_back({p->name, oldShown, banks::Shown(*p, now, copy, names),
                        ValueJson(*p, old), ValueJson(*p, now)});
   }

@@ -291,9 +291,10 @@ TEST(ParamTable, NoTwoParametersShareABitAndRangesFitTheirBits) {
     for (const Param& p : params)
       for (const BitChunk& c : p.chunks) EXPECT_TRUE(c.byte >= 21 && c.byte < 37) << e << " " << p.name;
     // Extended effects keep the slot's low nibble for the effect number.
-    if (e >= 48)
+    if (e >= 48) {
       for (const Param& p : params)
         for (const BitChunk& c : p.chunks) EXPECT_FALSE((c.byte == 21 || c.byte == 29) && c.lo < 4) << e << " " << p.name;
+    }
     ExpectConsistent(perf.data, params);
   }
 }
@@ -607,7 +608,9 @@ TEST(ParamWrites, OutOfRangeAndUnknownValuesAreRefusedByNameAndNothingChanges) {
                         Case{"osc.A.lfo1.shape", "wobble", "osc.A.lfo1.shape: 'wobble' is not a value of this parameter"},
                         Case{"structure", "quad [1]", "structure: the shown value 'quad' and the raw value [1] differ; keep one of them"},
                         Case{"name", "\"A name far too long\"", "name: 'A name far too long' is not a name: at most 15 printable ASCII characters"},
-                        Case{"osc.A.wave", "RAM1 40", "osc.A.wave: wave sequence 40 is outside 0..31"}}) {
+                        Case{"osc.A.wave", "RAM1 40", "osc.A.wave: wave sequence 40 is outside 0..31"},
+                        Case{"name", "\x1b[2J", "name: a name holds no control characters"},
+                        Case{"name", "Caf\xe2\x82\xac", "name: 'Caf\xe2\x82\xac' holds characters a name cannot have"}}) {
     try {
       s.Set(c.name, c.text);
       ADD_FAILURE() << c.name << " = " << c.text << " accepted";

@@ -229,8 +229,11 @@ TEST(CliParams, StepsInsertedAndRemovedLeaveTheOtherSequences) {
   std::vector<int> old = banks::DecodeSequence(before, 2).waves;
   old.insert(old.begin() + 1, 13 + 32);
   EXPECT_EQ(waves, old);
-  for (int n = 0; n < 32; ++n)
-    if (n != 2) EXPECT_EQ(banks::DecodeSequence(after, n).waves, banks::DecodeSequence(before, n).waves) << n;
+  for (int n = 0; n < 32; ++n) {
+    if (n != 2) {
+      EXPECT_EQ(banks::DecodeSequence(after, n).waves, banks::DecodeSequence(before, n).waves) << n;
+    }
+  }
   EXPECT_EQ(banks::FreeSteps(after), banks::FreeSteps(before) - 1);
   EXPECT_TRUE(fixtures::MessagesValid(fixtures::ReadBytes("bank.syx")));
 
