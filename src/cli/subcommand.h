@@ -35,5 +35,9 @@ Registered AddCopy(CLI::App& app, Context& context);
 Registered AddCheck(CLI::App& app, Context& context);
 Registered AddDiff(CLI::App& app, Context& context);
 Registered AddRebank(CLI::App& app, Context& context);
+Registered AddAudition(CLI::App& app, Context& context);
+Registered AddStore(CLI::App& app, Context& context);
+Registered AddRestore(CLI::App& app, Context& context);
+Registered AddKept(CLI::App& app, Context& context);
 
 }  // namespace bw::cli
