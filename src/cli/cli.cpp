@@ -67,7 +67,8 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std
       {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
       {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes},
       {"show", AddShow},       {"set", AddSet},         {"export", AddExport},   {"import", AddImport},
-      {"step", AddStep}};
+      {"step", AddStep},       {"audition", AddAudition}, {"store", AddStore}, {"restore", AddRestore},
+      {"kept", AddKept}};
   const bool named = std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == firstArgument; });
   auto set = std::make_unique<SubcommandSet>(context);
   for (const auto& [name, add] : kAll) {

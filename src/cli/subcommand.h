@@ -43,5 +43,9 @@ Registered AddSet(CLI::App& app, Context& context);
 Registered AddExport(CLI::App& app, Context& context);
 Registered AddImport(CLI::App& app, Context& context);
 Registered AddStep(CLI::App& app, Context& context);
+Registered AddAudition(CLI::App& app, Context& context);
+Registered AddStore(CLI::App& app, Context& context);
+Registered AddRestore(CLI::App& app, Context& context);
+Registered AddKept(CLI::App& app, Context& context);
 
 }  // namespace bw::cli
