@@ -276,6 +276,7 @@ Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std
     ThrowErrno("length", path_, error);
   }
   length_ = static_cast<uint64_t>(st.st_size);
+  identity_ = IdentityOf(st);
 }
 
 Files::Reader::~Reader() { ::close(fd_); }
@@ -546,6 +547,7 @@ void Files::AtomicFile::Commit() {
   const bool replacing = ::stat(real_.c_str(), &st) == 0;
   if (replacing && !S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
   if (replacing && IsReadOnly(real_, st)) ThrowErrno("create", target_, EACCES);
+  if (expected_ && (!replacing || IdentityOf(st) != *expected_)) throw FileChanged(target_);
   ReadyForRename(f.fd, replacing ? &st : nullptr, real_, target_);
   const int fd = f.fd;
   f.fd = -1;
