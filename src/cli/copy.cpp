@@ -38,6 +38,9 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
                                   std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
   const bool same = opt.source == opt.target || files->SameFile(opt.source, opt.target);
+  // What is written stays locked from its read on; both files of an exchange at once.
+  const platform::Files::Lock lock =
+      files->LockForWriting(opt.swap ? std::vector<std::string>{opt.source, opt.target} : std::vector<std::string>{opt.target});
   LibraryFile a = LoadLibraryFile(*files, opt.source);
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
