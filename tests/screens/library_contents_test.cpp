@@ -32,7 +32,7 @@ Shown After(const std::vector<std::pair<std::string, fixtures::Bytes>>& files, c
 TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   const Shown byKey = After({}, [](SimApp& sim) { sim.input.Extended(test::kAltL); });
   const Shown byMouse = After({}, [](SimApp& sim) { sim.input.Press(1, 37); });
-  const std::vector<std::string> text = test::Over(test::MainText(), 2, {
+  const std::vector<std::string> text = test::Over(test::MainText(test::kSimHome), 2, {
       "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
       "│                                   │Contents        │                         │",
       "│                                   │Copy Sound      │                         │",
@@ -83,7 +83,7 @@ const std::vector<std::string>& PerformanceBankText() {
       "│ FX2: Medium Hall                                                             │",
       "│                                                                              │",
       "│                                                                              │",
-      "└──────────────────────────────────────────────────────────────────────────────┘",
+      test::FrameBottom(test::kSimHome),
       " Arrows: sound   PgDn/PgUp: bank   ESC: close                                   ",
   };
   return rows;
@@ -134,7 +134,7 @@ TEST(LibraryContents, EscAndTheRightButtonCloseToTheMainScreen) {
       if (esc) sim.input.Key(keys::kEsc);
       else sim.input.Release(10, 10).Release(10, 10).RightPress(10, 10).Release(10, 10);
     });
-    EXPECT_TRUE(test::ScreenIs(got.text, test::MainText()));
+    EXPECT_TRUE(test::ScreenIs(got.text, test::MainText(test::kSimHome)));
     EXPECT_TRUE(test::ScreenIs(got.colours, test::RunRows(test::MainColourSpecs())));
   }
 }
