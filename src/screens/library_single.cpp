@@ -37,7 +37,7 @@ std::string OutputPath(const std::string& typed) {
 
 void LibraryExtractSingle(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice =
       ChooseSingleSound(app, *doc, "Extract Single: choose the patch or performance");
@@ -59,7 +59,7 @@ void LibraryExtractSingle(App& app) {
 
 void LibraryInsertSingle(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice = ChooseSingleSound(app, *doc, "Insert Single: choose the slot to replace");
   if (!choice) return;

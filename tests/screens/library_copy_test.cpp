@@ -268,6 +268,31 @@ TEST_F(LibraryRename, ANewNameWritesOnlyTheNameAndItsChecksum) {
   EXPECT_EQ(name, std::string("Glass Bells    ") + '\0');
 }
 
+// A file another program changed while it was open here is not written over: the screen says so
+// and the other program's change stays.
+TEST_F(LibraryCopy, AFileChangedWhileOpenIsNotWrittenOver) {
+  const Bytes theirs = fixtures::SyxFile(fixtures::BankType::Patch);
+  bool changed = false;
+  sim.files.failHook = [&](platform::Files::Op op, const std::string& path) {
+    if (op == platform::Files::Op::Create && path.ends_with("A.SYX") && !changed) {
+      changed = true;
+      fixtures::WriteBytes(sim.Home("A.SYX"), theirs);
+    }
+    return false;
+  };
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_TRUE(changed);
+  std::string shown;
+  for (const std::string& row : test::TextRows(sim.screen)) shown += row.substr(5, 72);
+  EXPECT_NE(shown.find("A.SYX: changed by another program since it was read; nothing written"), std::string::npos)
+      << shown;
+  EXPECT_EQ(A(), theirs);
+}
+
 // With .WSR selected the Library works on a software RAM file as the combined bank it stands
 // for and writes a software RAM file back: only the name's bytes change.
 TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {
