@@ -40,5 +40,8 @@ Registered AddSet(CLI::App& app, Context& context);
 Registered AddExport(CLI::App& app, Context& context);
 Registered AddImport(CLI::App& app, Context& context);
 Registered AddStep(CLI::App& app, Context& context);
+Registered AddIndex(CLI::App& app, Context& context);
+Registered AddFind(CLI::App& app, Context& context);
+Registered AddDupes(CLI::App& app, Context& context);
 
 }  // namespace bw::cli
