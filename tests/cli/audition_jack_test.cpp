@@ -2,7 +2,13 @@
 // compared byte for byte with what it held before.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
 #include "cli_run.h"
+#include "support/child_process.h"
 #include "fixtures/wavestation.h"
 #include "support/jack_server.h"
 #include "support/jack_sim_synth.h"
@@ -31,6 +37,32 @@ TEST(AuditionJack, AnAuditionGivesTheSynthItsMemoryBackAndAStoreIsRestored) {
   r = RunCli({"restore", "--api", "jack", "--out", "listen", "--in", "speak"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(synth.Memory(), before);
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AuditionJack, EverySignalThatEndsTheProgramGivesTheSlotsBackFirst) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  WorkDir work;
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  fixtures::WriteBytes(work / "bank.syx", fixtures::LibraryCombined());
+  JackSimSynth synth;
+  const std::vector<uint8_t> before = synth.Memory();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const size_t start = synth.Messages();
+    Child child(BANKWRIGHT_BINARY, {"audition", "--api", "jack", "--out", "listen", "--in", "speak", "--length", "30s",
+                                    (work / "bank.syx"), "patch:4"});
+    // Two requests, two writes, bank select, program change, the note: then it sounds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (synth.Messages() < start + 7 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(synth.Messages(), start + 7) << "signal " << signal;
+    EXPECT_NE(synth.Memory(), before) << "signal " << signal;
+    child.Signal(signal);
+    ChildResult r = child.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(r.status, 130) << "signal " << signal << ": " << r.err;
+    EXPECT_EQ(synth.Memory(), before) << "signal " << signal;
+  }
   unsetenv("XDG_DATA_HOME");
 }
 
