@@ -15,8 +15,9 @@ BankDocument ReadBankDocument(platform::Files& files, const std::string& path, b
   if (files.Length(path) > limit) throw banks::BankFault("too large to be a bank file");
   doc.bytes = files.ReadAll(path);
   if (format == banks::ContainerFormat::WSRAM) {
-    doc.sysex = banks::SyxFromWsram(doc.bytes, banks::kRam1, 1).bytes;
-    doc.library = banks::ReadLibrary(doc.sysex, 0);
+    const banks::WsramBank sounds = banks::ReadWsram(doc.bytes);
+    doc.wsramMark = sounds.fileMark;
+    doc.library = banks::LibraryFromWsram(sounds);
     return doc;
   }
   const size_t start = banks::SysexStart(format);
@@ -29,9 +30,7 @@ void WriteBankDocuments(platform::Files& files, const std::vector<BankDocument*>
   std::vector<platform::Files::PendingFile> outputs;
   for (BankDocument* doc : changed) {
     if (doc->format == banks::ContainerFormat::WSRAM) {
-      for (const banks::HeldBank& b : doc->library.banks) banks::WriteBack(doc->sysex, b);
-      const banks::MessageSource source{doc->sysex, doc->path};
-      outputs.push_back({doc->path, banks::WsramFromSyx(source, source, source, banks::kRam1).bytes});
+      outputs.push_back({doc->path, banks::WsramFromLibrary(doc->library, doc->wsramMark)});
       continue;
     }
     for (const banks::HeldBank& b : doc->library.banks) banks::WriteBack(doc->bytes, b);

@@ -65,7 +65,8 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std
       {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
       {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
       {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
-      {"audition", AddAudition}, {"store", AddStore},   {"restore", AddRestore}, {"kept", AddKept}};
+      {"audition", AddAudition}, {"store", AddStore},   {"restore", AddRestore}, {"kept", AddKept},
+      {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes}};
   const bool named = std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == firstArgument; });
   auto set = std::make_unique<SubcommandSet>(context);
   for (const auto& [name, add] : kAll) {

@@ -39,5 +39,8 @@ Registered AddAudition(CLI::App& app, Context& context);
 Registered AddStore(CLI::App& app, Context& context);
 Registered AddRestore(CLI::App& app, Context& context);
 Registered AddKept(CLI::App& app, Context& context);
+Registered AddIndex(CLI::App& app, Context& context);
+Registered AddFind(CLI::App& app, Context& context);
+Registered AddDupes(CLI::App& app, Context& context);
 
 }  // namespace bw::cli

@@ -34,7 +34,7 @@ std::string OutputPath(const std::string& typed) {
 
 void LibraryExtractSingle(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice =
       SoundsScreen(app, *doc, "Extract Single: choose the patch or performance", true);
@@ -65,7 +65,7 @@ void LibraryExtractSingle(App& app) {
 
 void LibraryInsertSingle(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Insert Single: choose the slot to replace", true);
   if (!choice || RefuseSequence(app, *choice)) return;

@@ -259,7 +259,7 @@ bool FitsInMemory(App& app, const std::string& path, const std::string& shown) {
   return false;
 }
 
-std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt) {
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt, LibraryUse use) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
   ui::WriteAt(s, 5, 25, kLightGrey, kBlue, Fit(std::string(prompt), 34));
@@ -280,6 +280,15 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
     return std::nullopt;
   }
   doc.shown = shown;
+  if (const std::vector<std::string> damage = banks::DamageLines(doc.library); !damage.empty()) {
+    std::vector<std::string> lines = {shown + " is damaged:"};
+    for (const std::string& d : damage) lines.push_back("  " + d);
+    const bool refused = use == LibraryUse::Edit || doc.library.banks.empty();
+    lines.push_back(use == LibraryUse::Edit ? "Nothing is changed in a damaged file, nor a sound taken from it."
+                                            : refused ? "No sound of it can be read." : "Its sounds are shown as stored.");
+    ShowLines(app, lines);
+    if (refused) return std::nullopt;
+  }
   if (doc.library.banks.empty()) {
     ReportNotRecognised(app);
     return std::nullopt;

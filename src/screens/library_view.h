@@ -20,9 +20,14 @@ struct LibraryDocument : app::BankDocument {
   std::string shown;  // the file's name as the screen writes it (code page 437)
 };
 
+// What a screen does with the file it asks for. A file with a damaged message or a broken wave
+// sequence chain is shown with its damage told first; it is never edited nor a sound taken from
+// it, so that no damage is made to look sound.
+enum class LibraryUse { View, Edit };
 // Asks for a bank file of the selected format with the selector, the prompt on row 5. Nothing
-// when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
-std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
+// when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing; a
+// damaged one to edit gets its damage and nothing.
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt, LibraryUse use = LibraryUse::View);
 // Every changed bank encoded again and the files rewritten all or none, each through a temporary
 // file, as the command line writes them. False, with the reason shown and nothing written, when
 // the banks cannot be made into their file again.
