@@ -84,7 +84,7 @@ const std::vector<std::string>& PerformanceBankText() {
       "│                                                                              │",
       "│                                                                              │",
       test::FrameBottom(test::kSimHome),
-      " Arrows: sound   PgDn/PgUp: bank   ESC: close                                   ",
+      " Arrows: sound   PgDn/PgUp: bank   a: audition   w: store   ESC: close          ",
   };
   return rows;
 }
