@@ -38,5 +38,14 @@ Registered AddRebank(CLI::App& app, Context& context);
 Registered AddIndex(CLI::App& app, Context& context);
 Registered AddFind(CLI::App& app, Context& context);
 Registered AddDupes(CLI::App& app, Context& context);
+Registered AddShow(CLI::App& app, Context& context);
+Registered AddSet(CLI::App& app, Context& context);
+Registered AddExport(CLI::App& app, Context& context);
+Registered AddImport(CLI::App& app, Context& context);
+Registered AddStep(CLI::App& app, Context& context);
+Registered AddAudition(CLI::App& app, Context& context);
+Registered AddStore(CLI::App& app, Context& context);
+Registered AddRestore(CLI::App& app, Context& context);
+Registered AddKept(CLI::App& app, Context& context);
 
 }  // namespace bw::cli

@@ -88,6 +88,13 @@ class SoundsView {
     DrawDetails();
   }
 
+  void StartAt(const SoundChoice& at) {
+    const auto it = std::find(banks_.begin(), banks_.end(), at.bank);
+    if (it == banks_.end()) return;
+    bank_ = static_cast<size_t>(it - banks_.begin());
+    sound_ = std::clamp(at.number, 0, Count() - 1);
+  }
+
   std::optional<SoundChoice> Run() {
     DrawAll();
     app_.input.ShowPointer();
@@ -307,7 +314,7 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
 bool SaveLibraryDocument(App& app, LibraryDocument& doc) { return SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
-                                        std::optional<SoundKind> only) {
+                                        std::optional<SoundKind> only, std::optional<SoundChoice> start) {
   std::vector<banks::HeldBank*> banks;
   for (banks::HeldBank& b : doc.library.banks)
     if (!only || b.kind == *only) banks.push_back(&b);
@@ -317,6 +324,7 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
   }
   app.input.HidePointer();
   SoundsView view(app, doc, std::move(banks), title, choosing);
+  if (start) view.StartAt(*start);
   const std::optional<SoundChoice> choice = view.Run();
   app.screen.RestorePage();
   return choice;
@@ -342,8 +350,7 @@ void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
 
 void ShowLines(App& app, const std::vector<std::string>& lines) {
   DrawLinesBox(app.screen, Wrapped(lines), 17);
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
   app.screen.RestorePage();
 }
 

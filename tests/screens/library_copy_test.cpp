@@ -80,9 +80,9 @@ TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
   for (int row = 5; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*2 07*77 71";
   colours[12] = "71*2 07*77 71";
   colours[13] = "71*3 07*76 71";
-  // The OK and Abort buttons as the kit draws them.
+  // The OK and Abort buttons as the kit draws them, the focus on OK.
   colours[18] = "71*25 06*8 71*9 06*9 71*29";
-  colours[19] = "71*25 06*2 76*4 06*3 71*8 06*2 76*5 06*3 71*28";
+  colours[19] = "71*25 06 67*6 06*2 71*8 06*2 76*5 06*3 71*28";
   colours[20] = "71*25 06*9 71*8 06*10 71*28";
   colours[21] = "71*26 06*8 71*9 06*9 71*28";
   EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
