@@ -47,6 +47,9 @@ std::string ComparisonLine(const SoundComparison& c, const ShowName& show) {
   line += "  " + std::string(verdict);
   if (c.verdict == Verdict::Renamed) line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
   else line += ": \"" + (x ? nameA : nameB) + "\"";
+  if (c.verdict == Verdict::NotCompared) line += std::string(" (the other file's bank is damaged)");
+  if (!c.brokenA.empty()) line += "  [broken chain in A: " + c.brokenA + "]";
+  if (!c.brokenB.empty()) line += "  [broken chain in B: " + c.brokenB + "]";
   return line;
 }
 

@@ -30,10 +30,18 @@ using LibraryFile = app::BankDocument;
 // Throws Refusal (status 3) when the file holds no Wavestation message.
 LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
 // Every changed bank encoded again into the bytes, then the files written all or none, each
-// through a temporary file renamed over it (links followed, owner and mode kept, a read-only
-// file refused).
+// through a temporary file renamed over it (links followed, owner, mode and attributes kept, a
+// read-only file refused) and only while it is still the file loaded. A command that changes a
+// file takes its lock (Files::LockForWriting, every file it writes at once) before loading it.
 void SaveLibraryFile(platform::Files& files, LibraryFile& file);
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed);
+
+// Refuses (Refusal 1, nothing written) a file with anything not sound in it (banks::DamageLines:
+// a message with a bad checksum or broken framing, a broken wave sequence chain), naming each, so
+// that an edit never makes damage look sound. With force each is told on standard error and the
+// work goes on: broken chains are mended (and told), damaged messages are kept as they are
+// unless the edit rewrites them.
+void RequireSound(LibraryFile& file, bool force, Context& context, std::string_view subcommand);
 
 // The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
 // holds no such bank or needs a bank named.

@@ -1,6 +1,7 @@
 // bankwright list: every sound of every bank in files, with what each one plays.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 
@@ -30,14 +31,53 @@ std::string ReferenceJson(const banks::ReferenceEntry& r) {
   return o.AddOptional("needs", r.needs.empty() ? std::nullopt : std::optional<std::string>(r.needs)).Text();
 }
 
-void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
+JsonArray FaultsJson(const banks::DamagedMessage* d) {
+  JsonArray faults;
+  if (d)
+    for (const std::string& f : d->faults) faults.Add(f);
+  return faults;
+}
+
+// A damaged message that is no bank held: a sound bank whose framing is broken, or another dump.
+void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context& context, JsonArray& banksJson) {
+  if (!opt.json) {
+    context.out << "  " << (d.kind ? d.What() + " " : "") << "DAMAGED: " << d.Text()
+                << (d.kind ? "; its sounds cannot be read" : "") << "\n";
+    return;
+  }
+  JsonObject o;
+  o.AddOptional("kind", d.kind ? std::optional<std::string>(banks::SoundKindWord(*d.kind)) : std::nullopt);
+  o.AddOptional("bank", d.kind && d.bank ? std::optional<std::string>(banks::BankWord(*d.bank)) : std::nullopt);
+  banksJson.AddRaw(o.Add("message", d.index).AddRaw("damaged", FaultsJson(&d).Text()).AddRaw("sounds", "[]").Text());
+}
+
+// Whether anything in the file is damaged.
+bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
   if (!opt.json) context.out << Escaped(file.path) << "\n";
+  bool damaged = false;
+  auto nextDamaged = file.library.damaged.begin();
+  const auto damagedBefore = [&](size_t index) {
+    for (; nextDamaged != file.library.damaged.end() && nextDamaged->index < index; ++nextDamaged) {
+      damaged = true;
+      if (!nextDamaged->held) ListDamaged(*nextDamaged, opt, context, banksJson);
+    }
+  };
   for (const banks::HeldBank& bank : file.library.banks) {
+    damagedBefore(bank.index);
     const std::string bankWord(banks::BankWord(bank.bank));
     const std::string kindWord(banks::SoundKindWord(bank.kind));
-    if (!opt.json) context.out << "  " << bankWord << " " << kindWord << " bank\n";
+    const banks::DamagedMessage* damage = banks::DamageOf(file.library, bank);
+    const std::vector<std::string> broken = banks::BrokenChains(bank);
+    if (!opt.json) {
+      context.out << "  " << bankWord << " " << kindWord << " bank";
+      if (damage) context.out << "  DAMAGED: " << damage->Text() << "; its sounds as stored";
+      context.out << "\n";
+    }
+    damaged = damaged || damage;
     JsonArray sounds;
     for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
+      const std::string chain = static_cast<size_t>(n) < broken.size() ? broken[static_cast<size_t>(n)] : "";
+      damaged = damaged || !chain.empty();
       const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
       const std::string summary = banks::SoundSummary(bank, n);
       const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
@@ -50,6 +90,7 @@ void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
                           .Add("name", name)
                           .Add("summary", summary)
                           .AddRaw("references", refsJson.Text())
+                          .AddOptional("brokenChain", chain.empty() ? std::nullopt : std::optional<std::string>(chain))
                           .Text());
         continue;
       }
@@ -59,10 +100,19 @@ void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
         line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
         if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
       }
+      if (!chain.empty()) line += "  [broken chain: " + chain + "]";
       context.out << line << "\n";
     }
-    banksJson.AddRaw(JsonObject().Add("kind", kindWord).Add("bank", bankWord).AddRaw("sounds", sounds.Text()).Text());
+    banksJson.AddRaw(JsonObject()
+                         .Add("kind", kindWord)
+                         .Add("bank", bankWord)
+                         .Add("message", bank.index)
+                         .AddRaw("damaged", damage ? FaultsJson(damage).Text() : "null")
+                         .AddRaw("sounds", sounds.Text())
+                         .Text());
   }
+  damagedBefore(SIZE_MAX);
+  return damaged;
 }
 
 int Run(const ListOptions& opt, Context& context) {
@@ -74,7 +124,7 @@ int Run(const ListOptions& opt, Context& context) {
     int fileStatus = kExitOk;
     try {
       LibraryFile file = LoadLibraryFile(*files, path);
-      ListFile(file, opt, context, banksJson);
+      if (ListFile(file, opt, context, banksJson)) fileStatus = kExitDamaged;
     } catch (const std::exception& e) {
       fileStatus = ReportFailure(context, "list", e);
       error = ErrorText(e);
@@ -95,8 +145,10 @@ Registered AddList(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups")->required();
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->footer(
-      "References a model before the A/D cannot play as stored are marked in brackets.\n"
-      "Exit status: 0 listed, 1 a file could not be read, 3 a file holds no Wavestation dump.");
+      "References a model before the A/D cannot play as stored, and those no model can play, are marked in\n"
+      "brackets; so is a wave sequence whose chain is broken. A damaged message is shown as DAMAGED with its faults.\n"
+      "Exit status: 0 listed, 1 a file could not be read, 3 a file holds no Wavestation dump, 4 a file holds a\n"
+      "damaged message or a broken wave sequence chain (listed all the same).");
   return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 

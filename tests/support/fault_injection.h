@@ -30,12 +30,11 @@ class FaultInput : public platform::Input {
     after_.Key(' ').Key(platform::keys::kEsc);
   }
   std::optional<platform::KeyPress> PollKey() override {
-    if (onInput) onInput();
+    Look();
     return Current().PollKey();
   }
   uint8_t WaitChar() override {
-    if (onInput) onInput();
-    if (!errorSeen && ShowsErrorBox()) errorSeen = true;
+    Look();
     return Current().WaitChar();
   }
   std::optional<platform::KeyPress> TakeKeyWhileBusy() override {
@@ -44,7 +43,7 @@ class FaultInput : public platform::Input {
   }
   void WaitFor(const platform::Wake& wake) override { Current().WaitFor(wake); }
   platform::MouseState ReadMouse() override {
-    if (onInput) onInput();
+    Look();
     ++mouseReads;
     return Current().ReadMouse();
   }
@@ -59,6 +58,11 @@ class FaultInput : public platform::Input {
   std::function<void()> onInput;
 
  private:
+  // Every read of the input can be the error box's wait for its key or click.
+  void Look() {
+    if (onInput) onInput();
+    if (!errorSeen && ShowsErrorBox()) errorSeen = true;
+  }
   platform::Input& Current() { return errorSeen ? static_cast<platform::Input&>(after_) : script_; }
   platform::sim::SimInput& script_;
   platform::sim::SimInput after_;
