@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "midi/backend/own_clients.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_framer.h"
 #include "platform/text.h"
@@ -48,6 +49,8 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
     Close();
     throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK cannot connect to it");
   }
+  ownName_ = jack_get_client_name(link_->client);
+  OwnClients::Add(ownName_);
   lastProgressMs_ = platform::NowMs();
 }
 
@@ -67,6 +70,7 @@ void JackOutput::Release(Link* link) {
 }
 
 void JackOutput::Close() {
+  if (!ownName_.empty()) OwnClients::Remove(ownName_);
   if (link_->gone) {
     // libjack has given up on this client: its server ended, or a notification it could not
     // read made it think so while the client's process thread still runs. Closing would talk
