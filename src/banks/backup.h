@@ -14,6 +14,10 @@
 
 namespace bw::banks {
 
+// Largest file of no known length looked into for a full backup; a synth's whole memory is far
+// smaller, and a huge or sparse file is never read whole.
+constexpr uint64_t kBackupReadLimit = 16u << 20;
+
 struct BackupMessage {
   uint8_t type = 0;
   std::optional<uint8_t> bank;  // of bank messages

@@ -42,8 +42,6 @@ struct Analysis {
   bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
 
-// Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
-constexpr uint64_t kBackupLimit = 16u << 20;
 
 // The BLK text field as far as it is shown: leading blanks skipped, LF and NUL left out, up to
 // a comma, CR or end-of-file mark, or the 30 characters the name and notes take. Read in pieces,
@@ -83,7 +81,7 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     platform::Bytes head = files.ReadPrefix(path, 6);
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
-    if (a.kind == BankType::NotRecognised && a.length <= kBackupLimit)
+    if (a.kind == BankType::NotRecognised && a.length <= banks::kBackupReadLimit)
       if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
         a.backup = banks::BackupText(*backup);
   } else if (*a.format == ContainerFormat::BLK) {

@@ -53,6 +53,8 @@ std::string_view KindWord(BankType type) {
     case BankType::MultimodeSetup: return "MultimodeSetup";
     case BankType::Scales: return "Scales";
     case BankType::Combined: return "Combined";
+    case BankType::SinglePatch: return "SinglePatch";
+    case BankType::SinglePerformance: return "SinglePerformance";
     case BankType::All: return "All";
     case BankType::NotRecognised: break;
   }
