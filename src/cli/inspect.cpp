@@ -56,9 +56,11 @@ void PrintNames(std::ostream& out, const SysexMessage& m) {
       << ":\n";
   size_t width = m.nameKind == banks::NameKind::WaveSequence ? 8 : 16;
   size_t perRow = width == 8 ? 6 : 4;
+  // A single dump's one sound carries its own number; a bank's are numbered from 0.
+  const size_t first = m.number && m.names.size() == 1 ? *m.number : 0;
   for (size_t i = 0; i < m.names.size(); ++i) {
     char number[24];
-    std::snprintf(number, sizeof number, "%4zu ", i);
+    std::snprintf(number, sizeof number, "%4zu ", first + i);
     std::string name = m.names[i];
     bool last = (i + 1) % perRow == 0 || i + 1 == m.names.size();
     if (!last) name.resize(width, ' ');

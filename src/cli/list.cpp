@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "banks/singles.h"
+#include "banks/sysex.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -30,39 +32,49 @@ std::string ReferenceJson(const banks::ReferenceEntry& r) {
   return o.AddOptional("needs", r.needs.empty() ? std::nullopt : std::optional<std::string>(r.needs)).Text();
 }
 
+// The sounds first to first + count - 1 of a bank, under a heading of its own; a single dump is listed as the one
+// sound it holds.
+void ListBank(const banks::HeldBank& bank, int first, int count, bool single, const LibraryFile& file,
+              const ListOptions& opt, Context& context, JsonArray& banksJson) {
+  const std::string bankWord(banks::BankWord(bank.bank));
+  const std::string kindWord(banks::SoundKindWord(bank.kind));
+  if (!opt.json) context.out << "  " << bankWord << " " << kindWord << (single ? " single dump\n" : " bank\n");
+  JsonArray sounds;
+  for (int n = first; n < first + count; ++n) {
+    const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
+    const std::string summary = banks::SoundSummary(bank, n);
+    const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
+    if (opt.json) {
+      JsonArray refsJson;
+      for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
+      sounds.AddRaw(JsonObject()
+                        .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
+                        .Add("number", n)
+                        .Add("name", name)
+                        .Add("summary", summary)
+                        .AddRaw("references", refsJson.Text())
+                        .Text());
+      continue;
+    }
+    std::string line = "    " + Padded(banks::SlotText(bank.kind, bank.bank, n), 14) + " " + Padded(name, 16) + " " +
+                       Padded(summary, 10);
+    for (size_t i = 0; i < refs.size(); ++i) {
+      line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
+      if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
+    }
+    context.out << line << "\n";
+  }
+  banksJson.AddRaw(
+      JsonObject().Add("kind", kindWord).Add("bank", bankWord).Add("single", single).AddRaw("sounds", sounds.Text()).Text());
+}
+
 void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
   if (!opt.json) context.out << Escaped(file.path) << "\n";
-  for (const banks::HeldBank& bank : file.library.banks) {
-    const std::string bankWord(banks::BankWord(bank.bank));
-    const std::string kindWord(banks::SoundKindWord(bank.kind));
-    if (!opt.json) context.out << "  " << bankWord << " " << kindWord << " bank\n";
-    JsonArray sounds;
-    for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
-      const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
-      const std::string summary = banks::SoundSummary(bank, n);
-      const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
-      if (opt.json) {
-        JsonArray refsJson;
-        for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
-        sounds.AddRaw(JsonObject()
-                          .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
-                          .Add("number", n)
-                          .Add("name", name)
-                          .Add("summary", summary)
-                          .AddRaw("references", refsJson.Text())
-                          .Text());
-        continue;
-      }
-      std::string line = "    " + Padded(banks::SlotText(bank.kind, bank.bank, n), 14) + " " + Padded(name, 16) +
-                         " " + Padded(summary, 10);
-      for (size_t i = 0; i < refs.size(); ++i) {
-        line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
-        if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
-      }
-      context.out << line << "\n";
-    }
-    banksJson.AddRaw(JsonObject().Add("kind", kindWord).Add("bank", bankWord).AddRaw("sounds", sounds.Text()).Text());
-  }
+  for (const banks::HeldBank& bank : file.library.banks)
+    ListBank(bank, 0, banks::SoundCount(bank.kind), false, file, opt, context, banksJson);
+  if (!banks::Format(file.format).holdsSysex) return;
+  for (const banks::HeldSingle& single : banks::ReadSingles(file.bytes, banks::SysexStart(file.format)))
+    ListBank(single.bank, single.number, 1, true, file, opt, context, banksJson);
 }
 
 int Run(const ListOptions& opt, Context& context) {
@@ -92,7 +104,7 @@ int Run(const ListOptions& opt, Context& context) {
 Registered AddList(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ListOptions>();
   CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
-  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups")->required();
+  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps")->required();
   sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
   sub->footer(
       "References a model before the A/D cannot play as stored are marked in brackets.\n"
