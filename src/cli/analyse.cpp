@@ -23,6 +23,7 @@ struct AnalyseOptions {
   std::string format;
   bool recursive = false;
   bool json = false;
+  bool jsonLines = false;
 };
 
 struct Analysis {
@@ -159,7 +160,7 @@ FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::opt
     Analysis a = Analyse(files, path, forced);
     o.status = !a.Recognised() ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
     if (json) {
-      o.out = JsonLine(JsonOf(a, o.status)) + "\n";
+      o.out = JsonLine(JsonOf(a, o.status));
     } else {
       std::ostringstream out;
       PrintHuman(out, a);
@@ -182,10 +183,11 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, report); },
                       [&](FileOutcome& o) {
                         context.err << o.err;
-                        if (!o.out.empty()) {
-                          if (!opt.json && !first) context.out << "\n";
+                        if (!o.out.empty() && opt.json) {
+                          report.Item(o.out);
+                        } else if (!o.out.empty()) {
+                          if (!first) context.out << "\n";
                           context.out << o.out;
-                          report.MarkPrinted();
                           first = false;
                         }
                         status = WorseStatus(status, o.status);
@@ -197,8 +199,9 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   return status;
 }
 
-int Run(const AnalyseOptions& opt, Context& context) {
-  return RunReported(context, "analyse", opt.json, ReportShape::LinePerFile,
+int Run(AnalyseOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "analyse", opt.json, PerFileShape(opt.files.size(), opt.recursive, opt.jsonLines),
                      [&](Report& report) { return Analyse(opt, report); });
 }
 
@@ -211,7 +214,8 @@ Registered AddAnalyse(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and analyse every file in them");
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several or with -r");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
       "Exit status: 0 all recognised, 1 a file could not be read (or, with -r, an entry was skipped),\n"
       "2 usage error, 3 a file is not a recognised bank.");

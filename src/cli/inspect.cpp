@@ -26,6 +26,7 @@ struct InspectOptions {
   std::string format;
   bool recursive = false;
   bool json = false;
+  bool jsonLines = false;
   bool noNames = false;
   bool fixChecksums = false;
   std::string output;
@@ -220,7 +221,7 @@ class Inspector {
       }
       if (failure) tail["error"] = JsonText(*failure);
       tail["status"] = status;
-      out_ << "]," << JsonLine(tail).substr(1) << "\n";
+      out_ << "]," << JsonLine(tail).substr(1);  // the caller ends the object's line
     } else {
       PrintSummary(scanner, start, status);
     }
@@ -343,22 +344,27 @@ int Inspect(const InspectOptions& opt, Report& report) {
   if (!opt.format.empty()) forced = FormatFromWord(opt.format);
   int status = kExitOk;
   bool first = true;
-  auto separate = [&] {
-    if (!opt.json && !first) context.out << "\n";
+  auto begin = [&] {
+    if (opt.json) report.BeginItem();
+    else if (!first) context.out << "\n";
     first = false;
-    report.MarkPrinted();
+  };
+  auto end = [&] {
+    if (opt.json) report.EndItem();
   };
   FileBatches batches(
       [&](const std::string& path) { return InspectOne(*files, path, opt, forced, report); },
       [&](FileOutcome& o) {
         if (o.inlineRun) {
-          separate();
+          begin();
           o.status = Inspector(opt, context.out, context.err, forced).Run(*files, o.path);
+          end();
         } else {
           context.err << o.err;
           if (!o.out.empty()) {
-            separate();
+            begin();
             context.out << o.out;
+            end();
           }
         }
         status = WorseStatus(status, o.status);
@@ -371,8 +377,9 @@ int Inspect(const InspectOptions& opt, Report& report) {
   return status;
 }
 
-int Run(const InspectOptions& opt, Context& context) {
-  return RunReported(context, "inspect", opt.json, ReportShape::LinePerFile,
+int Run(InspectOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "inspect", opt.json, PerFileShape(opt.files.size(), opt.recursive, opt.jsonLines),
                      [&](Report& report) { return Inspect(opt, report); });
 }
 
@@ -385,7 +392,8 @@ Registered AddInspect(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several or with -r");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");
   sub->add_flag("--fix-checksums", opt->fixChecksums,
                 "Write a copy of FILE with each wrong checksum corrected where it is the message's only fault (needs -o)");

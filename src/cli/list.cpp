@@ -17,6 +17,7 @@ namespace {
 struct ListOptions {
   std::vector<std::string> files;
   bool json = false;
+  bool jsonLines = false;
 };
 
 std::string Padded(std::string text, size_t width) {
@@ -77,7 +78,8 @@ void ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     ListBank(single.bank, single.number, 1, true, file, opt, context, banksJson);
 }
 
-int Run(const ListOptions& opt, Context& context) {
+int List(const ListOptions& opt, Report& report) {
+  Context& context = report.context;
   FilesRef files(context);
   int status = kExitOk;
   for (const std::string& path : opt.files) {
@@ -93,10 +95,15 @@ int Run(const ListOptions& opt, Context& context) {
     }
     status = WorseStatus(status, fileStatus);
     if (opt.json)
-      context.out << JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
-                  << "\n";
+      report.Item(JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text());
   }
   return status;
+}
+
+int Run(ListOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "list", opt.json, PerFileShape(opt.files.size(), false, opt.jsonLines),
+                     [&](Report& report) { return List(opt, report); });
 }
 
 }  // namespace
@@ -105,7 +112,8 @@ Registered AddList(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ListOptions>();
   CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
   sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps")->required();
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
       "References a model before the A/D cannot play as stored are marked in brackets.\n"
       "Exit status: 0 listed, 1 a file could not be read, 3 a file holds no Wavestation dump.");
