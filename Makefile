@@ -52,6 +52,10 @@ package:
 	@$(call BUILD_QUIET,--target runnable)
 	@echo "== packaging"
 	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake > package.log 2>&1 || { cat package.log; exit 1; }
+	@echo "== lintian"
+	@status=0; lintian --fail-on error --tag-display-limit 0 $(BUILD)/package/*.deb > $(BUILD)/lintian.log 2>&1 || status=$$?; \
+	  grep -v 'running with root privileges' $(BUILD)/lintian.log || true; \
+	  if [ $$status -ne 0 ]; then echo "make package: lintian found errors (status $$status)" >&2; exit 1; fi
 	@ls $(BUILD)/package/*.deb
 
 bench: all-targets

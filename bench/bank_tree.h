@@ -36,6 +36,28 @@ inline std::vector<Sample> BankSamples(size_t maxBytes = SIZE_MAX) {
   return out;
 }
 
+// The mix of an owner's collection at real sizes: combined banks (65,512 bytes) and full backups
+// (117,102) taken from the synth, software RAM files (155,820), single banks in every raw
+// container; weighted as such a collection holds them (each entry stands for a share of ten).
+inline std::vector<Sample> RealSizeSamples() {
+  using banks::BankType;
+  using banks::ContainerFormat;
+  std::vector<Sample> out;
+  auto add = [&](int share, Sample s) {
+    for (int i = 0; i < share; ++i) out.push_back(s);
+  };
+  add(5, {"syx", fixtures::LibraryCombined()});
+  add(3, {"syx", fixtures::FullBackup()});
+  add(2, {"wsram", fixtures::WsramFile()});
+  add(3, {"syx", fixtures::LibraryBank(BankType::Patch)});
+  add(2, {"syx", fixtures::LibraryBank(BankType::Performance)});
+  add(1, {"syx", fixtures::LibraryBank(BankType::WaveSequence)});
+  add(2, {"sx", fixtures::SxFile(BankType::Patch)});
+  add(1, {"blk", fixtures::BlkFile(BankType::Performance)});
+  add(1, {fixtures::XorExtension(BankType::Patch), fixtures::XorFile(BankType::Patch)});
+  return out;
+}
+
 // Writes files banks, perFolder to a folder, taking the samples in turn; the bytes written.
 inline uint64_t WriteBankTree(const std::string& tree, int files, int perFolder, const std::vector<Sample>& samples) {
   uint64_t bytes = 0;

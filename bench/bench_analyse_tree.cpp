@@ -32,7 +32,7 @@ constexpr int kFiles = 10000;
 constexpr int kPerFolder = 100;
 constexpr int kRounds = 5;
 constexpr int kSmallFiles = 100000;
-constexpr int kSmallRounds = 3;
+constexpr int kSmallRounds = 5;
 
 double RunProgram(std::vector<std::string> args) {
   std::vector<char*> argv;

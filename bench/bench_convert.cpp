@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 std::string Name(const fs::path& dir, const char* stem, int i, const char* ext) {
   char buf[32];
@@ -101,7 +102,9 @@ int main() {
     const double ratio = bestTail / bestOurs;
     std::printf("replacing outputs (flushed before rename): ratio %.2f\n", ratio);
 
-    const std::string binary = bw::bench::BinaryPath();
+    // Timed as installed, unless BANKWRIGHT_BINARY names another program.
+    bw::bench::Installed installed(bw::bench::BuildDir());
+    const std::string binary = std::getenv("BANKWRIGHT_BINARY") ? bw::bench::BinaryPath() : installed.Program();
     // Each round writes new outputs, as a loop into a fresh folder does: replacing a file costs a
     // flush to disk first (so a crash never leaves neither file), which tail's truncation skips;
     // the in-process figures above show that cost apart.
@@ -118,8 +121,7 @@ int main() {
       if (bw::fixtures::ReadBytes(Name(dir.Path(), "PROG", i, "syx")) != bw::fixtures::ReadBytes(Name(dir.Path(), "TAIL", i, "syx")))
         throw std::runtime_error("the program's output differs from tail's at file " + std::to_string(i));
     std::printf("%d files, one process each, median of %d paired rounds\n", kFiles, kRounds);
-    bw::bench::PrintBeside("convert, a process a file", paired.ours, "tail -c +619, a process a file", paired.anchor, "s",
-                           1.2);
+    bw::bench::PrintBeside("convert, a process a file", paired, "tail -c +619, a process a file", "s", 1.1);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_convert: %s\n", e.what());

@@ -16,7 +16,7 @@ namespace {
 using namespace bw::bench;
 
 constexpr off_t kSparseBytes = off_t{4} << 30;
-constexpr int kSparseRounds = 3;
+constexpr int kSparseRounds = 5;
 constexpr int kFiles = 10000;
 constexpr int kPerFolder = 100;
 constexpr int kTreeRounds = 5;
@@ -55,7 +55,7 @@ int main() {
           return r.seconds;
         });
     std::printf("bench_inspect: a 4 GiB sparse file, median of %d paired rounds\n", kSparseRounds);
-    PrintBeside("inspect, 4 GiB sparse: time", sparseTimes.ours, "wc -l", sparseTimes.anchor, "s", 1.5);
+    PrintBeside("inspect, 4 GiB sparse: time", sparseTimes, "wc -l", "s", 1.5);
     std::printf("%-34s %10.1f MiB  | %-26s %10.1f MiB  | goal <= 64 MiB: %s\n", "inspect, 4 GiB sparse: peak RSS",
                 static_cast<double>(oursMax.maxRssKiB) / 1024, "wc -l", static_cast<double>(wcMax.maxRssKiB) / 1024,
                 oursMax.maxRssKiB <= 64 * 1024 ? "met" : "NOT met");

@@ -1,6 +1,7 @@
 // Start-up cost of one process: bankwright analyse FILE against amidi --version, each launched
 // many times in turn; time and page faults per process.
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -37,7 +38,9 @@ Batch RunBatch(const std::vector<std::string>& args) {
 
 int main() {
   try {
-    const std::string binary = BinaryPath();
+    // Timed as installed, unless BANKWRIGHT_BINARY names another program.
+    bw::bench::Installed installed(bw::bench::BuildDir());
+    const std::string binary = std::getenv("BANKWRIGHT_BINARY") ? BinaryPath() : installed.Program();
     bw::test::TempDir dir;
     const std::string bank = (dir.Path() / "PATCH.SYX").string();
     bw::fixtures::WriteBytes(bank, bw::fixtures::SyxFile(bw::banks::BankType::Patch));
@@ -55,7 +58,7 @@ int main() {
           return b.seconds * 1000;
         });
     std::printf("bench_startup: %d launches a round, median of %d paired rounds\n", kLaunches, kRounds);
-    PrintBeside("analyse FILE, per process", p.ours, "amidi --version", p.anchor, "ms", 1.5);
+    PrintBeside("analyse FILE, per process", p, "amidi --version", "ms", 1.1);
     std::printf("%-34s %10ld      | %-26s %10ld\n", "page faults per process", oursFaults, "amidi --version", amidiFaults);
     return 0;
   } catch (const std::exception& e) {

@@ -95,11 +95,13 @@ inline double MedianOf(std::vector<double> v) {
 struct Paired {
   double ours = 0;
   double anchor = 0;
+  double lowRatio = 0;   // the spread of the rounds' own ratios
+  double highRatio = 0;
 };
 inline Paired PairedRounds(int rounds, const std::function<double()>& ours, const std::function<double()>& anchor) {
   ours();
   anchor();
-  std::vector<double> a, b;
+  std::vector<double> a, b, ratios;
   for (int i = 0; i < rounds; ++i) {
     if (i % 2 == 0) {
       a.push_back(ours());
@@ -108,8 +110,10 @@ inline Paired PairedRounds(int rounds, const std::function<double()>& ours, cons
       b.push_back(anchor());
       a.push_back(ours());
     }
+    ratios.push_back(b.back() > 0 ? a.back() / b.back() : 0);
   }
-  return {MedianOf(a), MedianOf(b)};
+  return {MedianOf(a), MedianOf(b), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
 }
 
 // One figure beside its anchor, their ratio and whether the goal (ratio at most goal) is met.
@@ -119,5 +123,38 @@ inline void PrintBeside(const char* figure, double ours, const char* anchorName,
   std::printf("%-34s %10.3f %-4s | %-26s %10.3f %-4s | ratio %6.3f (goal <= %.2f): %s\n", figure, ours, unit,
               anchorName, anchor, unit, ratio, goal, ratio <= goal ? "met" : "NOT met");
 }
+
+// The same, with the spread of the rounds' ratios.
+inline void PrintBeside(const char* figure, const Paired& p, const char* anchorName, const char* unit, double goal) {
+  PrintBeside(figure, p.ours, anchorName, p.anchor, unit, goal);
+  std::printf("%-34s rounds' ratios from %.3f to %.3f\n", "", p.lowRatio, p.highRatio);
+}
+
+// The programs installed into a scratch prefix as `cmake --install` lays them out, so that they
+// are timed as a user runs them (data and MIDI module found as installed), not as the linker
+// has just written them. The prefix is removed with the object.
+class Installed {
+ public:
+  explicit Installed(const std::string& buildDir) {
+    char name[] = "/tmp/bankwright-bench-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("cannot make a scratch prefix");
+    prefix_ = name;
+    LaunchExpecting({"cmake", "--install", buildDir, "--prefix", prefix_}, {0});
+    ::sync();
+  }
+  ~Installed() {
+    std::error_code ignored;
+    std::filesystem::remove_all(prefix_, ignored);
+  }
+  Installed(const Installed&) = delete;
+  Installed& operator=(const Installed&) = delete;
+  std::string Program(const std::string& name = "bankwright") const { return prefix_ + "/bin/" + name; }
+
+ private:
+  std::string prefix_;
+};
+
+// The build directory this benchmark was built in.
+inline std::string BuildDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 }  // namespace bw::bench

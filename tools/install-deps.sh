@@ -8,7 +8,7 @@ set -euo pipefail
 set_name=${1:-full}
 run_packages=(build-essential cmake pkg-config librtmidi-dev libjack-jackd2-dev libcli11-dev nlohmann-json3-dev libsqlite3-dev)
 package_packages=(file lintian)
-test_packages=(libgtest-dev libgmock-dev libvterm-dev jackd2 python3 clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libgmock-dev libvterm-dev jackd2 python3 clang libclang-rt-14-dev bash-completion)
 bench_packages=(libncurses-dev htop alsa-utils)  # benchmarks: the ncurses anchor, htop and amidi as anchors
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;

@@ -155,18 +155,27 @@ Bytes Files::ReadAt(const std::string& path, uint64_t offset, size_t count) {
 Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
   Fd f{OpenRegular(path, O_RDONLY)};
   Check(Op::Read, path);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  // One read straight into a buffer of the file's size, as it was when opened. A file that
+  // reports no size (some kernel files) is read in pieces to its end instead.
   Bytes out;
-  uint8_t buf[65536];
-  while (out.size() < limit) {
-    size_t want = std::min(sizeof buf, limit - out.size());
-    ssize_t n = ::read(f.fd, buf, want);
+  size_t want = static_cast<size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
+  const bool sized = st.st_size > 0;
+  if (!sized) want = std::min<size_t>(limit, 65536);
+  size_t got = 0;
+  out.resize(want);
+  while (got < out.size()) {
+    ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno("read", path, errno);
     }
     if (n == 0) break;
-    out.insert(out.end(), buf, buf + n);
+    got += static_cast<size_t>(n);
+    if (!sized && got == out.size() && out.size() < limit) out.resize(std::min(limit, out.size() * 2));
   }
+  out.resize(got);
   return out;
 }
 
