@@ -18,6 +18,7 @@ namespace keys = platform::keys;
 
 constexpr int kFirstListRow = 5;
 constexpr int kListRows = 17;
+constexpr size_t kLineWidth = 76;
 
 std::string Fit(std::string text, size_t width) {
   text.resize(width, ' ');
@@ -30,7 +31,7 @@ void DrawPage(platform::TextScreen& s, const std::vector<std::string>& lines, in
   ui::WriteAt(s, 3, 3, kWhite, kBlue, Fit(title, 76));
   ui::WriteAt(s, 4, 3, kYellow, kBlue, Fit(summary, 76));
   for (int i = 0; i < kListRows && first + i < static_cast<int>(lines.size()); ++i)
-    ui::WriteAt(s, kFirstListRow + i, 3, kLightGrey, kBlue, Fit(lines[static_cast<size_t>(first + i)], 76));
+    ui::WriteAt(s, kFirstListRow + i, 3, kLightGrey, kBlue, Fit(lines[static_cast<size_t>(first + i)], kLineWidth));
   const int pages = std::max(1, (static_cast<int>(lines.size()) + kListRows - 1) / kListRows);
   const std::string help = " PgDn/PgUp, arrows: page " + std::to_string(first / kListRows + 1) + " of " +
                            std::to_string(pages) + "   ESC: close";
@@ -48,7 +49,7 @@ void LibraryCompare(App& app) {
   int sounds = 0;
   for (const banks::SoundComparison& c : banks::CompareLibraries(a->library, b->library)) {
     ++sounds;
-    if (c.verdict != banks::Verdict::Same) lines.push_back(banks::ComparisonLine(c, ScreenName));
+    if (c.verdict != banks::Verdict::Same) lines.push_back(banks::ComparisonLine(c, ScreenName, kLineWidth));
   }
   const std::string title = "Compare  A: " + a->shown + "   B: " + b->shown;
   const std::string summary = lines.empty() ? "All " + std::to_string(sounds) + " sounds are the same"

@@ -254,7 +254,8 @@ TEST(CliLibrary, DiffTellsSameRenamedChangedAndOnlyInOneFile) {
   r = RunCli({"diff", "a.syx", "b.syx"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RAM1:patch:3  renamed: \"PATCH 04\" -> \"Bells\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("RAM1:seq:2  changed"), std::string::npos);
+  // The copied sequence brought its name along: both names are shown.
+  EXPECT_NE(r.out.find("RAM1:seq:2  changed: \"WSEQ 03\" -> \"WSEQ 02\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RAM1:seq:1  same"), std::string::npos);
 
   // An empty sequence stored with other derived fields (start-mod link, times) is the same.
