@@ -187,6 +187,11 @@ std::string ReferenceText(const BankReference& r, uint8_t ownBank) {
          " plays " + SlotText(SoundKind::WaveSequence, r.bank, r.target);
 }
 
+std::string OtherBankReferencesText(size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " reference to another bank, kept as it is" : " references to other banks, kept as they are");
+}
+
 namespace {
 
 constexpr uint8_t kPerformanceBank = kPerformanceBankType;

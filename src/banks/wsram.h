@@ -81,6 +81,10 @@ int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, ui
 // plays RAM3:seq:7"; ownBank is the memory bank of the sound that refers.
 std::string ReferenceText(const BankReference& reference, uint8_t ownBank);
 
+// What the front ends say of a move's references into banks the file does not stand for, which
+// are kept as they are: "57 references to other banks, kept as they are".
+std::string OtherBankReferencesText(size_t count);
+
 // What a move between a .wsram and bank messages did.
 struct BankMove {
   std::vector<uint8_t> bytes;  // the file written

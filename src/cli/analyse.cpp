@@ -39,7 +39,8 @@ struct Analysis {
   std::optional<std::string> bankNotes;
   std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
   bool damaged = false;
-  std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
+  std::optional<std::string> backup;  // "Korg Wavestation A/D - Full backup, N messages" for a raw file that is one
+  std::string backupBanks;            // its memory banks: "RAM 1, RAM 2"
   bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
 
@@ -83,8 +84,10 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
     if (a.kind == BankType::NotRecognised && a.length <= banks::kBackupReadLimit)
-      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
-        a.backup = banks::BackupText(*backup);
+      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path))) {
+        a.backup = banks::BackupLongName(*backup);
+        a.backupBanks = banks::BackupMemoryBanks(*backup);
+      }
   } else if (*a.format == ContainerFormat::BLK) {
     std::optional<std::string> field = ShownBlkField(files, path);
     a.bankName = field ? banks::BlkBankName(*field) : "";
@@ -101,7 +104,7 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
 }
 
 std::string TypeText(const Analysis& a) {
-  if (a.backup) return "Korg Wavestation A/D - " + *a.backup;
+  if (a.backup) return *a.backup;
   return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
 }
 
@@ -111,6 +114,7 @@ std::string ChannelShown(const Analysis& a) {
 }
 
 std::string MemoryBankShown(const Analysis& a) {
+  if (a.backup) return a.backupBanks;
   return a.memoryBankByte ? banks::MemoryBankText(a.kind, *a.memoryBankByte) : "N/A";
 }
 

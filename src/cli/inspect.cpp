@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "banks/backup.h"
 #include "banks/formats.h"
 #include "banks/sysex.h"
 #include "cli/common.h"
@@ -156,13 +157,21 @@ class Inspector {
       for (size_t n = 1; n > 0 && got < mended_.size(); got += n) n = reader.Read(mended_.data() + got, mended_.size() - got);
       mended_.resize(got);
     }
-    const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
+    // A raw file of no known length is named as analyse names it: a full backup, when it is one.
+    std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
+    std::string_view kindWord = KindWord(kind_);
+    if (kind_ == BankType::NotRecognised && format_ == ContainerFormat::SYX && length <= banks::kBackupReadLimit) {
+      if (const std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path))) {
+        bankType = banks::BackupLongName(*backup);
+        kindWord = "Backup";
+      }
+    }
     if (opt_.json) {
       Json head = Json::object();
       AddName(head, "file", path);
       head["format"] = format_ ? Json(FormatWord(*format_)) : Json(nullptr);
       head["length"] = length;
-      head["kind"] = KindWord(kind_);
+      head["kind"] = kindWord;
       head["bankType"] = bankType;
       head["sysexStart"] = start;
       std::string text = JsonLine(head);

@@ -81,8 +81,7 @@ void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const ba
         << " rewritten to follow the sounds\n";
   }
   if (!move.outside.empty()) {
-    out << move.outside.size() << (move.outside.size() == 1 ? " reference points" : " references point")
-        << " outside the file:\n";
+    out << banks::OtherBankReferencesText(move.outside.size()) << ":\n";
     for (const std::string& text : OutsideTexts(move)) out << "  " << text << "\n";
   }
   out << "Generated file: " << Escaped(job.output) << " (" << move.bytes.size() << " bytes)\n";

@@ -85,7 +85,7 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
   WriteOutputs(files, source, {{OutputName(platform::Cp437ToUtf8(typed), direction), move.bytes}});
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + OutputName(typed, direction) + std::string(10, ' '));
   if (!move.outside.empty())
-    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, "References outside the file: " + std::to_string(move.outside.size()));
+    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, OtherBankReferencesText(move.outside.size()));
   ReportDone(app);
 }
 

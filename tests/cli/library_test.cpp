@@ -340,6 +340,10 @@ TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
   CliResult r = RunCli({"analyse", "backup.syx"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Bank type         : Korg Wavestation A/D - Full backup, 9 messages\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Memory bank       : RAM 1, RAM 2\n"), std::string::npos) << r.out;
+  // inspect gives the same answer.
+  EXPECT_NE(RunCli({"inspect", "--no-names", "backup.syx"}).out.find("Bank type         : Korg Wavestation A/D - Full backup, 9 messages\n"),
+            std::string::npos);
   r = RunCli({"analyse", "backup.syx", "--json"});
   EXPECT_NE(r.out.find(R"("kind":"Backup","bankType":"Korg Wavestation A/D - Full backup, 9 messages","recognised":true)"),
             std::string::npos)

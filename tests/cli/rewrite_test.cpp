@@ -308,6 +308,7 @@ TEST(CliRewrite, SplitWritesAllThreePartsOrNone) {
     }
     CliResult r = RunCli({"split", "C.SYX"});
     EXPECT_EQ(r.status, cli::kExitFailure);
+    EXPECT_EQ(r.out, "");  // the refusal is all a failed split says
     EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%perf%.syx", "%seq%.syx", "C.SYX"}));
     for (const char* name : {"%perf%.syx", "%seq%.syx"}) EXPECT_EQ(fixtures::ReadBytes(work / name), (Bytes{1, 2, 3}));
   }
@@ -317,6 +318,23 @@ TEST(CliRewrite, SplitWritesAllThreePartsOrNone) {
     EXPECT_EQ(RunCli({"split", "%patch%.syx"}).status, cli::kExitFailure);
     EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%patch%.syx"}));
     EXPECT_EQ(fixtures::ReadBytes(work / "%patch%.syx"), combined);
+  }
+  // A folder for -C that is missing or no folder is said before anything else, for a combined
+  // bank and a backup alike.
+  for (const Bytes& source : {combined, fixtures::FullBackup()}) {
+    WorkDir work;
+    fixtures::WriteBytes(work / "C.SYX", source);
+    const std::pair<const char*, std::string> cases[] = {
+        {"parts/", "bankwright split: the folder parts/ does not exist; nothing written\n"},
+        {"C.SYX", "bankwright split: C.SYX is not a folder; nothing written\n"},
+    };
+    for (const auto& [folder, said] : cases) {
+      CliResult r = RunCli({"split", "C.SYX", "-C", folder});
+      EXPECT_EQ(r.status, cli::kExitFailure);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, said);
+    }
+    EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"C.SYX"}));
   }
 }
 
