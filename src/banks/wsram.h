@@ -95,6 +95,11 @@ struct BankMove {
   uint8_t fileBank = 0;  // the memory bank the written file's sounds stand in
 };
 
+// Each of those references in words: "RAM1:perf:0 part 1 plays RAM2:patch:0", followed by
+// " (the file's own sound of that number)" where its bank is the one the written file stands
+// for, so that it plays the file's own sound. Each fits a screen line of 76 characters.
+std::vector<std::string> OtherBankReferenceTexts(const BankMove& move);
+
 // A .wsram as one combined bank: performance, patch and wave sequence messages on memory bank
 // `bank` and the channel; references to the file's own bank (0) follow it to `bank`.
 BankMove SyxFromWsram(std::span<const uint8_t> file, uint8_t bank, int channel);
