@@ -34,7 +34,9 @@ check() {
 }
 
 check "bankwright an" analyse
-check "bankwright " list copy check diff rebank
+check "bankwright " list copy check diff rebank index find dupes
+check "bankwright dupes --by " data name
+check "bankwright index --forget " folder !aquila.syx
 check "bankwright check --mo" --model
 check "bankwright check --model " original ex ad
 check "bankwright analyse --format " sx syx blk xor wsram

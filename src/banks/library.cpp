@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "banks/references.h"
+#include "banks/step_pool.h"
 #include "banks/sysex.h"
 #include "platform/text.h"
 
@@ -29,16 +30,81 @@ std::vector<const HeldBank*> Library::OfKind(SoundKind kind) const {
 
 Library ReadLibrary(std::span<const uint8_t> bytes, size_t start) {
   Library library;
+  size_t index = 0;
   for (const SysexMessage& m : WalkSysex(bytes, start).messages) {
-    if (!m.wavestation || !m.terminated || !m.LengthMatches() || !m.type) continue;
+    ++index;
+    const std::optional<SoundKind> kind = m.wavestation && m.type ? KindOfBankMessage(*m.type) : std::nullopt;
+    if (m.Faulty()) {
+      DamagedMessage d{index, m.offset, kind, m.bank, m.Faults()};
+      library.damaged.push_back(std::move(d));
+    }
+    if (!m.wavestation) continue;
+    if (m.Faulty() || (m.info && m.info->hasChecksum)) ++library.messages;
+    if (!m.terminated || !m.LengthMatches() || !m.type || !kind) continue;
     std::optional<DecodedMessage> decoded = DecodeMessage(bytes.subspan(m.offset, m.length));
     if (!decoded) continue;
-    ++library.messages;
-    std::optional<SoundKind> kind = KindOfBankMessage(*m.type);
-    if (!kind) continue;
-    library.banks.push_back({*kind, decoded->header[5], m.offset, std::move(*decoded)});
+    if (m.Faulty()) library.damaged.back().held = true;
+    HeldBank held{*kind, decoded->header[5], m.offset, std::move(*decoded)};
+    held.index = index;
+    library.banks.push_back(std::move(held));
   }
   return library;
+}
+
+std::string DamagedMessage::What() const {
+  if (kind) {
+    std::string text = bank && *bank < 5 ? std::string(BankWord(*bank)) + " " : "";
+    const char* word = *kind == SoundKind::Patch ? "patch" : *kind == SoundKind::Performance ? "performance" : "wave sequence";
+    return text + word + " bank";
+  }
+  return "message";
+}
+
+std::string DamagedMessage::Text() const {
+  std::string text = "message #" + std::to_string(index) + " at offset " + std::to_string(offset) + " (" + What() + "):";
+  for (size_t i = 0; i < faults.size(); ++i) text += (i ? "; " : " ") + faults[i];
+  return text;
+}
+
+const DamagedMessage* DamageOf(const Library& library, const HeldBank& bank) {
+  for (const DamagedMessage& d : library.damaged)
+    if (d.index == bank.index && d.held) return &d;
+  return nullptr;
+}
+
+std::vector<std::string> BrokenChains(const HeldBank& bank) {
+  if (bank.kind != SoundKind::WaveSequence) return {};
+  return ChainFaults(bank.Data());
+}
+
+std::vector<std::string> DamageLines(const Library& library) {
+  std::vector<std::string> lines;
+  for (const DamagedMessage& d : library.damaged) lines.push_back(d.Text());
+  for (const HeldBank& b : library.banks) {
+    const std::vector<std::string> broken = BrokenChains(b);
+    for (size_t n = 0; n < broken.size(); ++n)
+      if (!broken[n].empty())
+        lines.push_back(SlotText(b.kind, b.bank, static_cast<int>(n)) + ": broken chain: " + broken[n]);
+  }
+  return lines;
+}
+
+std::vector<std::string> MendChains(Library& library) {
+  std::vector<std::string> lines;
+  for (HeldBank& b : library.banks) {
+    const std::vector<std::string> broken = BrokenChains(b);
+    for (size_t n = 0; n < broken.size(); ++n) {
+      if (broken[n].empty()) continue;
+      const int number = static_cast<int>(n);
+      const LooseSequence mended = TakeSequence(b.Data(), number);
+      const PlaceResult placed = PlaceSequence(b.Data(), number, mended);
+      b.changed = b.changed || placed.placed;
+      lines.push_back(SlotText(b.kind, b.bank, number) +
+                      (placed.placed ? ": broken chain mended, " + std::to_string(mended.steps.size()) + " steps kept"
+                                     : ": broken chain left as it is (no room in the pool to mend it)"));
+    }
+  }
+  return lines;
 }
 
 void WriteBack(std::vector<uint8_t>& bytes, const HeldBank& bank) {
@@ -93,20 +159,42 @@ std::string SlotText(SoundKind kind, uint8_t bank, int number) {
 
 HeldBank* ResolveSlot(Library& library, const Slot& slot, std::string& error) {
   const std::string kind(SoundKindWord(slot.kind));
-  if (slot.bank) {
-    if (HeldBank* b = library.Find(slot.kind, *slot.bank)) return b;
-    error = "holds no " + std::string(BankWord(*slot.bank)) + " " + kind + " bank";
+  std::vector<const HeldBank*> held = library.OfKind(slot.kind);
+  std::optional<uint8_t> bank = slot.bank;
+  // Without a bank named, banks all on one memory bank leave no choice to make.
+  if (!bank && !held.empty() && std::all_of(held.begin(), held.end(), [&](const HeldBank* b) { return b->bank == held[0]->bank; }))
+    bank = held[0]->bank;
+  if (bank) {
+    std::vector<const HeldBank*> same;
+    for (const HeldBank* b : held)
+      if (b->bank == *bank) same.push_back(b);
+    if (same.size() > 1) {
+      error = "holds " + std::to_string(same.size()) + " " + std::string(BankWord(*bank)) + " " + kind + " banks (messages";
+      for (size_t i = 0; i < same.size(); ++i) error += (i ? ", #" : " #") + std::to_string(same[i]->index);
+      error += "), which a slot cannot tell apart: nothing is edited in such a file; split it first";
+      return nullptr;
+    }
+    if (same.size() == 1) return const_cast<HeldBank*>(same[0]);
+    for (const DamagedMessage& d : library.damaged)
+      if (d.kind == slot.kind && d.bank == *bank) {
+        error = "its " + d.What() + " is damaged and cannot be read: " + d.Text();
+        return nullptr;
+      }
+    error = "holds no " + std::string(BankWord(*bank)) + " " + kind + " bank";
     return nullptr;
   }
-  std::vector<const HeldBank*> held = library.OfKind(slot.kind);
-  if (held.size() == 1) return library.Find(slot.kind, held[0]->bank);
   if (held.empty()) {
+    for (const DamagedMessage& d : library.damaged)
+      if (d.kind == slot.kind) {
+        error = "its " + d.What() + " is damaged and cannot be read: " + d.Text();
+        return nullptr;
+      }
     error = "holds no " + kind + " bank";
-  } else {
-    error = "holds " + std::to_string(held.size()) + " " + kind + " banks (";
-    for (size_t i = 0; i < held.size(); ++i) error += (i ? ", " : "") + std::string(BankWord(held[i]->bank));
-    error += "): name one, as " + std::string(BankWord(held[0]->bank)) + ":" + kind + ":" + std::to_string(slot.number);
+    return nullptr;
   }
+  error = "holds " + std::to_string(held.size()) + " " + kind + " banks (";
+  for (size_t i = 0; i < held.size(); ++i) error += (i ? ", " : "") + std::string(BankWord(held[i]->bank));
+  error += "): name one, as " + std::string(BankWord(held[0]->bank)) + ":" + kind + ":" + std::to_string(slot.number);
   return nullptr;
 }
 

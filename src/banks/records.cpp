@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "banks/step_pool.h"
 #include "banks/sysex.h"
 
 namespace bw::banks {
@@ -70,13 +71,15 @@ size_t RecordOffset(SoundKind kind, int n) {
   throw std::logic_error("a wave sequence has no single record");
 }
 
-size_t NameOffset(SoundKind kind, int n) {
-  if (kind == SoundKind::WaveSequence) return 8528 + 8 * static_cast<size_t>(n);
+size_t NameOffset(SoundKind kind, int n) { return NameOffset(kind, n, DecodedLength(kind)); }
+
+size_t NameOffset(SoundKind kind, int n, size_t dataLength) {
+  if (kind == SoundKind::WaveSequence) return SequenceNamesAt(dataLength) + 8 * static_cast<size_t>(n);
   return RecordOffset(kind, n);
 }
 
 std::string SoundName(std::span<const uint8_t> data, SoundKind kind, int n) {
-  return DisplayName(data.subspan(NameOffset(kind, n), NameWidth(kind)));
+  return DisplayName(data.subspan(NameOffset(kind, n, data.size()), NameWidth(kind)));
 }
 
 void WriteName(std::span<uint8_t> field, std::string_view name) {

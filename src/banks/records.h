@@ -38,6 +38,8 @@ size_t DecodedLength(SoundKind kind);            // of the whole bank's data
 // Where sound n's name lies in the decoded bank data, and the record itself (the wave sequence
 // block has no per-sound record: its header, steps and name are spread over the block).
 size_t NameOffset(SoundKind kind, int n);
+// The same in bank data of the length given (a wave sequence block's names are its last bytes).
+size_t NameOffset(SoundKind kind, int n, size_t dataLength);
 size_t RecordOffset(SoundKind kind, int n);  // patches and performances
 
 // Name as the synth shows it, from a bank's decoded data.

@@ -156,6 +156,7 @@ std::optional<Model> ModelFromWord(std::string_view word) {
 }
 
 std::string WaveProblem(const WaveRef& ref, Model model) {
+  if (ref.kind == WaveRef::Kind::Unknown) return "no such wave: plays on no model";
   if (ref.kind == WaveRef::Kind::Input && model != Model::Ad) return "analog input (A/D only)";
   if (ref.kind == WaveRef::Kind::ExpansionWave && model == Model::Original) return "expansion wave (EX and A/D only)";
   if (ref.kind == WaveRef::Kind::Sequence) return BankProblem(ref.bank, model);
@@ -167,7 +168,14 @@ std::string EffectProblem(int effect, Model model) {
 }
 
 std::string BankProblem(uint8_t bank, Model model) {
+  if (bank > kRam3) return "no such memory bank (byte " + std::to_string(bank) + "): plays on no model";
   return bank == kRam3 && model != Model::Ad ? "RAM3 reference (A/D only)" : "";
+}
+
+std::string PatchProblem(uint8_t bank, int patch, Model model) {
+  const std::string problem = BankProblem(bank, model);
+  if (!problem.empty()) return problem;
+  return patch >= kPatchesInBank ? "no such patch (0-34): plays on no model" : "";
 }
 
 }  // namespace bw::banks

@@ -86,6 +86,9 @@ std::optional<Model> ModelFromWord(std::string_view word);  // "original", "ex",
 // The reasons a reference or effect needs a later model than the one given; empty when none.
 std::string WaveProblem(const WaveRef& ref, Model model);
 std::string EffectProblem(int effect, Model model);
+// Bank bytes past RAM3, waves past the last reference and patches past 34 play on no model.
 std::string BankProblem(uint8_t bank, Model model);
+constexpr int kPatchesInBank = 35;
+std::string PatchProblem(uint8_t bank, int patch, Model model);
 
 }  // namespace bw::banks

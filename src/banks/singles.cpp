@@ -9,8 +9,10 @@ namespace bw::banks {
 
 std::vector<HeldSingle> ReadSingles(std::span<const uint8_t> bytes, size_t start) {
   std::vector<HeldSingle> out;
+  size_t index = 0;
   for (const SysexMessage& m : WalkSysex(bytes, start).messages) {
-    if (!m.wavestation || !m.terminated || !m.LengthMatches() || !m.type || !m.number) continue;
+    ++index;
+    if (!m.Sound() || !m.type || !m.number) continue;
     const SoundKind kind = *m.type == kSinglePatchType         ? SoundKind::Patch
                            : *m.type == kSinglePerformanceType ? SoundKind::Performance
                                                                : SoundKind::WaveSequence;
@@ -19,6 +21,8 @@ std::vector<HeldSingle> ReadSingles(std::span<const uint8_t> bytes, size_t start
     if (!decoded) continue;
     HeldSingle single;
     single.number = *m.number;
+    single.index = index;
+    single.bank.index = index;
     single.bank.kind = kind;
     single.bank.bank = decoded->header[5];
     single.bank.offset = m.offset;

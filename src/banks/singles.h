@@ -16,10 +16,11 @@ namespace bw::banks {
 struct HeldSingle {
   HeldBank bank;
   int number = 0;
+  size_t index = 0;  // the message's number in the file, from 1, as inspect numbers them
 };
 
-// The well-framed single patch (40) and performance (49) dumps of bytes[start..] whose number is
-// one the synth has, in file order.
+// The sound single patch (40) and performance (49) dumps of bytes[start..] whose number is one
+// the synth has, in file order; a damaged one is left to the damage reports.
 std::vector<HeldSingle> ReadSingles(std::span<const uint8_t> bytes, size_t start);
 
 }  // namespace bw::banks

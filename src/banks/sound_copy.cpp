@@ -107,7 +107,7 @@ std::string CopySound(const SoundSlot& from, const SoundSlot& to, bool swap) {
       };
       swapRange(kSequenceHeaderLength * static_cast<size_t>(from.number), kSequenceHeaderLength * static_cast<size_t>(to.number),
                 kSequenceHeaderLength);
-      swapRange(NameOffset(kind, from.number), NameOffset(kind, to.number), NameWidth(kind));
+      swapRange(NameOffset(kind, from.number, data.size()), NameOffset(kind, to.number, data.size()), NameWidth(kind));
     } else {
       const LooseSequence moving = TakeSequence(from.bank->Data(), from.number);
       const LooseSequence back = TakeSequence(to.bank->Data(), to.number);

@@ -53,7 +53,11 @@ std::string ComparisonLine(const SoundComparison& c, const ShowName& show, size_
   // the kind and number ("RAM1/RAM2:patch:34").
   if (line.size() + tail.size() > width && x && y && slotA != slotB)
     line = std::string(BankWord(x->bank)) + "/" + slotB;
-  return line + tail;
+  line += tail;
+  if (c.verdict == Verdict::NotCompared) line += std::string(" (the other file's bank is damaged)");
+  if (!c.brokenA.empty()) line += "  [broken chain in A: " + c.brokenA + "]";
+  if (!c.brokenB.empty()) line += "  [broken chain in B: " + c.brokenB + "]";
+  return line;
 }
 
 }  // namespace bw::banks

@@ -61,7 +61,7 @@ std::vector<ReferenceEntry> SoundReferences(const HeldBank& bank, int n, const L
         ReferenceEntry r;
         r.role = "part " + std::to_string(p.part + 1);
         r.text = PatchRefText(p.bank, p.patch, names, library);
-        r.needs = BankProblem(p.bank, model);
+        r.needs = PatchProblem(p.bank, p.patch, model);
         r.kind = "patch";
         r.bank = std::string(BankWord(p.bank));
         r.number = p.patch;

@@ -18,6 +18,18 @@ constexpr size_t kForward = 0, kBack = 2, kLoopLink = 4;
 
 }  // namespace
 
+uint16_t PoolLast(std::span<const uint8_t> block) {
+  const size_t fixed = kStepPoolOffset + kSequenceNamesLength;
+  const size_t slots = block.size() > fixed ? (block.size() - fixed) / kStepLength : 0;
+  return static_cast<uint16_t>(slots > 0 ? slots - 1 : 0);
+}
+
+size_t SequenceNamesAt(size_t blockLength) { return blockLength - kSequenceNamesLength; }
+
+size_t SequenceBlockLength(uint16_t last) {
+  return kStepPoolOffset + kStepLength * (static_cast<size_t>(last) + 1) + kSequenceNamesLength;
+}
+
 uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
@@ -58,28 +70,43 @@ std::vector<uint16_t> Walk(std::span<const uint8_t> steps, uint16_t first, uint1
 }
 
 std::span<const uint8_t> Pool(std::span<const uint8_t> block) {
-  return block.subspan(kStepPoolOffset, kStepLength * kPoolSlots);
+  return block.subspan(kStepPoolOffset, kStepLength * (static_cast<size_t>(PoolLast(block)) + 1));
 }
 
 }  // namespace
 
 std::vector<uint16_t> WalkChain(std::span<const uint8_t> block, int n) {
-  std::array<int, kPoolSlots> owner;
-  owner.fill(-1);
-  return Walk(Pool(block), ReadU16(block, HeaderAt(n) + kLink), kUsableSteps, n, owner, BrokenLinks::Mend,
-              "the step pool");
+  const uint16_t last = PoolLast(block);
+  std::vector<int> owner(static_cast<size_t>(last) + 1, -1);
+  return Walk(Pool(block), ReadU16(block, HeaderAt(n) + kLink), last, n, owner, BrokenLinks::Mend, "the step pool");
 }
 
-std::array<bool, kPoolSlots> UsedSlots(std::span<const uint8_t> block) {
-  std::array<bool, kPoolSlots> used{};
+std::vector<bool> UsedSlots(std::span<const uint8_t> block) {
+  std::vector<bool> used(static_cast<size_t>(PoolLast(block)) + 1, false);
   for (int n = 0; n < kSequenceCount; ++n)
     for (uint16_t slot : WalkChain(block, n)) used[slot] = true;
   return used;
 }
 
 int FreeSteps(std::span<const uint8_t> block) {
-  std::array<bool, kPoolSlots> used = UsedSlots(block);
+  const std::vector<bool> used = UsedSlots(block);
   return static_cast<int>(std::count(used.begin() + 1, used.end(), false));
+}
+
+std::vector<std::string> ChainFaults(std::span<const uint8_t> block) {
+  const uint16_t last = PoolLast(block);
+  std::vector<int> owner(static_cast<size_t>(last) + 1, -1);
+  std::vector<std::string> faults;
+  for (int n = 0; n < kSequenceCount; ++n) {
+    try {
+      TakeChain(block.subspan(HeaderAt(n), kSequenceHeaderLength), Pool(block), last, n, owner, BrokenLinks::Refuse,
+                "the step pool");
+      faults.emplace_back();
+    } catch (const BankFault& e) {
+      faults.emplace_back(e.what());
+    }
+  }
+  return faults;
 }
 
 LooseSequence TakeChain(std::span<const uint8_t> header, std::span<const uint8_t> steps, uint16_t last, int n,
@@ -156,31 +183,33 @@ void PlaceChain(const LooseSequence& seq, std::span<uint8_t> header, std::span<u
 }
 
 LooseSequence TakeSequence(std::span<const uint8_t> block, int n) {
-  std::array<int, kPoolSlots> owner;
-  owner.fill(-1);
-  LooseSequence seq = TakeChain(block.subspan(HeaderAt(n), kSequenceHeaderLength), Pool(block), kUsableSteps, n,
-                                owner, BrokenLinks::Mend, "the step pool");
-  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(kSequenceNamesOffset + 8 * static_cast<size_t>(n)),
+  const uint16_t last = PoolLast(block);
+  std::vector<int> owner(static_cast<size_t>(last) + 1, -1);
+  LooseSequence seq = TakeChain(block.subspan(HeaderAt(n), kSequenceHeaderLength), Pool(block), last, n, owner,
+                                BrokenLinks::Mend, "the step pool");
+  std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(SequenceNamesAt(block.size()) + 8 * static_cast<size_t>(n)),
               seq.name.size(), seq.name.begin());
   return seq;
 }
 
 PlaceResult PlaceSequence(std::span<uint8_t> block, int n, const LooseSequence& seq) {
   // Slots in the chains of the other sequences stay taken, even one a broken block shares with n.
-  std::array<bool, kPoolSlots> used{};
+  const uint16_t last = PoolLast(block);
+  std::vector<bool> used(static_cast<size_t>(last) + 1, false);
   for (int m = 0; m < kSequenceCount; ++m)
     if (m != n)
       for (uint16_t slot : WalkChain(block, m)) used[slot] = true;
   std::vector<uint16_t> slots;
-  for (uint16_t s = 1; s < kPoolSlots; ++s)
+  for (uint16_t s = 1; s <= last; ++s)
     if (!used[s]) slots.push_back(s);
   PlaceResult result{false, static_cast<int>(seq.steps.size()), static_cast<int>(slots.size())};
   if (seq.steps.size() > slots.size()) return result;
   slots.resize(seq.steps.size());
   PlaceChain(seq, block.subspan(HeaderAt(n), kSequenceHeaderLength),
-             block.subspan(kStepPoolOffset, kStepLength * kPoolSlots), slots, BrokenLinks::Mend, std::nullopt);
+             block.subspan(kStepPoolOffset, kStepLength * (static_cast<size_t>(last) + 1)), slots, BrokenLinks::Mend,
+             std::nullopt);
   std::copy(seq.name.begin(), seq.name.end(),
-            block.begin() + static_cast<std::ptrdiff_t>(kSequenceNamesOffset + 8 * static_cast<size_t>(n)));
+            block.begin() + static_cast<std::ptrdiff_t>(SequenceNamesAt(block.size()) + 8 * static_cast<size_t>(n)));
   result.placed = true;
   return result;
 }

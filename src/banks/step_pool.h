@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace bw::banks {
@@ -28,17 +29,32 @@ constexpr uint16_t kNoLoopLink = 0xFFFF;
 
 using Step = std::array<uint8_t, kStepLength>;
 
+// A wave sequence block is 32 headers, then the step pool, then 32 names of 8 bytes. A bank
+// message's block holds slots 0..500; a software RAM file's sounds are held in a wider block of
+// the same shape, whose pool has room for every sequence at its own largest.
+constexpr size_t kSequenceNamesLength = 256;
+// The last slot of the block's pool (500 in a bank message's block).
+uint16_t PoolLast(std::span<const uint8_t> block);
+size_t SequenceNamesAt(size_t blockLength);
+// The length of a block whose pool holds slots 0..last.
+size_t SequenceBlockLength(uint16_t last);
+
 uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at);
 void WriteU16(std::span<uint8_t> bytes, size_t at, uint16_t value);
 
 // Pool indices of sequence n's steps in play order: from the header's link along the forward
-// links until 0. The walk stops at an index outside 1..500 and at a step seen before, so any
-// block gives a finite chain.
+// links until 0. The walk stops at an index outside the pool (1..500) and at a step seen before,
+// so any block gives a finite chain.
 std::vector<uint16_t> WalkChain(std::span<const uint8_t> block, int n);
 
 // Slots 1..500 reachable from any sequence; the rest are free whatever they hold.
-std::array<bool, kPoolSlots> UsedSlots(std::span<const uint8_t> block);
+std::vector<bool> UsedSlots(std::span<const uint8_t> block);
 int FreeSteps(std::span<const uint8_t> block);
+
+// Why each of the 32 sequences' chains is broken, empty for a sound one: a link outside the
+// pool, a chain that comes back on itself or meets another, a loop or start-mod link naming no
+// step of its chain. The same rule refuses such a block when it is converted.
+std::vector<std::string> ChainFaults(std::span<const uint8_t> block);
 
 // One sequence apart from any pool: header, name and steps in play order, with every link word
 // local (1-based chain position): link 1, forward k+1 or 0, back k-1 or 0; a loop link or

@@ -162,9 +162,23 @@ std::string_view ChecksumVerdictText(ChecksumVerdict verdict) {
   return "n/a";
 }
 
+namespace {
+
+// The memory banks 0-4 (RAM1, RAM2, ROM, CARD, RAM3), and the numbers a single dump may carry.
+constexpr uint8_t kMemoryBanks = 5;
+
+int NumbersOf(uint8_t type) { return type == 0x40 ? 35 : type == 0x49 ? 50 : 0; }
+
+bool BankByteFault(const SysexMessage& m) { return m.info && m.info->hasBank && m.bank && *m.bank >= kMemoryBanks; }
+bool NumberByteFault(const SysexMessage& m) {
+  return m.info && m.info->hasNumber && m.number && *m.number >= NumbersOf(m.info->type);
+}
+
+}  // namespace
+
 bool SysexMessage::Sound() const {
   return wavestation && info != nullptr && terminated && LengthMatches() && badNibbles == 0 &&
-         checksum != ChecksumVerdict::Bad;
+         checksum != ChecksumVerdict::Bad && !BankByteFault(*this) && !NumberByteFault(*this);
 }
 
 std::vector<std::string> SysexMessage::Faults() const {
@@ -185,6 +199,14 @@ std::vector<std::string> SysexMessage::Faults() const {
   }
   if (badNibbles > 0) {
     std::snprintf(text, sizeof text, "%zu data bytes above 0F", badNibbles);
+    out.emplace_back(text);
+  }
+  if (BankByteFault(*this)) {
+    std::snprintf(text, sizeof text, "memory bank byte %02X out of range (00-04)", *bank);
+    out.emplace_back(text);
+  }
+  if (NumberByteFault(*this)) {
+    std::snprintf(text, sizeof text, "number byte %02X out of range (00-%02X)", *number, NumbersOf(info->type) - 1);
     out.emplace_back(text);
   }
   if (checksum == ChecksumVerdict::Bad) out.emplace_back("bad checksum");
@@ -319,9 +341,8 @@ std::vector<std::string> ChecksumMendBlockers(const SysexMessage& m) {
   if (!m.LengthMatches()) {
     out.emplace_back("length " + std::to_string(m.length) + ", the type's is " + std::to_string(m.info->totalLength));
   }
-  if (m.info->hasBank && (!m.bank || *m.bank > 4)) out.emplace_back("memory bank byte out of range");
-  const int numbers = m.info->type == 0x40 ? 35 : m.info->type == 0x49 ? 50 : 0;
-  if (m.info->hasNumber && (!m.number || *m.number >= numbers)) out.emplace_back("number byte out of range");
+  if (m.info->hasBank && (!m.bank || *m.bank >= kMemoryBanks)) out.emplace_back("memory bank byte out of range");
+  if (m.info->hasNumber && (!m.number || *m.number >= NumbersOf(m.info->type))) out.emplace_back("number byte out of range");
   if (m.badNibbles > 0) out.emplace_back(std::to_string(m.badNibbles) + " data bytes above 0F");
   return out;
 }

@@ -60,8 +60,12 @@ struct SysexMessage {
   std::vector<std::string> names;
 
   bool LengthMatches() const { return info == nullptr || info->totalLength == 0 || info->totalLength == length; }
-  // Wavestation header, known type, F7 at the end, the table's length, nibbles and checksum right.
+  // The one rule every command uses: Wavestation header, known type, F7 at the end, the table's
+  // length, memory bank and number bytes in range, nibbles and checksum right.
   bool Sound() const;
+  // A message of another device framed F0 to F7: no fault of the bank's.
+  bool Foreign() const { return !wavestation && terminated; }
+  bool Faulty() const { return !Sound() && !Foreign(); }
   // The faults found, in words ("bad checksum", "length 100, expected 75", ...).
   std::vector<std::string> Faults() const;
 };

@@ -15,7 +15,6 @@ namespace {
 
 constexpr uint8_t kMagic[4] = {'W', 'S', 'r', 'a'};
 constexpr size_t kPoolOffset = kStepPoolOffset;
-constexpr size_t kBlockNamesOffset = kSequenceNamesOffset;
 constexpr int kSequences = kSequenceCount;
 constexpr size_t kPerformancesLength = kPerformanceCount * kPerformanceRecordLength;
 constexpr size_t kPatchesLength = kPatchCount * kPatchRecordLength;
@@ -99,14 +98,15 @@ std::vector<uint8_t> WriteWsram(const WsramBank& bank) {
 }
 
 std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block) {
-  CheckLength(block, kSequenceBlockLength, "the wave sequence data");
-  std::span<const uint8_t> pool = block.subspan(kPoolOffset, 16 * kPoolSlots);
-  std::vector<int> owner(kPoolSlots, -1);
+  if (block.size() != kSequenceBlockLength && block.size() != kWideSequenceBlockLength)
+    CheckLength(block, kSequenceBlockLength, "the wave sequence data");
+  const uint16_t last = PoolLast(block);
+  std::span<const uint8_t> pool = block.subspan(kPoolOffset, 16 * (static_cast<size_t>(last) + 1));
+  std::vector<int> owner(static_cast<size_t>(last) + 1, -1);
   std::vector<ChainedSequence> out;
   for (int n = 0; n < kSequences; ++n) {
-    ChainedSequence seq = TakeChain(block.subspan(16 * n, 16), pool, static_cast<uint16_t>(kPoolMaxSteps), n, owner,
-                                    BrokenLinks::Refuse, "the step pool");
-    std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(kBlockNamesOffset + 8 * n), 8, seq.name.begin());
+    ChainedSequence seq = TakeChain(block.subspan(16 * n, 16), pool, last, n, owner, BrokenLinks::Refuse, "the step pool");
+    std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(SequenceNamesAt(block.size()) + 8 * n), 8, seq.name.begin());
     out.push_back(std::move(seq));
   }
   return out;
@@ -118,25 +118,35 @@ size_t StepCount(const std::vector<ChainedSequence>& sequences) {
   return total;
 }
 
-std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequences) {
+namespace {
+
+// The chains laid out one after another from slot 1 of a block whose pool ends at last.
+std::vector<uint8_t> LaidOut(const std::vector<ChainedSequence>& sequences, uint16_t last) {
   if (sequences.size() != kSequences) Fail("a bank holds 32 wave sequences");
   const size_t needed = StepCount(sequences);
-  if (needed > kPoolMaxSteps) {
-    Fail("the wave sequences need " + std::to_string(needed) + " steps; a bank holds " + std::to_string(kPoolMaxSteps));
+  if (needed > last) {
+    Fail("the wave sequences need " + std::to_string(needed) + " steps; a bank holds " + std::to_string(last));
   }
-  std::vector<uint8_t> block(kSequenceBlockLength, 0);
+  std::vector<uint8_t> block(SequenceBlockLength(last), 0);
   std::span<uint8_t> all(block);
-  std::span<uint8_t> pool = all.subspan(kPoolOffset, 16 * kPoolSlots);
-  for (size_t slot = 1; slot < kPoolSlots; ++slot) Filler(pool.subspan(16 * slot, 16));
+  std::span<uint8_t> pool = all.subspan(kPoolOffset, 16 * (static_cast<size_t>(last) + 1));
+  for (size_t slot = 1; slot <= last; ++slot) Filler(pool.subspan(16 * slot, 16));
   uint16_t next = 1;
   for (int n = 0; n < kSequences; ++n) {
     const ChainedSequence& seq = sequences[static_cast<size_t>(n)];
     std::vector<uint16_t> slots;
     for (size_t k = 0; k < seq.steps.size(); ++k) slots.push_back(next++);
     PlaceChain(seq, all.subspan(16 * n, 16), pool, slots, BrokenLinks::Refuse, 0);
-    std::copy(seq.name.begin(), seq.name.end(), block.begin() + static_cast<std::ptrdiff_t>(kBlockNamesOffset + 8 * n));
+    std::copy(seq.name.begin(), seq.name.end(),
+              block.begin() + static_cast<std::ptrdiff_t>(SequenceNamesAt(block.size()) + 8 * n));
   }
   return block;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BlockFromChains(const std::vector<ChainedSequence>& sequences) {
+  return LaidOut(sequences, static_cast<uint16_t>(kPoolMaxSteps));
 }
 
 std::vector<BankReference> References(const WsramBank& bank) {
@@ -297,6 +307,38 @@ BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& pa
   move.rewritten = RewriteBanks(sounds, move.patchBank, move.sequenceBank, 0);
   move.bytes = WriteWsram(sounds);
   return move;
+}
+
+Library LibraryFromWsram(const WsramBank& sounds) {
+  Library library;
+  const std::vector<uint8_t> block = LaidOut(sounds.sequences, kWideSequenceLast);
+  size_t index = 0;
+  for (const auto& [kind, data] : {std::pair{SoundKind::Performance, std::span<const uint8_t>(sounds.performances)},
+                                   std::pair{SoundKind::Patch, std::span<const uint8_t>(sounds.patches)},
+                                   std::pair{SoundKind::WaveSequence, std::span<const uint8_t>(block)}}) {
+    HeldBank held;
+    held.kind = kind;
+    held.bank = kRam1;
+    held.index = ++index;
+    held.message.header = {kSysexStart, kKorgId, ChannelByteFor(1), kWavestationId, BankMessageType(kind), kRam1};
+    held.message.data.assign(data.begin(), data.end());
+    library.banks.push_back(std::move(held));
+  }
+  library.messages = library.banks.size();
+  return library;
+}
+
+std::vector<uint8_t> WsramFromLibrary(const Library& library, const std::array<uint8_t, 2>& fileMark) {
+  const HeldBank* performances = library.Find(SoundKind::Performance, kRam1);
+  const HeldBank* patches = library.Find(SoundKind::Patch, kRam1);
+  const HeldBank* sequences = library.Find(SoundKind::WaveSequence, kRam1);
+  if (!performances || !patches || !sequences) Fail("a software RAM file holds one bank of each kind on RAM1");
+  WsramBank sounds;
+  sounds.fileMark = fileMark;
+  sounds.performances.assign(performances->Data().begin(), performances->Data().end());
+  sounds.patches.assign(patches->Data().begin(), patches->Data().end());
+  sounds.sequences = ChainsFromBlock(sequences->Data());
+  return WriteWsram(sounds);
 }
 
 BankListing ListBank(const WsramBank& bank) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "banks/library.h"
 #include "banks/records.h"
 #include "banks/step_pool.h"
 
@@ -25,6 +26,9 @@ constexpr size_t kWsramNamesOffset = 155560;
 constexpr size_t kWsramAreaSlots = 256;  // slot 0 is filler
 constexpr size_t kWsramMaxSteps = 255;
 constexpr size_t kPoolMaxSteps = kUsableSteps;
+// A software RAM file's sequences held as one bank: a pool with room for all 32 at their largest.
+constexpr uint16_t kWideSequenceLast = kSequenceCount * kWsramMaxSteps;
+inline const size_t kWideSequenceBlockLength = SequenceBlockLength(kWideSequenceLast);
 
 // A software RAM file is one memory of the software instrument: there is no memory bank in it
 // to move its sounds to (converting it to SYX chooses one).
@@ -51,9 +55,9 @@ WsramBank ReadWsram(std::span<const uint8_t> file);
 // Refuses a sequence of more than 255 steps.
 std::vector<uint8_t> WriteWsram(const WsramBank& bank);
 
-// The sequences of an 8784-byte wave sequence block, each walked from its link along the
-// forward links; refuses a link outside 1..500, a chain that loops or meets another one,
-// and loop or start-mod links outside their chain.
+// The sequences of an 8784-byte wave sequence block (or a wide one), each walked from its link
+// along the forward links; refuses a link outside the pool (1..500), a chain that loops or meets
+// another one, and loop or start-mod links outside their chain.
 std::vector<ChainedSequence> ChainsFromBlock(std::span<const uint8_t> block);
 // The block with the chains laid out one after another from pool slot 1; refuses more than
 // 500 steps in all, saying how many are needed.
@@ -115,6 +119,14 @@ struct MessageSource {
 // bank 0, so that they point inside the file.
 BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& patches,
                       const MessageSource& sequences, std::optional<uint8_t> bank);
+
+// A software RAM file's sounds as a Library holds them: performance, patch and wave sequence
+// banks on RAM1 (the bank its own references name), channel 1, the sequences in a wide block so
+// that the file is worked on as it is, whatever its steps in all. WsramFromLibrary makes the
+// file again from those banks, with the bytes 8-9 given; only a move into a bank message needs
+// the 500-step pool.
+Library LibraryFromWsram(const WsramBank& sounds);
+std::vector<uint8_t> WsramFromLibrary(const Library& library, const std::array<uint8_t, 2>& fileMark);
 
 // The names (as shown) and step counts of a bank, for listings.
 struct BankListing {

@@ -37,11 +37,20 @@ int Check(const CheckOptions& opt, Report& report) {
     };
     try {
       const LibraryFile file = LoadLibraryFile(*files, path);
+      // A damaged message does not load at all; a broken chain plays other steps than stored.
+      for (const banks::DamagedMessage& d : file.library.damaged) {
+        std::string faults = "damaged:";
+        for (size_t i = 0; i < d.faults.size(); ++i) faults += (i ? "; " : " ") + d.faults[i];
+        found("message #" + std::to_string(d.index) + " at offset " + std::to_string(d.offset), "(" + d.What() + ")", faults);
+      }
       for (const banks::HeldBank& bank : file.library.banks) {
         const std::string bankProblem = banks::BankProblem(bank.bank, model);
         if (!bankProblem.empty())
           found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
-                "a RAM3 bank (A/D only)");
+                bankProblem == "RAM3 reference (A/D only)" ? "a RAM3 bank (A/D only)" : bankProblem);
+        const std::vector<std::string> broken = banks::BrokenChains(bank);
+        for (size_t n = 0; n < broken.size(); ++n)
+          if (!broken[n].empty()) found(banks::SlotText(bank.kind, bank.bank, static_cast<int>(n)), "", "broken chain: " + broken[n]);
         for (int n = 0; n < banks::SoundCount(bank.kind); ++n)
           for (const banks::ReferenceEntry& r : banks::SoundReferences(bank, n, file.library, ReferenceNames(), model))
             if (!r.needs.empty()) found(banks::SlotText(bank.kind, bank.bank, n), r.role + " " + Printable(r.text), r.needs);
@@ -76,8 +85,10 @@ Registered AddCheck(CLI::App& app, Context& context) {
   sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
   sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
-      "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D.\n"
-      "Exit status: 0 everything plays, 1 something would change, 2 a file could not be read or a usage error,\n"
+      "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D. References no model\n"
+      "can play (a patch past 34, a memory bank past RAM3, a wave past 517), damaged messages and broken wave\n"
+      "sequence chains are told whatever the model.\n"
+      "Exit status: 0 everything plays, 1 something would change or is damaged, 2 a file could not be read or a usage error,\n"
       "3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }

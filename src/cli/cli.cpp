@@ -19,7 +19,8 @@ constexpr std::pair<std::string_view, Add> kAll[] = {
     {"analyse", AddAnalyse}, {"inspect", AddInspect}, {"convert", AddConvert}, {"channel", AddChannel},
     {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
     {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
-    {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank}};
+    {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
+    {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes}};
 
 bool IsSubcommand(std::string_view word) {
   return std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == word; });

@@ -326,7 +326,7 @@ std::string ErrorText(const std::exception& e) {
 
 int WorseStatus(int a, int b) { return Rank(b) > Rank(a) ? b : a; }
 
-bool ForeignMessage(const banks::SysexMessage& m) { return !m.wavestation && m.terminated; }
+bool ForeignMessage(const banks::SysexMessage& m) { return m.Foreign(); }
 
 std::vector<std::string> FaultsOf(const banks::SysexMessage& m) {
   if (ForeignMessage(m)) return {};

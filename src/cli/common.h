@@ -169,7 +169,7 @@ int WorseStatus(int a, int b);
 bool ForeignMessage(const banks::SysexMessage& m);
 // The faults of a message that count: none for a well-framed foreign message.
 std::vector<std::string> FaultsOf(const banks::SysexMessage& m);
-inline bool Faulty(const banks::SysexMessage& m) { return !m.Sound() && !ForeignMessage(m); }
+inline bool Faulty(const banks::SysexMessage& m) { return m.Faulty(); }
 
 // Files of the context, or one owned here.
 class FilesRef {

@@ -237,6 +237,12 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
         return Refuse(context, report, kExitFailure, text);
       }
       report.templatePath = templatePath;
+      // The header is taken whole from the template: a shorter one is refused before anything is written.
+      if (const uint64_t length = files->Length(templatePath); length < banks::kSxHeaderLength) {
+        return Refuse(context, report, kExitFailure,
+                      "SX header template " + templatePath + " is too short: " + std::to_string(length) +
+                          " bytes, an SX header needs " + std::to_string(banks::kSxHeaderLength));
+      }
     }
     banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
     report.outputLength = plan->outputLength;

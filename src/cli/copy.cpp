@@ -19,7 +19,7 @@ using banks::SoundKind;
 
 struct CopyOptions {
   std::string source, sourceSlot, target, targetSlot;
-  bool swap = false, dryRun = false, strict = false, json = false;
+  bool swap = false, dryRun = false, strict = false, json = false, force = false;
 };
 
 std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
@@ -38,10 +38,15 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     throw Refusal(kExitUsage, "a " + std::string(banks::SoundKindWord(fromSlot.kind)) + " cannot go into a " +
                                   std::string(banks::SoundKindWord(toSlot.kind)) + " slot");
   const bool same = opt.source == opt.target || files->SameFile(opt.source, opt.target);
+  // What is written stays locked from its read on; both files of an exchange at once.
+  const platform::Files::Lock lock =
+      files->LockForWriting(opt.swap ? std::vector<std::string>{opt.source, opt.target} : std::vector<std::string>{opt.target});
   LibraryFile a = LoadLibraryFile(*files, opt.source);
   LibraryFile bOwn;
   if (!same) bOwn = LoadLibraryFile(*files, opt.target);
   LibraryFile& b = same ? a : bOwn;
+  RequireSound(a, opt.force, context, "copy");
+  if (!same) RequireSound(b, opt.force, context, "copy");
   const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
   const ResolvedSlot to = ResolveOrRefuse(b, toSlot);
   const SoundKind kind = fromSlot.kind;
@@ -123,9 +128,10 @@ Registered AddCopy(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Tell what would change; write nothing");
   sub->add_flag("--strict", opt->strict, "Refuse (status 1) when a reference would change meaning");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer(
       "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"
-      "Exit status: 0 copied, 1 failure or refusal (nothing written), 2 usage error, 3 no Wavestation dump.");
+      "Exit status: 0 copied, 1 failure or refusal, a damaged file among them (nothing written), 2 usage error, 3 no Wavestation dump.");
   const auto blank = [] {
     return Json{{"source", nullptr}, {"sourceSlot", nullptr}, {"target", nullptr}, {"targetSlot", nullptr},
                 {"swap", false},     {"dryRun", false},       {"changes", Json::array()}, {"written", false}};

@@ -23,11 +23,23 @@ struct DiffOptions {
 int Run(const DiffOptions& opt, Context& context) {
   FilesRef files(context);
   JsonArray sounds;
+  std::string damageJson = "[]";
   std::optional<std::string> error;
   int status = kExitOk;
   try {
     const LibraryFile a = LoadLibraryFile(*files, opt.a);
     const LibraryFile b = LoadLibraryFile(*files, opt.b);
+    // What is damaged in either file is told first; the comparison then goes by the bytes stored.
+    JsonArray damage;
+    bool damaged = false;
+    for (const auto& [side, file] : {std::pair{"A", &a}, std::pair{"B", &b}}) {
+      for (const std::string& line : banks::DamageLines(file->library)) {
+        damaged = true;
+        if (opt.json) damage.AddRaw(JsonObject().Add("file", side).Add("damage", line).Text());
+        else context.out << side << ": " << Escaped(file->path) << ": " << line << "\n";
+      }
+    }
+    damageJson = damage.Text();
     for (const banks::SoundComparison& c : banks::CompareLibraries(a.library, b.library)) {
       const HeldBank* x = c.a;
       const HeldBank* y = c.b;
@@ -35,6 +47,7 @@ int Run(const DiffOptions& opt, Context& context) {
       const int n = c.number;
       const std::string_view verdict = banks::VerdictText(c.verdict);
       if (verdict != "same") status = kExitFailure;
+      const auto broken = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional<std::string>(text); };
       const std::string slotA = x ? banks::SlotText(x->kind, x->bank, n) : "";
       const std::string slotB = y ? banks::SlotText(y->kind, y->bank, n) : "";
       const std::string nameA = x ? Printable(banks::SoundName(x->Data(), x->kind, n)) : "";
@@ -46,19 +59,21 @@ int Run(const DiffOptions& opt, Context& context) {
         o.AddOptional("b", y ? std::optional<std::string>(slotB) : std::nullopt);
         o.AddOptional("nameA", x ? std::optional<std::string>(nameA) : std::nullopt);
         o.AddOptional("nameB", y ? std::optional<std::string>(nameB) : std::nullopt);
-        sounds.AddRaw(o.Add("verdict", verdict).Text());
+        o.Add("verdict", verdict).AddOptional("brokenA", broken(c.brokenA)).AddOptional("brokenB", broken(c.brokenB));
+        sounds.AddRaw(o.Text());
         continue;
       }
       const std::string line = banks::ComparisonLine(c, [](const std::string& name) { return Printable(name); });
       context.out << line << "\n";
     }
+    if (damaged) status = kExitDamaged;
   } catch (const std::exception& e) {
     status = ReportFailure(context, "diff", e);
     if (status == kExitFailure) status = kExitUsage;  // trouble is 2 and above, as diff has it
     error = ErrorText(e);
   }
   if (opt.json)
-    context.out << JsonObject().Add("a", opt.a).Add("b", opt.b).AddRaw("sounds", sounds.Text()).Add("status", status).AddOptional("error", error).Text()
+    context.out << JsonObject().Add("a", opt.a).Add("b", opt.b).AddRaw("damage", damageJson).AddRaw("sounds", sounds.Text()).Add("status", status).AddOptional("error", error).Text()
                 << "\n";
   return status;
 }
@@ -71,10 +86,12 @@ Registered AddDiff(CLI::App& app, Context& context) {
   sub->add_option("A", opt->a, "The first file")->required();
   sub->add_option("B", opt->b, "The second file")->required();
   sub->add_flag("--json", opt->json, "Report as one JSON object");
-  sub->footer("Exit status: 0 every sound the same, 1 a sound differs, 2 and above trouble (2 a file could not be\n"
-              "read or a usage error, 3 no Wavestation dump).");
+  sub->footer("A damaged message or a broken wave sequence chain in either file is told first; a broken chain is\n"
+              "compared by its bytes as stored, and the sounds of a bank damaged past reading are not compared.\n"
+              "Exit status: 0 every sound the same, 1 a sound differs, 2 and above trouble (2 a file could not be\n"
+              "read or a usage error, 3 no Wavestation dump, 4 a file is damaged).");
   return {sub, [opt, &context] { return Run(*opt, context); },
-          [] { return Json{{"a", nullptr}, {"b", nullptr}, {"sounds", Json::array()}}; }};
+          [] { return Json{{"a", nullptr}, {"b", nullptr}, {"damage", Json::array()}, {"sounds", Json::array()}}; }};
 }
 
 }  // namespace bw::cli

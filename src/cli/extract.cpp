@@ -18,14 +18,16 @@ struct ExtractOptions {
   std::string output;
   std::string as;
   bool json = false;
+  bool force = false;
 };
 
 // --as BANK:N: the bank and number the single dump carries.
 std::pair<uint8_t, int> ParseAs(const std::string& text, banks::SoundKind kind) {
   const size_t colon = text.find(':');
   std::string error;
+  // One colon only: the errors of the slot made of it then quote the parts as typed.
   std::optional<banks::Slot> slot =
-      colon == std::string::npos
+      colon == std::string::npos || text.find(':', colon + 1) != std::string::npos
           ? std::nullopt
           : banks::ParseSlot(text.substr(0, colon) + ":" + std::string(banks::SoundKindWord(kind)) + text.substr(colon), error);
   if (!slot || !slot->bank) throw Refusal(kExitUsage, "--as '" + text + "': write BANK:N, for example RAM2:7" + (error.empty() ? "" : " (" + error + ")"));
@@ -49,6 +51,7 @@ int Run(const ExtractOptions& opt, Context& context) {
     if (opt.output == opt.file || files->SameFile(opt.output, opt.file))
       throw Refusal(kExitUsage, "the output would replace the bank file itself; name another file with -o");
     LibraryFile file = LoadLibraryFile(*files, opt.file);
+    RequireSound(file, opt.force, context, "extract");
     ResolvedSlot source = ResolveOrRefuse(file, slot);
     const size_t length = slot.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
     const auto record = std::span<const uint8_t>(source.bank->Data()).subspan(banks::RecordOffset(slot.kind, slot.number), length);
@@ -79,7 +82,8 @@ Registered AddExtract(CLI::App& app, Context& context) {
   sub->add_option("-o,--output", opt->output, "The single dump to write (861 bytes for a patch, 371 for a performance)")->required();
   sub->add_option("--as", opt->as, "BANK:N the dump carries (default: the slot's own)");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
-  sub->footer("Exit status: 0 written, 1 failure, 2 usage error, 3 no Wavestation dump.");
+  sub->add_flag("--force", opt->force, "Take the sound from a file with a damaged message or a broken wave sequence chain");
+  sub->footer("Exit status: 0 written, 1 failure (a damaged file: nothing written), 2 usage error, 3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

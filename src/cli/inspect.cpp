@@ -10,6 +10,7 @@
 #include "banks/backup.h"
 #include "banks/formats.h"
 #include "banks/sysex.h"
+#include "banks/wsram.h"
 #include "cli/common.h"
 #include "cli/json.h"
 #include "cli/subcommand.h"
@@ -143,9 +144,13 @@ class Inspector {
     outLimit_ = outLimit;
     RequireRegularFile(path);
     format_ = forced_ ? forced_ : FormatFromExtension(path);
+    // The copy may be written over the file itself: locked from the read on, as every rewrite is.
+    platform::Files::Lock lock;
+    if (opt_.fixChecksums) lock = files.LockForWriting({opt_.output});
     platform::Files::Reader reader(files, path);
     const uint64_t length = reader.Length();
     kind_ = format_ ? banks::RecogniseBank(*format_, path, length) : BankType::NotRecognised;
+    if (format_ == ContainerFormat::WSRAM) return RunWsram(path, reader);
     const size_t start = static_cast<size_t>(std::min<uint64_t>(format_ ? banks::SysexStart(*format_) : 0, length));
     if (opt_.fixChecksums) {
       if (length > kMendLimit) {
@@ -187,6 +192,7 @@ class Inspector {
     banks::SysexScanner scanner([this](const SysexMessage& m) { Message(m); }, start);
     // A failure once the report has begun still ends it whole, with the error in it.
     std::optional<std::string> failure;
+    bool written = false;
     try {
       if (opt_.fixChecksums) {
         // Checksums are mended in place as their messages end, behind the walk.
@@ -205,6 +211,7 @@ class Inspector {
         platform::Files::AtomicFile copy(files, opt_.output);
         copy.Append(mended_);
         copy.Commit();
+        written = true;
       }
     } catch (const TooMuchOutput&) {
       throw;
@@ -223,6 +230,7 @@ class Inspector {
       tail["sound"] = status == kExitOk;
       if (opt_.fixChecksums) {
         AddName(tail, "output", opt_.output);
+        tail["written"] = written;
         Json fixed = Json::array();
         for (const Fix& f : fixes_) fixed.push_back(Json{{"message", f.message}, {"offset", f.offset}, {"from", f.from}, {"to", f.to}});
         tail["fixed"] = std::move(fixed);
@@ -232,7 +240,7 @@ class Inspector {
       tail["status"] = status;
       out_ << "]," << JsonLine(tail).substr(1);  // the caller ends the object's line
     } else {
-      PrintSummary(scanner, start, status);
+      PrintSummary(scanner, start, status, written);
     }
     return status;
   }
@@ -273,7 +281,108 @@ class Inspector {
     if (outLimit_ != 0 && static_cast<size_t>(out_.tellp()) > outLimit_) throw TooMuchOutput{};
   }
 
-  void PrintSummary(const banks::SysexScanner& scanner, size_t start, int status) {
+  // A software RAM file holds no SysEx: it is checked by its own rules, the length, the "WSra"
+  // mark and the length it states, every sequence's links inside its step area, and names of
+  // printable characters (a control byte before a name's closing 00 is damage). Sounds are
+  // numbered from 1 here, as the file's own faults number its sequences.
+  int RunWsram(const std::string& path, platform::Files::Reader& reader) {
+    const uint64_t length = reader.Length();
+    std::vector<std::string> faults;
+    std::optional<banks::WsramBank> bank;
+    if (length != banks::kWsramLength) {
+      faults.push_back("a software RAM file is " + std::to_string(banks::kWsramLength) + " bytes long, this one " +
+                       std::to_string(length));
+    } else {
+      platform::Bytes bytes(banks::kWsramLength);
+      size_t got = 0;
+      for (size_t n = 1; n > 0 && got < bytes.size(); got += n) n = reader.Read(bytes.data() + got, bytes.size() - got);
+      bytes.resize(got);
+      try {
+        bank = banks::ReadWsram(bytes);
+      } catch (const banks::BankFault& e) {
+        faults.emplace_back(e.what());
+      }
+    }
+    const banks::BankListing names = bank ? banks::ListBank(*bank) : banks::BankListing{};
+    if (bank) NameFaults(*bank, faults);
+    const int status = faults.empty() ? kExitOk : kExitDamaged;
+    const std::string bankType(banks::KindName(ContainerFormat::WSRAM, kind_));
+    if (opt_.json) {
+      Json o = Json::object();
+      AddName(o, "file", path);
+      o["format"] = FormatWord(ContainerFormat::WSRAM);
+      o["length"] = length;
+      o["kind"] = KindWord(kind_);
+      o["bankType"] = bankType;
+      o["sysexStart"] = nullptr;
+      o["messages"] = Json::array();
+      o["skippedBytes"] = 0;
+      o["mixedChannels"] = false;
+      o["sound"] = status == kExitOk;
+      o["contents"] = bank ? Json(banks::CountsText(*bank) + " (" + banks::StepsText(*bank) + ")") : Json(nullptr);
+      o["faults"] = faults;
+      const bool shown = bank && !opt_.noNames;
+      o["names"] = Json{{"performances", shown ? Json(names.performances) : Json::array()},
+                        {"patches", shown ? Json(names.patches) : Json::array()},
+                        {"sequences", shown ? Json(names.sequences) : Json::array()}};
+      o["status"] = status;
+      out_ << JsonLine(o) << "\n";
+      return status;
+    }
+    out_ << "File name         : " << Escaped(path) << "\n";
+    out_ << "Format            : " << FormatTitle(ContainerFormat::WSRAM) << "\n";
+    out_ << "File length       : " << length << " bytes\n";
+    out_ << "Bank type         : " << bankType << "\n";
+    if (bank) out_ << "Contents          : " << banks::CountsText(*bank) << " (" << banks::StepsText(*bank) << ")\n";
+    if (bank && !opt_.noNames) {
+      PrintNameList(names.performances, "performances", 16);
+      PrintNameList(names.patches, "patches", 16);
+      PrintNameList(names.sequences, "wave sequences", 8);
+    }
+    out_ << "Result            : ";
+    if (faults.empty()) {
+      out_ << "sound\n";
+    } else {
+      out_ << "FAULTS: ";
+      for (size_t i = 0; i < faults.size(); ++i) out_ << (i ? "; " : "") << Escaped(faults[i]);
+      out_ << "\n";
+    }
+    return status;
+  }
+
+  static void NameFaults(const banks::WsramBank& bank, std::vector<std::string>& faults) {
+    const auto check = [&](std::span<const uint8_t> name, const std::string& what) {
+      for (uint8_t b : name) {
+        if (b == 0x00) return;
+        if (b < 0x20) {
+          faults.push_back(what + "'s name holds the control byte " + Hex(b));
+          return;
+        }
+      }
+    };
+    for (int p = 0; p < banks::kPerformanceCount; ++p)
+      check(std::span(bank.performances).subspan(banks::RecordOffset(banks::SoundKind::Performance, p), 16),
+            "performance " + std::to_string(p + 1));
+    for (int p = 0; p < banks::kPatchCount; ++p)
+      check(std::span(bank.patches).subspan(banks::RecordOffset(banks::SoundKind::Patch, p), 16), "patch " + std::to_string(p + 1));
+    for (size_t n = 0; n < bank.sequences.size(); ++n) check(bank.sequences[n].name, "wave sequence " + std::to_string(n + 1));
+  }
+
+  void PrintNameList(const std::vector<std::string>& names, const char* plural, size_t width) {
+    out_ << "    " << names.size() << " " << plural << ":\n";
+    const size_t perRow = width == 8 ? 6 : 4;
+    for (size_t i = 0; i < names.size(); ++i) {
+      char number[24];
+      std::snprintf(number, sizeof number, "%4zu ", i);
+      std::string name = Printable(names[i]);
+      const bool last = (i + 1) % perRow == 0 || i + 1 == names.size();
+      if (!last) name.resize(std::max(name.size(), width), ' ');
+      out_ << number << name << (last ? "\n" : " ");
+    }
+  }
+
+  // written: the copy is in place; nothing is told as done that failed.
+  void PrintSummary(const banks::SysexScanner& scanner, size_t start, int status, bool written) {
     out_ << "\nMessages          : " << index_ << " from offset " << start << ", " << scanner.SkippedBytes()
          << " bytes outside them\n";
     const size_t own = index_ - foreign_;
@@ -293,12 +402,16 @@ class Inspector {
     }
     if (!opt_.fixChecksums) return;
     for (const Fix& f : fixes_) {
-      out_ << "Fixed checksum of message #" << f.message << " at offset " << f.offset << ": " << Hex(f.from) << " -> "
-           << Hex(f.to) << "\n";
+      out_ << (written ? "Fixed" : "Not fixed (nothing written):") << " checksum of message #" << f.message
+           << " at offset " << f.offset << ": " << Hex(f.from) << " -> " << Hex(f.to) << "\n";
     }
     if (notMended_ > 0) {
       out_ << "Not mended        : " << notMended_ << (notMended_ == 1 ? " message" : " messages")
            << " with faults besides the checksum, left as they are (see \"not mended\" above)\n";
+    }
+    if (!written) {
+      out_ << "Nothing written to " << Escaped(opt_.output) << "\n";
+      return;
     }
     out_ << (fixes_.empty() ? "No checksum was mended; wrote an identical copy to " : "Wrote ") << Escaped(opt_.output)
          << "\n";
@@ -348,6 +461,12 @@ int Inspect(const InspectOptions& opt, Report& report) {
     return report.Refuse(kExitUsage, "--fix-checksums takes exactly one FILE and -o OUT");
   }
   if (!opt.output.empty() && !opt.fixChecksums) return report.Refuse(kExitUsage, "-o is only used with --fix-checksums");
+  if (opt.fixChecksums &&
+      (opt.format.empty() ? FormatFromExtension(opt.files[0]) : FormatFromWord(opt.format)) == ContainerFormat::WSRAM) {
+    return report.Refuse(kExitUsage, opt.files[0] +
+                                         ": a software RAM file carries no checksums (its data is plain bytes): nothing to "
+                                         "mend, nothing written");
+  }
   FilesRef files(context);
   std::optional<ContainerFormat> forced;
   if (!opt.format.empty()) forced = FormatFromWord(opt.format);
@@ -413,7 +532,9 @@ Registered AddInspect(CLI::App& app, Context& context) {
       "(with --fix-checksums: what is still wrong in the copy). Well-framed messages of other\n"
       "devices are listed as such and are no fault. --fix-checksums mends a checksum only in a\n"
       "message whose header, type and length agree with the message table and whose data bytes\n"
-      "are all nibbles (00-0F); any other damaged message is copied as it is and listed as not mended.");
+      "are all nibbles (00-0F); any other damaged message is copied as it is and listed as not mended.\n"
+      "A software RAM file (.wsram) holds no SysEx: it is checked by its own rules (length, mark, the links of\n"
+      "every wave sequence, names without control bytes), status 4 when it is damaged; it has no checksums to fix.");
   return {sub, [opt, &context] { return Run(*opt, context); }, {}, ReportShape::LinePerFile};
 }
 

@@ -25,6 +25,23 @@ void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& c
 
 void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
 
+void RequireSound(LibraryFile& file, bool force, Context& context, std::string_view subcommand) {
+  const std::vector<std::string> damage = banks::DamageLines(file.library);
+  if (damage.empty()) return;
+  const auto note = [&](const std::string& text) {
+    context.err << "bankwright " << subcommand << ": " << Escaped(file.path + ": " + text) << "\n";
+  };
+  if (!force) {
+    constexpr size_t kNamed = 3;
+    std::string text = file.path + ": ";
+    for (size_t i = 0; i < damage.size() && i < kNamed; ++i) text += (i ? "; " : "") + damage[i];
+    if (damage.size() > kNamed) text += "; and " + std::to_string(damage.size() - kNamed) + " more";
+    throw Refusal(kExitFailure, text + "; nothing written (--force works on it anyway)");
+  }
+  for (const banks::DamagedMessage& d : file.library.damaged) note(d.Text() + "; worked on anyway (--force)");
+  for (const std::string& line : banks::MendChains(file.library)) note(line + " (--force)");
+}
+
 banks::Slot ParseSlotOrRefuse(const std::string& text) {
   std::string error;
   std::optional<banks::Slot> slot = banks::ParseSlot(text, error);

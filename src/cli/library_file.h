@@ -35,6 +35,13 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
 void SaveLibraryFile(platform::Files& files, LibraryFile& file);
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed);
 
+// Refuses (Refusal 1, nothing written) a file with anything not sound in it (banks::DamageLines:
+// a message with a bad checksum or broken framing, a broken wave sequence chain), naming each, so
+// that an edit never makes damage look sound. With force each is told on standard error and the
+// work goes on: broken chains are mended (and told), damaged messages are kept as they are
+// unless the edit rewrites them.
+void RequireSound(LibraryFile& file, bool force, Context& context, std::string_view subcommand);
+
 // The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
 // holds no such bank or needs a bank named.
 struct ResolvedSlot {

@@ -17,6 +17,7 @@ struct PutOptions {
   std::string slot;
   std::string single;
   bool json = false;
+  bool force = false;
 };
 
 // The record of a single dump file: exactly one sound 40 or 49 message of the slot's kind.
@@ -42,7 +43,9 @@ int Run(const PutOptions& opt, Context& context) {
     if (slot.kind == banks::SoundKind::WaveSequence)
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
     const std::vector<uint8_t> record = SingleRecord(*files, opt.single, slot.kind);
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
     LibraryFile file = LoadLibraryFile(*files, opt.file);
+    RequireSound(file, opt.force, context, "put");
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::copy(record.begin(), record.end(), target.bank->Data().begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(slot.kind, slot.number)));
     target.bank->changed = true;
@@ -65,9 +68,10 @@ Registered AddPut(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, "[BANK:]patch:N or [BANK:]perf:N")->required();
   sub->add_option("SINGLE", opt->single, "A single patch (40) or performance (49) dump")->required();
   sub->footer(
-      "Exit status: 0 replaced, 1 failure, 2 usage error, 3 not a dump of that kind,\n"
+      "Exit status: 0 replaced, 1 failure (a damaged bank file: nothing written), 2 usage error, 3 not a dump of that kind,\n"
       "4 the single dump has a bad checksum or framing (nothing written).");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

@@ -22,6 +22,7 @@ struct RebankOptions {
   std::string bank;
   bool keepRefs = false;
   bool json = false;
+  bool force = false;
 };
 
 Json Blank() {
@@ -33,10 +34,12 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
   const std::optional<uint8_t> target = banks::ParseMemoryBank(opt.bank);
   if (!target || *target == banks::kRom)
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
+  const platform::Files::Lock lock = files->LockForWriting({opt.file});
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
   if (file.format == banks::ContainerFormat::WSRAM)
     throw Refusal(kExitFailure, opt.file + ": " + std::string(banks::kWsramHasNoMemoryBank));
+  RequireSound(file, opt.force, context, "rebank");
   std::set<uint8_t> held;
   for (const banks::HeldBank& b : file.library.banks) held.insert(b.bank);
   if (held.size() != 1)
@@ -70,7 +73,8 @@ Registered AddRebank(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
   sub->add_option("BANK", opt->bank, "RAM1, RAM2, RAM3 or CARD")->required();
   sub->add_flag("--keep-refs", opt->keepRefs, "Change only the bank bytes of the messages");
-  sub->footer("Exit status: 0 moved, 1 failure, 2 usage error, 3 no Wavestation dump.");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
+  sub->footer("Exit status: 0 moved, 1 failure (a damaged file: nothing written), 2 usage error, 3 no Wavestation dump.");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }

@@ -16,6 +16,7 @@ struct RenameOptions {
   std::string slot;
   std::string name;
   bool json = false;
+  bool force = false;
 };
 
 Json Blank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"oldName", nullptr}, {"name", nullptr}}; }
@@ -31,10 +32,12 @@ int Run(const RenameOptions& opt, Context& context) {
             throw Refusal(kExitUsage, "'" + opt.name + "': a " + std::string(banks::SoundKindWord(slot.kind)) +
                                           " name is at most " + std::to_string(width - 1) +
                                           " printable ASCII characters");
+          const platform::Files::Lock lock = files->LockForWriting({opt.file});
           LibraryFile file = LoadLibraryFile(*files, opt.file);
+          RequireSound(file, opt.force, context, "rename");
           ResolvedSlot target = ResolveOrRefuse(file, slot);
           const std::string old = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
-          banks::WriteName(target.bank->Data().subspan(banks::NameOffset(slot.kind, slot.number), width), opt.name);
+          banks::WriteName(target.bank->Data().subspan(banks::NameOffset(slot.kind, slot.number, target.bank->Data().size()), width), opt.name);
           target.bank->changed = true;
           SaveLibraryFile(*files, file);
           report.fields["slot"] = target.Text();
@@ -55,7 +58,8 @@ Registered AddRename(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, "[BANK:]KIND:N, KIND patch, perf or seq; BANK RAM1, RAM2, RAM3, ROM, CARD")->required();
   sub->add_option("NAME", opt->name, "At most 15 printable ASCII characters (7 for a wave sequence)")->required();
   sub->add_flag("--json", opt->json, "Report as one JSON object");
-  sub->footer("Exit status: 0 renamed, 1 failure, 2 usage error (a bad slot or name), 3 no Wavestation dump.");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
+  sub->footer("Exit status: 0 renamed, 1 failure (a damaged file: nothing written), 2 usage error (a bad slot or name), 3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

@@ -44,6 +44,9 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
+  // Locked from the read to the write, as every writer of a bank file does.
+  const platform::Files::Lock lock = files.LockForWriting({name});
+  const platform::FileIdentity identity = files.Identify(name);
   const uint64_t length = files.Length(name);
   const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
   // A file of no known length is read only as far as a full backup can be long.
@@ -62,7 +65,7 @@ void ChangeChannelCommand(App& app) {
   const uint8_t oldByte = bank.at(plan->offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
   for (uint64_t offset : plan->offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
-  files.PatchInPlace(name, patch);
+  files.PatchInPlace(name, patch, identity);
   const std::string tail(10, ' ');
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
   ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry->typed + tail);

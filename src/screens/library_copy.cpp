@@ -13,13 +13,13 @@ namespace {
 void CopyOrSwap(App& app, bool swap) {
   const char* const verb = swap ? "Swap Sounds" : "Copy Sound";
   std::optional<LibraryDocument> source =
-      ChooseLibraryFile(app, swap ? "Select file of the first sound" : "Select file to copy a sound from");
+      ChooseLibraryFile(app, swap ? "Select file of the first sound" : "Select file to copy a sound from", LibraryUse::Edit);
   if (!source) return;
   const std::optional<SoundChoice> from = SoundsScreen(
       app, *source, std::string(verb) + (swap ? ": choose the first sound" : ": choose the sound to copy"), true);
   if (!from) return;
   std::optional<LibraryDocument> other =
-      ChooseLibraryFile(app, swap ? "Select file of the other sound" : "Select file to copy the sound to");
+      ChooseLibraryFile(app, swap ? "Select file of the other sound" : "Select file to copy the sound to", LibraryUse::Edit);
   if (!other) return;
   const bool same = other->path == source->path || app.platform.files.SameFile(other->path, source->path);
   // One file is edited once: the target slot is chosen among the source's own banks.

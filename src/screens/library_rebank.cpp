@@ -11,7 +11,7 @@
 namespace bw::screens {
 
 void LibraryMoveToBank(App& app) {
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to move");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to move", LibraryUse::Edit);
   if (!doc) return;
   if (doc->format == banks::ContainerFormat::WSRAM) {
     ShowLines(app, {doc->shown + ": " + std::string(banks::kWsramHasNoMemoryBank)});

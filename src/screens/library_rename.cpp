@@ -12,7 +12,7 @@ using namespace ui::colour;
 
 void LibraryRenameSound(App& app) {
   auto& s = app.screen;
-  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in");
+  std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Rename Sound: choose the sound", true);
   if (!choice) return;
@@ -32,7 +32,7 @@ void LibraryRenameSound(App& app) {
   const std::string old = banks::SoundName(bank.Data(), bank.kind, choice->number);
   if (!ConfirmLines(app, "Rename Sound in " + doc->shown, {slot + ": \"" + old + "\" renamed \"" + typed + "\""}))
     return;
-  banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number), width), typed);
+  banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number, bank.Data().size()), width), typed);
   bank.changed = true;
   if (SaveLibraryDocument(app, *doc)) ReportDone(app);
 }

@@ -88,6 +88,13 @@ class SoundsView {
     DrawDetails();
   }
 
+  void StartAt(const SoundChoice& at) {
+    const auto it = std::find(banks_.begin(), banks_.end(), at.bank);
+    if (it == banks_.end()) return;
+    bank_ = static_cast<size_t>(it - banks_.begin());
+    sound_ = std::clamp(at.number, 0, Count() - 1);
+  }
+
   std::optional<SoundChoice> Run() {
     DrawAll();
     app_.input.ShowPointer();
@@ -247,7 +254,7 @@ bool FitsInMemory(App& app, const std::string& path, const std::string& shown) {
   return false;
 }
 
-std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt) {
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt, LibraryUse use) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
   ui::WriteAt(s, 5, 25, kLightGrey, kBlue, Fit(std::string(prompt), 34));
@@ -268,6 +275,15 @@ std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prom
     return std::nullopt;
   }
   doc.shown = shown;
+  if (const std::vector<std::string> damage = banks::DamageLines(doc.library); !damage.empty()) {
+    std::vector<std::string> lines = {shown + " is damaged:"};
+    for (const std::string& d : damage) lines.push_back("  " + d);
+    const bool refused = use == LibraryUse::Edit || doc.library.banks.empty();
+    lines.push_back(use == LibraryUse::Edit ? "Nothing is changed in a damaged file, nor a sound taken from it."
+                                            : refused ? "No sound of it can be read." : "Its sounds are shown as stored.");
+    ShowLines(app, lines);
+    if (refused) return std::nullopt;
+  }
   if (doc.library.banks.empty()) {
     ReportNotRecognised(app);
     return std::nullopt;
@@ -284,6 +300,13 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
     // has been written.
     ShowLines(app, {docs.front()->shown + ": " + e.what() + "; nothing written"});
     return false;
+  } catch (const platform::FileBusy& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return false;
+  } catch (const platform::FileChanged& e) {
+    // Another program wrote the file while it was open here: its change is kept, this one is not.
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return false;
   }
   return true;
 }
@@ -291,7 +314,7 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
 bool SaveLibraryDocument(App& app, LibraryDocument& doc) { return SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
-                                        std::optional<SoundKind> only) {
+                                        std::optional<SoundKind> only, std::optional<SoundChoice> start) {
   std::vector<banks::HeldBank*> banks;
   for (banks::HeldBank& b : doc.library.banks)
     if (!only || b.kind == *only) banks.push_back(&b);
@@ -301,6 +324,7 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
   }
   app.input.HidePointer();
   SoundsView view(app, doc, std::move(banks), title, choosing);
+  if (start) view.StartAt(*start);
   const std::optional<SoundChoice> choice = view.Run();
   app.screen.RestorePage();
   return choice;
@@ -326,8 +350,7 @@ void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
 
 void ShowLines(App& app, const std::vector<std::string>& lines) {
   DrawLinesBox(app.screen, Wrapped(lines), 17);
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
   app.screen.RestorePage();
 }
 

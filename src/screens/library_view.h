@@ -19,9 +19,14 @@ struct LibraryDocument : app::BankDocument {
   std::string shown;  // the file's name as the screen writes it (code page 437)
 };
 
+// What a screen does with the file it asks for. A file with a damaged message or a broken wave
+// sequence chain is shown with its damage told first; it is never edited nor a sound taken from
+// it, so that no damage is made to look sound.
+enum class LibraryUse { View, Edit };
 // Asks for a bank file of the selected format with the selector, the prompt on row 5. Nothing
-// when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing.
-std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt);
+// when the user left; a file with no sound bank gets "Not recognizabled file!" and nothing; a
+// damaged one to edit gets its damage and nothing.
+std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt, LibraryUse use = LibraryUse::View);
 // Every changed bank encoded again and the files rewritten all or none, each through a temporary
 // file, as the command line writes them. False, with the reason shown and nothing written, when
 // the banks cannot be made into their file again.
@@ -36,9 +41,11 @@ struct SoundChoice {
 // The sounds of one bank at a time in columns as the synth numbers them, the highlighted one's
 // references below. Arrows and a click move the highlight, PgDn/PgUp or a click on the bank line
 // turn to the next bank, ESC or the right button leave (nothing). With choosing, Enter or a
-// click on the highlighted sound gives it. only: show the banks of that kind alone.
+// click on the highlighted sound gives it. only: show the banks of that kind alone. start: the
+// bank and sound highlighted first (a choice refused and asked again).
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
-                                        std::optional<banks::SoundKind> only = std::nullopt);
+                                        std::optional<banks::SoundKind> only = std::nullopt,
+                                        std::optional<SoundChoice> start = std::nullopt);
 
 // A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are
 // told as "and N more".

@@ -3,6 +3,7 @@
 
 #include "app/config.h"
 #include "screens/shell.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
 #include "ui/palette.h"
@@ -111,13 +112,12 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   auto& s = app.screen;
   ui::MessageBox(s, "Not Expected Error  !", 11, 28, kRed, kYellow);
   s.Bell();
-  ui::MessageBox(s, "Hit a key continue", 19, 26, kCyan, kYellow);
   // Ctrl-C ends the program; with a configuration file missing it ends as ESC does, with the
   // message naming the file.
   bool quit = false;
   uint8_t key = 0;
   try {
-    key = ui::WaitKey(app.input);
+    key = ui::HitAKey(s, app.input, {"Hit a key continue", 19, 26, kCyan, kYellow});
   } catch (const ui::QuitRequested&) {
     quit = true;
   }

@@ -274,7 +274,7 @@ TEST(CliLibrary, DiffTellsSameRenamedChangedAndOnlyInOneFile) {
   fixtures::WriteBytes("p.syx", fixtures::LibraryBank(BankType::Patch));
   r = RunCli({"diff", "p.syx", "a.syx", "--json"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find(R"({"kind":"perf","number":0,"a":null,"b":"RAM1:perf:0","nameA":null,"nameB":"PERF 01","verdict":"only in B"})"),
+  EXPECT_NE(r.out.find(R"({"kind":"perf","number":0,"a":null,"b":"RAM1:perf:0","nameA":null,"nameB":"PERF 01","verdict":"only in B","brokenA":null,"brokenB":null})"),
             std::string::npos);
   EXPECT_GE(RunCli({"diff", "a.syx", "missing.syx"}).status, 2);
 }

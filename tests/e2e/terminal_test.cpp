@@ -10,8 +10,17 @@
 namespace bw::test {
 namespace {
 
-constexpr const char* kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",
-                                         "\x1b[?1006l", "\x1b[?1049l", "\x1b[?25h"};
+constexpr const char* kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",      "\x1b[?1006l",
+                                         "\x1b[?1049l", "\x1b[?25h",     "\x1b[?1036;1039r"};
+constexpr const char* kAltModesSaved = "\x1b[?1036;1039s";
+constexpr const char* kAltModesSet = "\x1b[?1036;1039h";
+
+// Alt and Meta sending ESC are saved, then set, in the output from the given offset.
+void ExpectAltModesSavedThenSet(const std::string& out, size_t from) {
+  const size_t saved = out.find(kAltModesSaved, from);
+  ASSERT_NE(saved, std::string::npos) << "modes 1036 and 1039 not saved";
+  EXPECT_NE(out.find(kAltModesSet, saved), std::string::npos) << "modes 1036 and 1039 not set after their save";
+}
 
 // The main screen as the simulated platform draws it.
 platform::TextScreen::Page ExpectedMainScreen() {
@@ -68,6 +77,8 @@ TEST_F(ProgramInPty, SelectSxByDraggingThenEscGivesTheTerminalBack) {
   EXPECT_EQ(s.Compare(ExpectedMainScreen()), "") << s.Dump();
   for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"})
     EXPECT_NE(pty_->Output().find(mode), std::string::npos) << mode + 1;
+  ExpectAltModesSavedThenSet(pty_->Output(), 0);
+  EXPECT_EQ(pty_->Output().find(kAltModesSet), pty_->Output().rfind(kAltModesSet));
   // Start-up clears the screen once, with its first frame.
   ASSERT_NE(pty_->Output().find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(pty_->Output().find("\x1b[2J"), pty_->Output().rfind("\x1b[2J"));
@@ -163,6 +174,10 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
            pty_->Output().find("\x1b[?1049h", left) != std::string::npos;
   };
   ASSERT_TRUE(pty_->WaitFor(restoredThenEntered));
+  // The Alt modes go back with the rest, and are saved and set again on entering.
+  const size_t left = pty_->Output().find("\x1b[?1049l", beforeStop);
+  EXPECT_NE(pty_->Output().rfind("\x1b[?1036;1039r", left), std::string::npos);
+  ExpectAltModesSavedThenSet(pty_->Output(), left);
   pty_->WaitFor(ShowsMainScreenExactly);
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeContinue = pty_->Output().size();

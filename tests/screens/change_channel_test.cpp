@@ -225,7 +225,7 @@ TEST(ChangeChannel, OtherFormatsAreRefusedBeforeAnyFileIsChosen) {
     test::ExpectBox(sim.screen, "You can't change MIDI Channel to selected file format    ", 9, 13);
     test::ExpectBox(sim.screen, "Hit a key to continue", 16, 26);
     EXPECT_EQ(RowText(sim.screen, 7, 3, 12), std::string(10, ' '));
-    EXPECT_EQ(sim.input.MouseReads(), 0);
+    EXPECT_EQ(sim.input.MouseReads(), 1);  // the prompt's own look: no file was asked for
   }
 }
 

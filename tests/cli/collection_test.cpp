@@ -1,0 +1,269 @@
+// The collection index: index, find and dupes over a tree of every container, copies, a damaged
+// bank, a link loop and a name that is not UTF-8; damaged and foreign databases; two runs at once.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "banks/records.h"
+#include "cli/bank_tree.h"
+#include "cli/cli_run.h"
+#include "support/child_process.h"
+
+namespace bw::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Patch bank data of the library fixture with one patch changed.
+Bytes LibraryWith(const std::function<void(Bytes& patches)>& change) {
+  Bytes patches = fixtures::LibraryDecoded(BankType::Patch);
+  change(patches);
+  return JoinParts({fixtures::Message(banks::kPatchBankType, patches, 1, true, 0), fixtures::LibraryBank(BankType::Performance),
+                    fixtures::LibraryBank(BankType::WaveSequence)});
+}
+
+class CollectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBankTree(work / "tree/a");
+    fixtures::WriteBytes(work / "tree/a/ram.wsram", fixtures::WsramFile());
+    fixtures::WriteBytes(work / "tree/a/caf\xe9.syx", fixtures::SyxFile(BankType::Patch));
+    fs::create_directory_symlink("..", work / "tree/a/loop");
+    fs::create_directories(work / "tree/b");
+    fixtures::WriteBytes(work / "tree/b/lib.syx", fixtures::LibraryCombined());
+    fixtures::WriteBytes(work / "tree/b/lib copy.syx", fixtures::LibraryCombined());
+    // Patch 4 renamed; patch 5 changed under its own name.
+    fixtures::WriteBytes(work / "tree/b/renamed.syx", LibraryWith([](Bytes& p) {
+                           const char name[16] = "RENAMED";
+                           std::copy(name, name + 16, p.begin() + 426 * 3);
+                         }));
+    fixtures::WriteBytes(work / "tree/b/changed.syx", LibraryWith([](Bytes& p) { p[426 * 4 + 200] ^= 1; }));
+    fs::create_symlink(work / "tree/b/lib.syx", work / "tree/b/link.syx");
+  }
+
+  CliResult Run(std::vector<std::string> args) {
+    args.push_back("--db");
+    args.push_back(db);
+    return RunCli(args);
+  }
+  json Index(std::vector<std::string> args) {
+    args.insert(args.begin(), "index");
+    args.push_back("--json");
+    const CliResult r = Run(args);
+    lastIndex = r;
+    return json::parse(r.out);
+  }
+  // The lines of find, each "name kind file slot" with its runs of blanks.
+  std::vector<std::string> Found(std::vector<std::string> args, int status = 0) {
+    args.insert(args.begin(), "find");
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.status, status) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  WorkDir work;
+  std::string db = work / "index/collection.db";
+  CliResult lastIndex;
+};
+
+TEST_F(CollectionTest, IndexesTheTreeAndKeepsItCurrent) {
+  json j = Index({work / "tree"});
+  EXPECT_EQ(lastIndex.status, 0) << lastIndex.err;
+  const int found = j["found"];
+  EXPECT_EQ(j["read"], found);
+  EXPECT_EQ(j["unchanged"], 0);
+  ASSERT_EQ(j["damaged"].size(), 1u) << j.dump();
+  EXPECT_EQ(j["damaged"][0]["file"], work / "tree/a/badsum.syx");
+  EXPECT_NE(j["damaged"][0]["problem"].get<std::string>().find("checksum"), std::string::npos);
+  ASSERT_EQ(j["skipped"].size(), 1u);  // the link to a folder, reported as -r reports it
+  EXPECT_NE(j["skipped"][0]["error"].get<std::string>().find("a link to a directory, not followed"), std::string::npos);
+  EXPECT_NE(lastIndex.err.find("loop: skipped: a link to a directory"), std::string::npos);
+  EXPECT_GE(j["notBanks"], 3);  // the notes, the foreign message, the empty and short files
+  EXPECT_FALSE(j.contains("notBankFiles"));
+  EXPECT_GT(j["sounds"], 1000);
+  EXPECT_EQ(lastIndex.out.find("foreign-notes"), std::string::npos);
+
+  // Unchanged: nothing read again.
+  j = Index({work / "tree"});
+  EXPECT_EQ(j["read"], 0);
+  EXPECT_EQ(j["unchanged"], found);
+
+  // One file changed: only that one read again, and what it holds now is found.
+  Found({"fresh"}, 1);
+  fixtures::WriteBytes(work / "tree/a/patch.syx", LibraryWith([](Bytes& p) { std::copy_n("FRESH", 6, p.begin()); }));
+  j = Index({work / "tree"});
+  EXPECT_EQ(j["read"], 1);
+  EXPECT_EQ(j["unchanged"], found - 1);
+  EXPECT_EQ(Found({"fresh"}).size(), 1u);
+
+  // One removed: dropped, and its sounds no longer found.
+  fs::remove(work / "tree/b/changed.syx");
+  j = Index({work / "tree"});
+  EXPECT_EQ(j["dropped"], 1);
+  EXPECT_EQ(j["read"], 0);
+  for (const std::string& line : Found({"", "--in", work / "tree/b"}))
+    EXPECT_EQ(line.find("changed.syx"), std::string::npos) << line;
+
+  // A folder forgotten.
+  j = Index({"--forget", work / "tree/b"});
+  EXPECT_EQ(j["forgotten"], 4);
+  Found({"", "--in", work / "tree/b"}, 1);
+  EXPECT_FALSE(Found({"PATCH"}).empty());
+}
+
+TEST_F(CollectionTest, VerboseListsTheFilesThatAreNoBanks) {
+  const CliResult r = Run({"index", "--verbose", work / "tree/a"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("foreign-notes.txt: not a bank: no bank file extension"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("badsum.syx: damaged, indexed what can be read: "), std::string::npos);
+}
+
+TEST_F(CollectionTest, FindsByPatternKindFolderAndUse) {
+  Index({work / "tree"});
+  // Patterns: part of the name, any case; * and ? as in the shell; [ stands for itself.
+  struct Case {
+    std::vector<std::string> args;
+    size_t lines;
+  };
+  const std::vector<Case> cases = {
+      {{"renamed"}, 1},
+      {{"ReNaMeD"}, 1},
+      {{"REN*ED"}, 1},
+      {{"R?NAMED"}, 1},
+      {{"[x"}, 0},
+      {{"RENAMED", "--kind", "perf"}, 0},
+      // PCM wave 40 plays on oscillator D of the library's quad patches: 11 patches in 5 files
+      // (the link is a file of its own).
+      {{"--uses", "clav_dsm", "--kind", "patch", "--in", work / "tree/b"}, 11 * 5},
+      // Which performances play patch 2 of their bank: perfs 2 and 37.
+      {{"--uses", "patch 02", "--kind", "perf", "--in", work / "tree/b"}, 2 * 5},
+      {{"--uses", "PATCH 0?", "--kind", "perf", "--in", work / "tree/b/lib.syx"}, 0},
+      {{"--uses", "RENAMED", "--kind", "perf"}, 2},  // perfs 4 and 39 of renamed.syx
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = Found(c.args, c.lines ? 0 : 1);
+    EXPECT_EQ(lines.size(), c.lines) << ::testing::PrintToString(c.args);
+  }
+  const std::vector<std::string> renamed = Found({"renamed"});
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed[0], "RENAMED           patch  " + (work / "tree/b/renamed.syx") + "  RAM1:patch:3");
+  // A name that is not UTF-8: escaped in text, its bytes kept in JSON.
+  bool sawEscaped = false;
+  for (const std::string& line : Found({"PATCH 01", "--kind", "patch"})) sawEscaped |= line.find("caf\\xe9.syx") != std::string::npos;
+  EXPECT_TRUE(sawEscaped);
+  const CliResult r = Run({"find", "PATCH 01", "--kind", "patch", "--json", "--in", work / "tree/a"});
+  const json j = json::parse(r.out);
+  bool sawBytes = false;
+  for (const json& s : j["sounds"]) sawBytes |= s.contains("fileBytes");
+  EXPECT_TRUE(sawBytes) << r.out;
+  EXPECT_EQ(j["count"], j["sounds"].size());
+}
+
+TEST_F(CollectionTest, DupesGroupTheSameDataAndOneNameOnOtherData) {
+  Index({work / "tree/b"});
+  CliResult r = Run({"dupes"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string lib = work / "tree/b/lib.syx", copy = work / "tree/b/lib copy.syx", link = work / "tree/b/link.syx";
+  // Identical files: one line.
+  EXPECT_NE(r.out.find("  3 files: " + copy + " = " + lib + " = " + link + "\n"), std::string::npos) << r.out;
+  // The renamed patch: one group, the identical files one line in it.
+  EXPECT_NE(r.out.find("    PATCH 04          RAM1:patch:3    " + copy + " = " + lib + " = " + link + "\n"
+                       "    RENAMED           RAM1:patch:3    " + (work / "tree/b/renamed.syx") + "\n"),
+            std::string::npos)
+      << r.out;
+  r = Run({"dupes", "--by", "name", "--json"});
+  const json j = json::parse(r.out);
+  // PATCH 05: as the library has it (in two contents) and as changed.syx has it.
+  ASSERT_EQ(j["groups"].size(), 1u) << r.out;
+  const json& g = j["groups"][0];
+  EXPECT_EQ(g["kind"], "patch");
+  ASSERT_EQ(g["copies"].size(), 3u);
+  std::set<std::string> data;
+  for (const json& c : g["copies"]) {
+    EXPECT_EQ(c["name"], "PATCH 05");
+    data.insert(c["data"].get<std::string>());
+  }
+  EXPECT_EQ(data.size(), 2u);
+}
+
+TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
+  fs::create_directories(work / "index");
+  const Bytes garbage(5000, 0x5A);
+  fixtures::WriteBytes(db, garbage);
+  CliResult r = Run({"index", work / "tree/b"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--rebuild"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(db), garbage);
+  EXPECT_EQ(Run({"find", "x"}).status, 2);
+  EXPECT_EQ(Run({"dupes"}).status, 1);
+
+  r = Run({"index", "--rebuild", work / "tree/b"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(db + ".old"), garbage);
+  EXPECT_EQ(Found({"renamed"}).size(), 1u);
+
+  // Another program's SQLite database.
+  const std::string other = work / "other.db";
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &h), SQLITE_OK);
+  sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  const Bytes before = fixtures::ReadBytes(other);
+  r = RunCli({"index", work / "tree/b", "--db", other});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a bankwright index"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(other), before);
+}
+
+TEST_F(CollectionTest, SaysWhatIsWrongBeforeAnyWork) {
+  fixtures::WriteBytes(work / "plain", Bytes{1});
+  CliResult r = RunCli({"index", work / "tree/b", "--db", work / "plain/collection.db", "--json"});
+  EXPECT_EQ(r.status, 1);
+  const json j = json::parse(r.out);
+  EXPECT_NE(j["error"].get<std::string>().find("cannot"), std::string::npos) << r.out;
+  EXPECT_FALSE(j.contains("found"));
+  r = Run({"find", "x"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no index yet; 'bankwright index DIR' makes one"), std::string::npos) << r.err;
+  EXPECT_EQ(Run({"index", work / "nowhere"}).status, 2);
+  EXPECT_EQ(Run({"index"}).status, 2);
+}
+
+TEST_F(CollectionTest, TwoRunsAtOnceLeaveOneWholeIndex) {
+  for (int i = 0; i < 6; ++i) fs::copy(work / "tree/a", work / ("tree/c" + std::to_string(i)), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  Child a(BANKWRIGHT_BINARY, {"index", work / "tree", "--db", db});
+  Child b(BANKWRIGHT_BINARY, {"index", work / "tree", "--db", db});
+  Child reader(BANKWRIGHT_BINARY, {"find", "PATCH", "--db", db});
+  const ChildResult ra = a.Wait(std::chrono::seconds(60));
+  const ChildResult rb = b.Wait(std::chrono::seconds(60));
+  const ChildResult rr = reader.Wait(std::chrono::seconds(60));
+  for (const ChildResult* r : {&ra, &rb}) {
+    ASSERT_TRUE(r->exited) << r->err;
+    EXPECT_TRUE(r->status == 0 || r->err.find("the index is busy") != std::string::npos) << r->status << r->err;
+  }
+  EXPECT_TRUE(rr.exited);
+  EXPECT_LE(rr.status, 2) << rr.err;
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok");
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+  const json j = Index({work / "tree"});
+  EXPECT_EQ(j["read"], 0) << lastIndex.out;
+}
+
+}  // namespace
+}  // namespace bw::test
