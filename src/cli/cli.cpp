@@ -20,7 +20,10 @@ constexpr std::pair<std::string_view, Add> kAll[] = {
     {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
     {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
     {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
-    {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes}};
+    {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes},
+    {"show", AddShow},       {"set", AddSet},         {"export", AddExport},   {"import", AddImport},
+    {"step", AddStep},       {"audition", AddAudition}, {"store", AddStore}, {"restore", AddRestore},
+    {"kept", AddKept},       {"bundle", AddBundle},   {"join", AddJoin}};
 
 bool IsSubcommand(std::string_view word) {
   return std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == word; });

@@ -1,8 +1,10 @@
 // Change MIDI channel: rewrites the channel bytes of a raw bank file, combined bank or backup in place.
 #include "banks/backup.h"
 #include "banks/channel_entry.h"
+#include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/destination_choice.h"
+#include "screens/library_view.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -44,8 +46,15 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
-  // Locked from the read to the write, as every writer of a bank file does.
-  const platform::Files::Lock lock = files.LockForWriting({name});
+  // Locked from the read to the write, as every writer of a bank file does; a file another
+  // program holds too long, or changes meanwhile without a lock, is left as it is and said so.
+  std::optional<platform::Files::Lock> lock;
+  try {
+    lock.emplace(files.LockForWriting({name}));
+  } catch (const platform::FileBusy& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return;
+  }
   const platform::FileIdentity identity = files.Identify(name);
   const uint64_t length = files.Length(name);
   const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
@@ -65,7 +74,12 @@ void ChangeChannelCommand(App& app) {
   const uint8_t oldByte = bank.at(plan->offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
   for (uint64_t offset : plan->offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
-  files.PatchInPlace(name, patch, identity);
+  try {
+    files.PatchInPlace(name, patch, identity);
+  } catch (const platform::FileChanged& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return;
+  }
   const std::string tail(10, ' ');
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
   ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry->typed + tail);
