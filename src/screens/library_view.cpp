@@ -149,14 +149,16 @@ std::vector<PlacedRef> LayOutReferences(const std::vector<RefCell>& cells) {
 class SoundsView {
  public:
   SoundsView(App& app, LibraryDocument& doc, std::vector<banks::HeldBank*> banks, std::string_view title,
-             bool choosing)
-      : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing) {}
+             bool choosing, const SoundKeys* extraKeys)
+      : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing),
+        extraKeys_(extraKeys) {}
 
   void DrawAll() {
     for (int row = kTitleRow; row <= 23; ++row) ui::WriteAt(s_, row, kInnerFirst, kLightGrey, kBlue, std::string(kInnerWidth, ' '));
     ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, title_);
-    const std::string help = choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
-                                       : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
+    const std::string help = extraKeys_  ? extraKeys_->help
+                             : choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
+                                         : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
     ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(help, 80));
     const banks::HeldBank& b = Bank();
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
@@ -195,6 +197,15 @@ class SoundsView {
       if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<SoundChoice>();
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (t.IsKey(keys::kEnter) && choosing_) return Chosen();
+      if (extraKeys_ && t.Char() != 0) {
+        const SoundChoice chosen{&Bank(), sound_};
+        if (extraKeys_->onKey(t.Char(), chosen)) {
+          app_.input.HidePointer();
+          DrawAll();
+          app_.input.ShowPointer();
+        }
+        return std::nullopt;
+      }
       if (t.IsExtended(keys::kUp)) Move(sound_ - 1);
       if (t.IsExtended(keys::kDown)) Move(sound_ + 1);
       if (t.IsExtended(keys::kLeft)) Move(sound_ - kNameRows);
@@ -263,6 +274,7 @@ class SoundsView {
   std::vector<banks::HeldBank*> banks_;
   std::string title_;
   bool choosing_;
+  const SoundKeys* extraKeys_;
   size_t bank_ = 0;
   int sound_ = 0;
 };
@@ -378,7 +390,8 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
 bool SaveLibraryDocument(App& app, LibraryDocument& doc) { return SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
-                                        std::optional<SoundKind> only, std::optional<SoundChoice> start) {
+                                        std::optional<SoundKind> only, std::optional<SoundChoice> start,
+                                        const SoundKeys* extraKeys) {
   std::vector<banks::HeldBank*> banks;
   for (banks::HeldBank& b : doc.library.banks)
     if (!only || b.kind == *only) banks.push_back(&b);
@@ -387,7 +400,7 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
     return std::nullopt;
   }
   app.input.HidePointer();
-  SoundsView view(app, doc, std::move(banks), title, choosing);
+  SoundsView view(app, doc, std::move(banks), title, choosing, extraKeys);
   if (start) view.StartAt(*start);
   const std::optional<SoundChoice> choice = view.Run();
   app.screen.RestorePage();

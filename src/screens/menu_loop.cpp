@@ -44,7 +44,7 @@ constexpr Command kLibraryCommands[] = {
     {"Swap Sounds     ", LibrarySwapSounds},    {"Rename Sound    ", LibraryRenameSound},
     {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
     {"Move to Bank    ", LibraryMoveToBank},    {"Compare         ", LibraryCompare},
-    {"Receive SYSEX   ", LibraryReceiveSysex},
+    {"Receive SYSEX   ", LibraryReceiveSysex},  {"Find Sound      ", LibraryFindSound},
 };
 
 constexpr Command kConfigureCommands[] = {
