@@ -257,6 +257,14 @@ std::optional<ParamValue> ParseShown(const Param& p, std::string_view text, cons
       break;
     default:
       if (p.display == D::Number || p.display == D::Signed) break;
+      // A position is typed as shown, from 1; its stored number only in brackets.
+      if (p.display == D::Position) {
+        if (std::optional<int64_t> n = Integer(text)) {
+          v.number = *n - 1;
+          return v;
+        }
+        return std::nullopt;
+      }
       for (int64_t n = p.lo; n <= p.hi; ++n) {
         v.number = n;
         if (SameWords(ShownNumber(p, n, sound), text)) return v;
