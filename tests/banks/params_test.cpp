@@ -582,6 +582,8 @@ TEST(ParamWrites, ASetChangesItsBitsAndTheFieldsDerivedFromItOnly) {
   EXPECT_EQ(Diff(before, s.bytes), (std::vector<size_t>{100}));
   EXPECT_EQ(s.bytes[100], 0);
   s.Set("osc.C.bus", "BD");
+  s.Set("osc.C.slope", "1.5");
+  EXPECT_EQ(s.Value("osc.C.slope"), 75);
   EXPECT_EQ(s.bytes[90 + 168 + 82] & 0x0F, 0x0A);
 
   // Mix point 1 moved: segment 1 and 2 slopes follow on that axis (168 * 2^24 / 11 for 0 -> 168).
