@@ -80,9 +80,9 @@ TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
   for (int row = 5; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*2 07*77 71";
   colours[12] = "71*2 07*77 71";
   colours[13] = "71*3 07*76 71";
-  // The OK and Abort buttons as the kit draws them.
+  // The OK and Abort buttons as the kit draws them, the focus on OK.
   colours[18] = "71*25 06*8 71*9 06*9 71*29";
-  colours[19] = "71*25 06*2 76*4 06*3 71*8 06*2 76*5 06*3 71*28";
+  colours[19] = "71*25 06 67*6 06*2 71*8 06*2 76*5 06*3 71*28";
   colours[20] = "71*25 06*9 71*8 06*10 71*28";
   colours[21] = "71*26 06*8 71*9 06*9 71*28";
   EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
@@ -266,6 +266,31 @@ TEST_F(LibraryRename, ANewNameWritesOnlyTheNameAndItsChecksum) {
   std::string name;
   for (size_t i = 0; i < 16; ++i) name += static_cast<char>(a[nameAt + 2 * i] | (a[nameAt + 2 * i + 1] << 4));
   EXPECT_EQ(name, std::string("Glass Bells    ") + '\0');
+}
+
+// A file another program changed while it was open here is not written over: the screen says so
+// and the other program's change stays.
+TEST_F(LibraryCopy, AFileChangedWhileOpenIsNotWrittenOver) {
+  const Bytes theirs = fixtures::SyxFile(fixtures::BankType::Patch);
+  bool changed = false;
+  sim.files.failHook = [&](platform::Files::Op op, const std::string& path) {
+    if (op == platform::Files::Op::Create && path.ends_with("A.SYX") && !changed) {
+      changed = true;
+      fixtures::WriteBytes(sim.Home("A.SYX"), theirs);
+    }
+    return false;
+  };
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_TRUE(changed);
+  std::string shown;
+  for (const std::string& row : test::TextRows(sim.screen)) shown += row.substr(5, 72);
+  EXPECT_NE(shown.find("A.SYX: changed by another program since it was read; nothing written"), std::string::npos)
+      << shown;
+  EXPECT_EQ(A(), theirs);
 }
 
 // With .WSR selected the Library works on a software RAM file as the combined bank it stands
