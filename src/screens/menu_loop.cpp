@@ -91,12 +91,14 @@ ui::MenuBar Bar(App* app) {
     app->input.HidePointer();
     ExitProgram(*app);
   };
-  // A command that ends early by BackToMenu lands here too.
-  bar.run = [](const std::function<void()>& command) {
+  // A command that ends early by BackToMenu lands here too. The folder shown on the frame is
+  // the current one again afterwards (a command may have changed it).
+  bar.run = [app](const std::function<void()>& command) {
     try {
       command();
     } catch (const BackToMenu&) {
     }
+    DrawCurrentFolder(*app);
   };
   return bar;
 }

@@ -113,6 +113,14 @@ TEST(FileLock, AFileChangedSinceItWasReadIsNotWrittenOver) {
     }
     EXPECT_THROW(files.WriteAllOrNothing({{dir / "bank", Bytes{'m', 'i', 'n', 'e'}, read}}), platform::FileChanged);
     EXPECT_THROW(files.PatchInPlace(dir / "bank", {{0, 'X'}}, read), platform::FileChanged);
+    EXPECT_THROW(
+        {
+          Files::AtomicFile out(files, dir / "bank");
+          out.Expect(read);
+          out.Append(Bytes{'m', 'i', 'n', 'e'});
+          out.Commit();
+        },
+        platform::FileChanged);
     EXPECT_EQ(test::ReadFileText(dir / "bank"), replaced ? "theirs" : "theirs!");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"bank"});
   }

@@ -83,7 +83,7 @@ const std::vector<std::string>& ListText() {
       "│ PATCH 18         patch RAM1:patch:17  mine.syx                               │",
       "│                                                                              │",
       "│ (path)                                                                       │",
-      "└──────────────────────────────────────────────────────────────────────────────┘",
+      test::FrameBottom(test::kSimHome),
       " Arrows: sound   PgDn/PgUp: page   Enter: open in Contents   ESC: leave         ",
   };
   return rows;
@@ -165,7 +165,7 @@ TEST(LibraryFindSound, PgDnTurnsAPageAndEscLeavesToTheMainScreen) {
     sim.input.Line("patch 1");
     sim.input.Key(keys::kEsc);
   });
-  EXPECT_TRUE(test::ScreenIs(left.text, test::MainText()));
+  EXPECT_TRUE(test::ScreenIs(left.text, test::MainText(test::kSimHome)));
 }
 
 TEST(LibraryFindSound, WithoutAnIndexItSaysHowToMakeOne) {
