@@ -15,6 +15,7 @@ namespace bw::app {
 class KeepSession {
  public:
   struct Held {
+    std::string words;  // "RAM1 patch 34", "RAM1 patch bank"
     midi::SynthSlot slot;
     std::vector<uint8_t> dump;
     std::string path;
@@ -26,6 +27,8 @@ class KeepSession {
   // Asks the synth what slot holds, checks it and keeps it in memory and in a new kept file;
   // false, with error set, when it cannot (nothing is to be written then).
   bool Keep(const midi::SynthSlot& slot, std::string& error);
+  // The same for a whole bank (bank request 1C, 1D or 0C), before a bank is sent over it.
+  bool KeepBank(banks::SoundKind kind, uint8_t bank, std::string& error);
   // Writes a dump; false with error set when the synth does not confirm it.
   bool Write(std::span<const uint8_t> dump, const std::string& what, std::string& error);
   // Every kept slot not given back yet written back, the last kept first, each confirmed; one
@@ -35,6 +38,8 @@ class KeepSession {
   bool AllGivenBack() const;
 
  private:
+  bool Hold(const std::string& text, const std::string& words, const midi::SynthSlot& slot, std::vector<uint8_t> dump,
+            std::string& error);
   midi::SynthLink& link_;
   std::string keptDir_;
   std::string portName_;
