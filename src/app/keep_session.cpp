@@ -75,6 +75,32 @@ std::vector<std::string> KeepSession::GiveBack() {
   return failures;
 }
 
+bool KeepWhatIsReplaced(KeepSession& session, midi::SynthLink& link, const banks::SysexWalk& walk, std::string& error) {
+  std::vector<std::string> unkept;
+  for (const banks::SysexMessage& m : walk.messages) {
+    if (!m.wavestation || !m.info) continue;
+    const bool single = m.info->type == banks::kSinglePatchType || m.info->type == banks::kSinglePerformanceType;
+    if (!single && !banks::KindOfBankMessage(m.info->type)) unkept.push_back(std::string(m.info->name));
+  }
+  if (!unkept.empty()) {
+    error = "the file holds " + unkept.front() +
+            (unkept.size() > 1 ? " and " + std::to_string(unkept.size() - 1) + " more" : std::string()) +
+            ", which cannot be asked for and kept first; nothing was sent";
+    return false;
+  }
+  for (const banks::SysexMessage& m : walk.messages) {
+    if (!m.wavestation || !m.info) continue;
+    link.channel = (m.channelByte.value_or(0x30) & 0x0F) + 1;
+    const std::optional<banks::SoundKind> kind = banks::KindOfBankMessage(m.info->type);
+    const banks::SoundKind singleKind =
+        m.info->type == banks::kSinglePatchType ? banks::SoundKind::Patch : banks::SoundKind::Performance;
+    const bool ok = kind ? session.KeepBank(*kind, m.bank.value_or(0), error)
+                         : session.Keep({singleKind, m.bank.value_or(0), m.number.value_or(0)}, error);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool WriteBackKept(midi::SynthLink& link, const KeptSound& kept, std::string& error) {
   std::string fault;
   std::optional<midi::KeptTarget> target = midi::CheckKeptDump(kept.dump, fault);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/kept_sounds.h"
+#include "banks/sysex.h"
 #include "midi/synth_slots.h"
 
 namespace bw::app {
@@ -46,6 +47,13 @@ class KeepSession {
   std::string session_;
   std::vector<Held> held_;
 };
+
+// Before a file's messages are sent: what each Wavestation message replaces is asked for and
+// kept, the bank of each bank message and the slot of each single dump, each on the message's
+// own channel. False, with error set, when one cannot be kept (nothing is to be sent then),
+// also for a message whose present contents cannot be asked for (system, multi, map or scale
+// setups).
+bool KeepWhatIsReplaced(KeepSession& session, midi::SynthLink& link, const banks::SysexWalk& walk, std::string& error);
 
 // A kept dump written back: checked whole (framing, length, checksum, and the slot its header
 // names against the file's), put on the link's channel, confirmed. False with error set.

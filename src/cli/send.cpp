@@ -137,41 +137,20 @@ void PrintResult(std::ostream& out, const SendReport& r) {
   if (r.replyBytes > 0) out << r.replyBytes << " other SysEx bytes came back\n";
 }
 
-// Before banks are sent over the synth's own, what it holds there is asked for and kept: the
-// bank of each bank message, the slot of each single dump. A message whose present contents
-// cannot be asked for (system, multi, map and scale setups) stops the send unless --no-keep.
+// Before banks are sent over the synth's own, what it holds there is asked for and kept; one
+// that cannot be kept stops the send unless --no-keep.
 int KeepWhatIsReplaced(const SendOptions& opt, Context& context, Report& shared, SendReport& report,
-                       const banks::SysexWalk& walk, midi::MidiSink& out,
-                       midi::MidiInput& in, const std::string& portName) {
-  std::vector<std::string> unkept;
-  for (const banks::SysexMessage& m : walk.messages) {
-    if (!m.wavestation || !m.info) continue;
-    const bool single = m.info->type == banks::kSinglePatchType || m.info->type == banks::kSinglePerformanceType;
-    if (!single && !banks::KindOfBankMessage(m.info->type)) unkept.push_back(std::string(m.info->name));
-  }
-  if (!unkept.empty())
-    return shared.Refuse(kExitFailure, opt.file + " holds " + unkept.front() +
-                                           (unkept.size() > 1 ? " and " + std::to_string(unkept.size() - 1) + " more" : "") +
-                                           ", which cannot be asked for and kept first; nothing sent (--no-keep sends "
-                                           "without keeping what it replaces)");
+                       const banks::SysexWalk& walk, midi::MidiSink& out, midi::MidiInput& in,
+                       const std::string& portName) {
   midi::SynthLink link{out, in, 1};
   app::KeepSession session(link, app::KeptDirectory(), portName);
   std::string error;
-  for (const banks::SysexMessage& m : walk.messages) {
-    if (!m.wavestation || !m.info) continue;
-    link.channel = (m.channelByte.value_or(0x30) & 0x0F) + 1;
-    const std::optional<banks::SoundKind> kind = banks::KindOfBankMessage(m.info->type);
-    const bool ok = kind ? session.KeepBank(*kind, m.bank.value_or(0), error)
-                         : session.Keep({m.info->type == banks::kSinglePatchType ? banks::SoundKind::Patch
-                                                                                 : banks::SoundKind::Performance,
-                                         m.bank.value_or(0), m.number.value_or(0)},
-                                        error);
-    if (!ok) return shared.Refuse(kExitFailure, error + " (--no-keep sends without keeping what it replaces)");
-    report.kept.push_back(session.Kept().back().path);
-    if (!opt.json)
-      context.out << "Kept what the synth held in " << session.Kept().back().words << ": " << Escaped(session.Kept().back().path)
-                  << "\n";
+  const bool kept = app::KeepWhatIsReplaced(session, link, walk, error);
+  for (const app::KeepSession::Held& h : session.Kept()) {
+    report.kept.push_back(h.path);
+    if (!opt.json) context.out << "Kept what the synth held in " << h.words << ": " << Escaped(h.path) << "\n";
   }
+  if (!kept) return shared.Refuse(kExitFailure, opt.file + ": " + error + " (--no-keep sends without keeping what it replaces)");
   return kExitOk;
 }
 
