@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "cli/cli.h"
+#include "cli/common.h"
 #include "platform/disk.h"
 #include "platform/files.h"
 #include "platform/help_format.h"
@@ -48,16 +49,17 @@ int ListMidiOutputs() {
 
 // On a first run (no configuration here nor in the user's folder) makes the user's folder from
 // the installed data and says so on standard error, before the screen is taken. A failure is
-// told too: the program then starts and names the configuration file it misses.
+// told too: the program then starts and names the configuration file it misses. The folders'
+// names come from the environment and are escaped as every name the program prints.
 void PrepareFirstRun(platform::Files& files, const std::string& userConfigDir) {
   if (userConfigDir.empty()) return;
   const std::string dataDir = app::FindDataDirectory(files);
   try {
     if (app::PrepareUserConfiguration(files, userConfigDir, dataDir, app::FindTransmitter(files)))
-      std::cerr << "bankwright: first run: made " << userConfigDir << " from " << dataDir
+      std::cerr << "bankwright: first run: made " << cli::Escaped(userConfigDir) << " from " << cli::Escaped(dataDir)
                 << " (configuration, templates, notes)\n";
   } catch (const std::exception& e) {
-    std::cerr << "bankwright: could not make " << userConfigDir << ": " << e.what() << '\n';
+    std::cerr << "bankwright: could not make " << cli::Escaped(userConfigDir) << ": " << cli::Escaped(e.what()) << '\n';
   }
 }
 

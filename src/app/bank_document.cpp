@@ -13,7 +13,8 @@ BankDocument ReadBankDocument(platform::Files& files, const std::string& path, b
   doc.path = path;
   doc.format = format;
   if (files.Length(path) > limit) throw banks::BankFault("too large to be a bank file");
-  doc.bytes = files.ReadAll(path);
+  doc.identity.emplace();
+  doc.bytes = files.ReadAll(path, *doc.identity);
   if (format == banks::ContainerFormat::WSRAM) {
     const banks::WsramBank sounds = banks::ReadWsram(doc.bytes);
     doc.wsramMark = sounds.fileMark;
@@ -30,15 +31,17 @@ void WriteBankDocuments(platform::Files& files, const std::vector<BankDocument*>
   std::vector<platform::Files::PendingFile> outputs;
   for (BankDocument* doc : changed) {
     if (doc->format == banks::ContainerFormat::WSRAM) {
-      outputs.push_back({doc->path, banks::WsramFromLibrary(doc->library, doc->wsramMark)});
+      outputs.push_back({doc->path, banks::WsramFromLibrary(doc->library, doc->wsramMark), doc->identity});
       continue;
     }
     for (const banks::HeldBank& b : doc->library.banks) banks::WriteBack(doc->bytes, b);
-    outputs.push_back({doc->path, doc->bytes});
+    outputs.push_back({doc->path, doc->bytes, doc->identity});
   }
-  files.WriteAllOrNothing(outputs);
-  for (BankDocument* doc : changed)
-    for (banks::HeldBank& b : doc->library.banks) b.changed = false;
+  const std::vector<platform::FileIdentity> written = files.WriteAllOrNothing(outputs);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    changed[i]->identity = written[i];
+    for (banks::HeldBank& b : changed[i]->library.banks) b.changed = false;
+  }
 }
 
 }  // namespace bw::app

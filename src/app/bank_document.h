@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct BankDocument {
   std::string path;
   banks::ContainerFormat format = banks::ContainerFormat::SYX;
   platform::Bytes bytes;  // the file as read
+  // The file as read (or last written): one changed since then is not written over.
+  std::optional<platform::FileIdentity> identity;
   banks::Library library;
   std::array<uint8_t, 2> wsramMark{};  // a software RAM file's bytes 8-9, written back as read
 };
@@ -29,7 +32,10 @@ BankDocument ReadBankDocument(platform::Files& files, const std::string& path, b
                               uint64_t limit);
 
 // Every changed bank encoded again into its file's bytes (a software RAM file made again from
-// its banks), then the files written all or none (Files::WriteAllOrNothing).
+// its banks), then the files written all or none (Files::WriteAllOrNothing), each under its lock
+// and only while it is still the file that was read (platform::FileChanged otherwise). A caller
+// that changes what it read takes the files' lock (Files::LockForWriting) before reading them, so
+// that a second writer waits for the first instead of being refused.
 void WriteBankDocuments(platform::Files& files, const std::vector<BankDocument*>& changed);
 
 }  // namespace bw::app

@@ -1,6 +1,8 @@
 // The conversion tables: three directions, six kinds, their segments and templates.
 #include "banks/conversion.h"
 
+#include <algorithm>
+
 namespace bw::banks {
 
 namespace {
@@ -93,7 +95,14 @@ std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint
 }
 
 std::string OutputName(std::string_view typed, ConversionDirection direction) {
-  return std::string(typed) + std::string(Describe(direction).extension);
+  const std::string_view extension = Describe(direction).extension;
+  // A name already ending with the extension (in any case, as listings match it) keeps it alone.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (typed.size() > extension.size() &&
+      std::equal(extension.begin(), extension.end(), typed.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                 [&](char a, char b) { return lower(a) == lower(b); }))
+    return std::string(typed);
+  return std::string(typed) + std::string(extension);
 }
 
 std::string TemplatePath(std::string_view defaultPath, std::string_view templateName) {

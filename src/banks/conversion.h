@@ -51,7 +51,8 @@ struct ConversionPlan {
 // kind is not one the direction converts. A direction that transcodes has no segments.
 std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength);
 
-// The typed text unchanged, then the direction's extension: "A.SYX" with SX to SYX gives "A.SYX.syx".
+// The typed text, then the direction's extension unless the text already ends with it (any case):
+// "A" with SX to SYX gives "A.syx", "A.SYX" stays "A.SYX", "A.SX" gives "A.SX.syx".
 std::string OutputName(std::string_view typed, ConversionDirection direction);
 // defaultPath joined with a template name.
 std::string TemplatePath(std::string_view defaultPath, std::string_view templateName);

@@ -45,28 +45,10 @@ struct Analysis {
 // Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
 constexpr uint64_t kBackupLimit = 16u << 20;
 
-// The BLK text field as far as it is shown: leading blanks skipped, LF and NUL left out, up to
-// a comma, CR or end-of-file mark, or the 30 characters the name and notes take. Read in pieces,
-// so a file of blanks of any length costs no memory.
+// The BLK text field, read within the header that holds it: one read of at most its 256 bytes,
+// however long the file (a field that runs on past the header shows no more than it).
 std::optional<std::string> ShownBlkField(platform::Files& files, const std::string& path) {
-  constexpr size_t kPiece = 4096;
-  constexpr size_t kShown = 30;
-  std::string field;
-  bool started = false;
-  for (uint64_t offset = 0;; offset += kPiece) {
-    platform::Bytes piece = files.ReadUpTo(path, offset, kPiece);
-    for (uint8_t b : piece) {
-      if (!started && b == ' ') continue;
-      started = true;
-      if (b == ',' || b == 13 || b == 26) return field;
-      if (b == 10 || b == 0) continue;
-      field += static_cast<char>(b);
-      if (field.size() == kShown) return field;
-    }
-    if (piece.size() < kPiece) break;
-  }
-  if (!started) return std::nullopt;
-  return field;
+  return banks::BlkTextField(files.ReadUpTo(path, 0, banks::kBlkHeaderLength));
 }
 
 Analysis Analyse(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced) {

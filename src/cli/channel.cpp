@@ -56,6 +56,8 @@ int Change(const ChannelOptions& opt, Report& report) {
   }
   // A link is followed: the bank it leads to is rewritten and the link stays.
   const std::string real = RealPath(opt.file);
+  const platform::Files::Lock lock = files->LockForWriting({real});
+  const platform::FileIdentity identity = files->Identify(real);
   const uint64_t length = files->Length(real);
   BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, length);
   report.fields["kind"] = KindWord(type);
@@ -68,7 +70,7 @@ int Change(const ChannelOptions& opt, Report& report) {
   // every other byte stay as they were.
   std::vector<std::pair<uint64_t, uint8_t>> patch;
   for (uint64_t offset : banks::ChannelByteOffsets(type, bytes)) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
-  files->PatchInPlace(real, patch);
+  files->PatchInPlace(real, patch, identity);
   const std::optional<std::string> oldChannel = banks::ChannelText(oldByte);
   report.fields["oldChannel"] = oldChannel ? Json(std::stoi(*oldChannel)) : Json(nullptr);
   report.fields["oldChannelByte"] = oldByte;

@@ -140,6 +140,9 @@ class Inspector {
     outLimit_ = outLimit;
     RequireRegularFile(path);
     format_ = forced_ ? forced_ : FormatFromExtension(path);
+    // The copy may be written over the file itself: locked from the read on, as every rewrite is.
+    platform::Files::Lock lock;
+    if (opt_.fixChecksums) lock = files.LockForWriting({opt_.output});
     platform::Files::Reader reader(files, path);
     const uint64_t length = reader.Length();
     kind_ = format_ ? banks::RecogniseBank(*format_, path, length) : BankType::NotRecognised;
@@ -177,6 +180,7 @@ class Inspector {
     banks::SysexScanner scanner([this](const SysexMessage& m) { Message(m); }, start);
     // A failure once the report has begun still ends it whole, with the error in it.
     std::optional<std::string> failure;
+    bool written = false;
     try {
       if (opt_.fixChecksums) {
         // Checksums are mended in place as their messages end, behind the walk.
@@ -193,8 +197,10 @@ class Inspector {
       scanner.Finish();
       if (opt_.fixChecksums) {
         platform::Files::AtomicFile copy(files, opt_.output);
+        if (files.SameFile(opt_.output, path)) copy.Expect(reader.Identity());
         copy.Append(mended_);
         copy.Commit();
+        written = true;
       }
     } catch (const TooMuchOutput&) {
       throw;
@@ -213,6 +219,7 @@ class Inspector {
       tail["sound"] = status == kExitOk;
       if (opt_.fixChecksums) {
         AddName(tail, "output", opt_.output);
+        tail["written"] = written;
         Json fixed = Json::array();
         for (const Fix& f : fixes_) fixed.push_back(Json{{"message", f.message}, {"offset", f.offset}, {"from", f.from}, {"to", f.to}});
         tail["fixed"] = std::move(fixed);
@@ -222,7 +229,7 @@ class Inspector {
       tail["status"] = status;
       out_ << "]," << JsonLine(tail).substr(1) << "\n";
     } else {
-      PrintSummary(scanner, start, status);
+      PrintSummary(scanner, start, status, written);
     }
     return status;
   }
@@ -363,7 +370,8 @@ class Inspector {
     }
   }
 
-  void PrintSummary(const banks::SysexScanner& scanner, size_t start, int status) {
+  // written: the copy is in place; nothing is told as done that failed.
+  void PrintSummary(const banks::SysexScanner& scanner, size_t start, int status, bool written) {
     out_ << "\nMessages          : " << index_ << " from offset " << start << ", " << scanner.SkippedBytes()
          << " bytes outside them\n";
     const size_t own = index_ - foreign_;
@@ -383,12 +391,16 @@ class Inspector {
     }
     if (!opt_.fixChecksums) return;
     for (const Fix& f : fixes_) {
-      out_ << "Fixed checksum of message #" << f.message << " at offset " << f.offset << ": " << Hex(f.from) << " -> "
-           << Hex(f.to) << "\n";
+      out_ << (written ? "Fixed" : "Not fixed (nothing written):") << " checksum of message #" << f.message
+           << " at offset " << f.offset << ": " << Hex(f.from) << " -> " << Hex(f.to) << "\n";
     }
     if (notMended_ > 0) {
       out_ << "Not mended        : " << notMended_ << (notMended_ == 1 ? " message" : " messages")
            << " with faults besides the checksum, left as they are (see \"not mended\" above)\n";
+    }
+    if (!written) {
+      out_ << "Nothing written to " << Escaped(opt_.output) << "\n";
+      return;
     }
     out_ << (fixes_.empty() ? "No checksum was mended; wrote an identical copy to " : "Wrote ") << Escaped(opt_.output)
          << "\n";

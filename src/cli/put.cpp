@@ -43,6 +43,7 @@ int Run(const PutOptions& opt, Context& context) {
     if (slot.kind == banks::SoundKind::WaveSequence)
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
     const std::vector<uint8_t> record = SingleRecord(*files, opt.single, slot.kind);
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
     LibraryFile file = LoadLibraryFile(*files, opt.file);
     RequireSound(file, opt.force, context, "put");
     ResolvedSlot target = ResolveOrRefuse(file, slot);

@@ -34,6 +34,7 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
   const std::optional<uint8_t> target = banks::ParseMemoryBank(opt.bank);
   if (!target || *target == banks::kRom)
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
+  const platform::Files::Lock lock = files->LockForWriting({opt.file});
   LibraryFile file = LoadLibraryFile(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
   if (file.format == banks::ContainerFormat::WSRAM)

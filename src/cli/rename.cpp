@@ -32,6 +32,7 @@ int Run(const RenameOptions& opt, Context& context) {
             throw Refusal(kExitUsage, "'" + opt.name + "': a " + std::string(banks::SoundKindWord(slot.kind)) +
                                           " name is at most " + std::to_string(width - 1) +
                                           " printable ASCII characters");
+          const platform::Files::Lock lock = files->LockForWriting({opt.file});
           LibraryFile file = LoadLibraryFile(*files, opt.file);
           RequireSound(file, opt.force, context, "rename");
           ResolvedSlot target = ResolveOrRefuse(file, slot);

@@ -2,7 +2,10 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,14 +60,76 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+// The names of a file's extended attributes (of the file path names, or of fd when path is
+// empty); none where the file system keeps none.
+std::vector<std::string> AttributeNames(const std::string& path, int fd) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const ssize_t size = path.empty() ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
+    if (size < 0) ThrowErrno("read the attributes of", path, errno);
+    std::vector<char> list(static_cast<size_t>(size) + 1);
+    const ssize_t got = path.empty() ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile
+    if (got < 0) ThrowErrno("read the attributes of", path, errno);
+    std::vector<std::string> names;
+    for (size_t at = 0; at < static_cast<size_t>(got);) {
+      names.emplace_back(list.data() + at);
+      at += names.back().size() + 1;
+    }
+    return names;
+  }
+  ThrowErrno("read the attributes of", path, EAGAIN);
+}
+
+// The attributes a replacement must carry: the user's own and the access control lists. Others
+// belong to the system's security modules, a privileged user or the file system itself; one the
+// new file cannot be given is left to the defaults they give it.
+bool MustCarry(const std::string& name) {
+  return name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
+}
+
+// Gives the file fd the extended attributes of the file from (its access control list among
+// them) and drops any it was given by its folder's defaults that from does not have.
+void CopyAttributes(const std::string& from, int fd, const std::string& target) {
+  const std::vector<std::string> names = AttributeNames(from, -1);
+  for (const std::string& name : names) {
+    std::vector<char> value;
+    ssize_t size = -1;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      size = ::getxattr(from.c_str(), name.c_str(), nullptr, 0);
+      if (size < 0) break;
+      value.resize(static_cast<size_t>(size) + 1);
+      size = ::getxattr(from.c_str(), name.c_str(), value.data(), value.size());
+      if (size >= 0 || errno != ERANGE) break;
+    }
+    if (size < 0 && errno == ENODATA) continue;  // removed meanwhile
+    if (size < 0) ThrowErrno("read the attributes of", target, errno);
+    if (::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
+      const int error = errno;
+      if (!MustCarry(name) && (error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL)) continue;
+      ThrowErrno("copy the attribute " + name + " of", target, error);
+    }
+  }
+  for (const std::string& name : AttributeNames("", fd)) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) (void)::fremovexattr(fd, name.c_str());
+  }
+}
+
 // Readies a written temporary file to be renamed over target. A replacement (replaced, the old
-// file's stat) keeps the old file's mode and, where allowed, its owner, and is flushed to disk
-// first, so a crash never leaves the user with neither the old file nor the new one; a new file
-// gets the usual defaults under the umask and can only be lost in favour of nothing.
-void ReadyForRename(int fd, const struct stat* replaced, const std::string& target) {
+// file's stat; replacedPath, its name) takes the old file's owner where allowed, its extended
+// attributes and its mode, and is flushed to disk first, so a crash never leaves the user with
+// neither the old file nor the new one; a new file gets the usual mode under the umask (it was
+// private until complete) and can only be lost in favour of nothing.
+void ReadyForRename(int fd, const struct stat* replaced, const std::string& replacedPath, const std::string& target) {
   if (replaced != nullptr) {
-    // The owner first: changing it may clear set-id bits that the mode then puts back.
+    // The owner first: changing it may clear set-id bits and capabilities that follow.
     (void)!::fchown(fd, replaced->st_uid, replaced->st_gid);
+    CopyAttributes(replacedPath, fd, target);
     if (::fchmod(fd, replaced->st_mode & 07777) != 0) ThrowErrno("create", target, errno);
     if (::fsync(fd) != 0) ThrowErrno("write", target, errno);
     return;
@@ -74,10 +139,107 @@ void ReadyForRename(int fd, const struct stat* replaced, const std::string& targ
   if (::fchmod(fd, 0666 & ~mask) != 0) ThrowErrno("create", target, errno);
 }
 
+// All of an open file, read from its start.
+Bytes ReadWhole(int fd, const std::string& path) {
+  Bytes out;
+  uint8_t buffer[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno("read", path, errno);
+    if (n == 0) return out;
+    out.insert(out.end(), buffer, buffer + n);
+    at += n;
+  }
+}
+
+// The open file's content made bytes, flushed to disk.
+void Overwrite(int fd, const Bytes& bytes, const std::string& path) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowErrno("write", path, n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) ThrowErrno("write", path, errno);
+  if (::fsync(fd) != 0) ThrowErrno("write", path, errno);
+}
+
+// Puts content back into the file path names, as far as the file system lets it.
+void PutBack(const std::string& path, const Bytes& content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  try {
+    Overwrite(fd, content, path);
+  } catch (const std::system_error&) {
+  }
+  ::close(fd);
+}
+
+// The target's content replaced, in place, by that of the complete and flushed file temp beside
+// it: every name of the target sees the new content, and it keeps its owner, mode and
+// attributes. Gives the old content; on failure that is put back as far as the file system lets
+// it.
+Bytes WriteInPlace(const std::string& temp, const std::string& target, const std::string& shown) {
+  Bytes content;
+  {
+    const int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) ThrowErrno("read", temp, errno);
+    try {
+      content = ReadWhole(in, temp);
+    } catch (...) {
+      ::close(in);
+      throw;
+    }
+    ::close(in);
+  }
+  const int out = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (out < 0) ThrowErrno("write", shown, errno);
+  Bytes old;
+  try {
+    struct stat st {};
+    if (::fstat(out, &st) != 0 || !S_ISREG(st.st_mode)) ThrowErrno("write", shown, EINVAL);
+    old = ReadWhole(out, shown);
+  } catch (...) {
+    ::close(out);
+    throw;
+  }
+  try {
+    Overwrite(out, content, shown);
+  } catch (...) {
+    try {
+      Overwrite(out, old, shown);
+    } catch (const std::system_error&) {
+    }
+    ::close(out);
+    throw;
+  }
+  if (::close(out) != 0) ThrowErrno("write", shown, errno);
+  return old;
+}
+
 }  // namespace
 
 void ThrowErrno(const std::string& what, const std::string& path, int error) {
   throw std::system_error(error, std::generic_category(), what + " " + path);
+}
+
+namespace {
+
+std::string Seconds(std::chrono::milliseconds ms) {
+  char text[32];
+  if (ms.count() % 1000 == 0) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(ms.count() / 1000));
+  else std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ms.count()) / 1000);
+  return text;
+}
+
+}  // namespace
+
+FileBusy::FileBusy(const std::string& path, std::chrono::milliseconds waited)
+    : FileFault(EBUSY, path + ": busy, another program is writing it (waited " + Seconds(waited) + " s); nothing written") {}
+
+Files::~Files() {
+  for (auto& [key, held] : locks_) ::close(held.fd);
 }
 
 void Files::Check(Op op, const std::string& path) {
@@ -113,6 +275,7 @@ Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std
     ThrowErrno("length", path_, error);
   }
   length_ = static_cast<uint64_t>(st.st_size);
+  identity_ = IdentityOf(st);
 }
 
 Files::Reader::~Reader() { ::close(fd_); }
@@ -152,13 +315,12 @@ Bytes Files::ReadAt(const std::string& path, uint64_t offset, size_t count) {
   return out;
 }
 
-Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
-  Fd f{OpenRegular(path, O_RDONLY)};
-  Check(Op::Read, path);
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
-  // One read straight into a buffer of the file's size, as it was when opened. A file that
-  // reports no size (some kernel files) is read in pieces to its end instead.
+namespace {
+
+// Up to limit bytes of the open file fd (st, its stat when opened) from its start: one read
+// straight into a buffer of the file's size, as it was when opened. A file that reports no size
+// (some kernel files) is read in pieces to its end instead.
+Bytes ReadOpenFile(int fd, const struct stat& st, size_t limit, const std::string& path) {
   Bytes out;
   size_t want = static_cast<size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(st.st_size)));
   const bool sized = st.st_size > 0;
@@ -166,7 +328,7 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
   size_t got = 0;
   out.resize(want);
   while (got < out.size()) {
-    ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno("read", path, errno);
@@ -177,6 +339,16 @@ Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
   }
   out.resize(got);
   return out;
+}
+
+}  // namespace
+
+Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
+  Fd f{OpenRegular(path, O_RDONLY)};
+  Check(Op::Read, path);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  return ReadOpenFile(f.fd, st, limit, path);
 }
 
 Bytes Files::ReadUpTo(const std::string& path, uint64_t offset, size_t count) {
@@ -214,6 +386,22 @@ size_t Files::ReadInto(const std::string& path, uint64_t offset, size_t count, B
 }
 
 Bytes Files::ReadAll(const std::string& path) { return ReadPrefix(path, SIZE_MAX); }
+
+Bytes Files::ReadAll(const std::string& path, FileIdentity& identity) {
+  Fd f{OpenRegular(path, O_RDONLY)};
+  Check(Op::Read, path);
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  identity = IdentityOf(st);
+  return ReadOpenFile(f.fd, st, SIZE_MAX, path);
+}
+
+FileIdentity Files::Identify(const std::string& path) {
+  Check(Op::Stat, path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ThrowErrno("stat", path, errno);
+  return IdentityOf(st);
+}
 
 void Files::WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes) {
   Fd f{OpenRegular(path, O_RDWR)};
@@ -316,13 +504,22 @@ Files::AtomicFile::AtomicFile(Files& files, std::string target) : files_(files),
   files_.Check(Op::Create, target_);
   // A link at the target stays: the file it names is the one replaced.
   real_ = LinkTarget(target_);
+  // A target that can never be replaced is refused before any output is made.
+  struct stat st {};
+  if (::stat(real_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) ThrowErrno("create", target_, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (IsReadOnly(real_, st)) ThrowErrno("create", target_, EACCES);
+  } else if (errno != ENOENT) {
+    ThrowErrno("create", target_, errno);
+  }
   const std::string dir = DirectoryOf(real_);
   std::random_device rd;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".bw-%08x.tmp", static_cast<unsigned>(rd()));
     temp_ = dir + suffix;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Private until complete: what is being written is nobody else's to read meanwhile.
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EEXIST) ThrowErrno("create", target_, errno);
   }
   if (fd_ < 0) ThrowErrno("create", target_, EEXIST);
@@ -344,14 +541,21 @@ void Files::AtomicFile::Commit() {
   files_.Check(Op::Rename, target_);
   Fd f{fd_};
   fd_ = -1;
+  const Lock lock = files_.LockForWriting({real_});
   struct stat st {};
   const bool replacing = ::stat(real_.c_str(), &st) == 0;
   if (replacing && !S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
   if (replacing && IsReadOnly(real_, st)) ThrowErrno("create", target_, EACCES);
-  ReadyForRename(f.fd, replacing ? &st : nullptr, target_);
+  if (expected_ && (!replacing || IdentityOf(st) != *expected_)) throw FileChanged(target_);
+  ReadyForRename(f.fd, replacing ? &st : nullptr, real_, target_);
   const int fd = f.fd;
   f.fd = -1;
   if (::close(fd) != 0) ThrowErrno("write", target_, errno);
+  if (replacing && st.st_nlink > 1) {
+    // Another name shares the file: it is rewritten where it is, from the complete copy.
+    WriteInPlace(temp_, real_, target_);
+    return;  // the destructor removes the copy
+  }
   if (::rename(temp_.c_str(), real_.c_str()) != 0) ThrowErrno("rename", temp_ + " to " + target_, errno);
   committed_ = true;
   if (replacing) SyncDirectory(DirectoryOf(real_));
@@ -386,6 +590,145 @@ std::string FreshName(const std::string& target, const char* suffix, int* fd) {
 
 }  // namespace
 
+namespace {
+
+// Puts an exclusive lock on fd within deadline; false when another holds it all that time.
+// Where the file system keeps such locks only for files open for writing, fd is reopened so; one
+// that keeps no locks at all leaves the file to the check that it is still the one read.
+bool LockWithin(int& fd, const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == ENOLCK || error == ENOTSUP || error == EINVAL) return true;
+    if (error == EBADF) {
+      const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (writable < 0) ThrowErrno("lock", path, errno);
+      ::close(fd);
+      fd = writable;
+      continue;
+    }
+    if (error != EWOULDBLOCK) ThrowErrno("lock", path, error);
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    const struct timespec pause {0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+Files::Lock::Lock(Lock&& other) noexcept : files_(other.files_), held_(std::move(other.held_)) {
+  other.files_ = nullptr;
+  other.held_.clear();
+}
+
+Files::Lock& Files::Lock::operator=(Lock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    files_ = other.files_;
+    held_ = std::move(other.held_);
+    other.files_ = nullptr;
+    other.held_.clear();
+  }
+  return *this;
+}
+
+Files::Lock::~Lock() { Release(); }
+
+void Files::Lock::Release() {
+  if (files_ == nullptr) return;
+  for (const auto& key : held_) {
+    auto it = files_->locks_.find(key);
+    if (it == files_->locks_.end() || --it->second.count > 0) continue;
+    ::close(it->second.fd);  // the lock goes with its handle
+    files_->locks_.erase(it);
+  }
+  held_.clear();
+  files_ = nullptr;
+}
+
+Files::Lock Files::LockForWriting(const std::vector<std::string>& paths) {
+  const auto deadline = std::chrono::steady_clock::now() + lockWait;
+  for (;;) {
+    struct Candidate {
+      std::string path;  // as given, for messages
+      std::string real;
+      std::pair<uint64_t, uint64_t> key;
+      int fd = -1;
+    };
+    std::vector<Candidate> candidates;
+    const auto closeAll = [&] {
+      for (Candidate& c : candidates)
+        if (c.fd >= 0) ::close(std::exchange(c.fd, -1));
+    };
+    bool moved = false;
+    for (const std::string& path : paths) {
+      Candidate c{path, {}, {}, -1};
+      try {
+        c.real = LinkTarget(path);
+      } catch (const std::system_error&) {
+        continue;  // a link to nowhere: nothing to lock, and the write itself says why
+      }
+      // Nothing to lock where there is no regular file to open: whatever reads or writes the
+      // path says why it cannot.
+      struct stat st {};
+      if (::stat(c.real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      c.key = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+      const bool twice = std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& o) { return o.key == c.key; });
+      if (twice) continue;
+      if (locks_.count(c.key) == 0) {
+        c.fd = ::open(c.real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (c.fd < 0 && errno == EACCES) c.fd = ::open(c.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (c.fd < 0 && errno != ENOENT) continue;
+        struct stat opened {};
+        if (c.fd < 0 || ::fstat(c.fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+          if (c.fd >= 0) ::close(c.fd);
+          closeAll();
+          moved = true;  // replaced between the look and the open
+          break;
+        }
+      }
+      candidates.push_back(std::move(c));
+    }
+    if (!moved) {
+      std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+      Lock lock;
+      lock.files_ = this;
+      for (Candidate& c : candidates) {
+        auto held = locks_.find(c.key);
+        if (held != locks_.end()) {
+          ++held->second.count;
+          lock.held_.push_back(c.key);
+          continue;
+        }
+        bool locked = false;
+        try {
+          locked = LockWithin(c.fd, c.real, deadline);
+        } catch (...) {
+          closeAll();
+          throw;
+        }
+        if (!locked) {
+          closeAll();
+          throw FileBusy(c.path, lockWait);
+        }
+        locks_[c.key] = {std::exchange(c.fd, -1), 1};
+        lock.held_.push_back(c.key);
+        // The lock is on the file that was open: a writer that held it may have replaced it since.
+        struct stat now {};
+        if (::stat(c.real.c_str(), &now) != 0 || static_cast<uint64_t>(now.st_dev) != c.key.first ||
+            static_cast<uint64_t>(now.st_ino) != c.key.second) {
+          moved = true;
+          break;
+        }
+      }
+      closeAll();
+      if (!moved) return lock;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) throw FileBusy(paths.empty() ? "" : paths.front(), lockWait);
+  }
+}
+
 std::string Files::FollowLinks(const std::string& path) {
   Check(Op::Stat, path);
   return LinkTarget(path);
@@ -398,10 +741,12 @@ bool Files::SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-void Files::PatchInPlace(const std::string& path, const std::vector<std::pair<uint64_t, uint8_t>>& bytes) {
+void Files::PatchInPlace(const std::string& path, const std::vector<std::pair<uint64_t, uint8_t>>& bytes,
+                         const std::optional<FileIdentity>& expected) {
   Fd f{OpenRegular(path, O_RDWR)};
   struct stat st {};
   if (::fstat(f.fd, &st) != 0 || IsReadOnly(path, st)) ThrowErrno("write", path, EACCES);
+  if (expected && IdentityOf(st) != *expected) throw FileChanged(path);
   for (const auto& [offset, value] : bytes) {
     if (offset >= static_cast<uint64_t>(st.st_size)) ThrowErrno("write past end of", path, EINVAL);
   }
@@ -419,31 +764,41 @@ void Files::PatchInPlace(const std::string& path, const std::vector<std::pair<ui
   if (::close(fd) != 0) ThrowErrno("close", path, errno);
 }
 
-void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
+std::vector<FileIdentity> Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
   struct Staged {
     std::string target;
     std::string temp;
     std::string backup;  // the replaced file under a second name until every rename is done
     bool existed = false;
+    bool inPlace = false;       // more than one name: rewritten where it is, not replaced
+    bool rewritten = false;     // rewritten in place; old holds what it was
+    Bytes old;
     bool backupIsLink = false;  // the backup is a hard link; the target still names the old file
     bool renamed = false;
     struct stat st {};
   };
   std::vector<Staged> staged;
   staged.reserve(pending.size());
+  std::vector<std::string> targets;
+  for (const PendingFile& p : pending) targets.push_back(FollowLinks(p.target));
+  // Held until every file is in place; whoever read a target to change it holds it already.
+  const Lock lock = LockForWriting(targets);
 
   // Every target is looked at before anything is created.
-  for (const PendingFile& p : pending) {
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const PendingFile& p = pending[i];
     Staged s;
-    s.target = FollowLinks(p.target);
+    s.target = targets[i];
     Check(Op::Create, s.target);
     if (::stat(s.target.c_str(), &s.st) == 0) {
       s.existed = true;
       if (!S_ISREG(s.st.st_mode)) throw NotRegularFile("create", p.target);
       if (IsReadOnly(s.target, s.st)) ThrowErrno("create", p.target, EACCES);
+      s.inPlace = s.st.st_nlink > 1;
     } else if (errno != ENOENT) {
       ThrowErrno("create", p.target, errno);
     }
+    if (p.expected && (!s.existed || IdentityOf(s.st) != *p.expected)) throw FileChanged(p.target);
     for (const Staged& other : staged) {
       const bool same = other.target == s.target || (s.existed && other.existed && other.st.st_dev == s.st.st_dev &&
                                                      other.st.st_ino == s.st.st_ino);
@@ -453,13 +808,15 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
   }
 
   // Undoes whatever has been done when anything fails: renamed targets get their old file back
-  // (or are removed when they are new), and every temporary name goes.
+  // (or are removed when they are new), and every temporary name goes. A file rewritten in place
+  // has had its old content put back already.
   struct Undo {
     std::vector<Staged>& staged;
     bool done = false;
     ~Undo() {
       if (done) return;
       for (auto it = staged.rbegin(); it != staged.rend(); ++it) {
+        if (it->rewritten) PutBack(it->target, it->old);
         if (it->renamed) {
           if (it->existed) {
             ::rename(it->backup.c_str(), it->target.c_str());
@@ -483,13 +840,21 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     Fd f{raw};
     Check(Op::Write, s.target);
     WriteFully(f.fd, pending[i].bytes.data(), pending[i].bytes.size(), s.target);
-    ReadyForRename(f.fd, s.existed ? &s.st : nullptr, s.target);
+    ReadyForRename(f.fd, s.existed ? &s.st : nullptr, s.target, s.target);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) ThrowErrno("write", s.target, errno);
   }
 
+  // Last look: a program that does not lock may have written meanwhile.
+  for (size_t i = 0; i < staged.size(); ++i) {
+    struct stat now {};
+    if (pending[i].expected && (::stat(staged[i].target.c_str(), &now) != 0 || IdentityOf(now) != *pending[i].expected))
+      throw FileChanged(pending[i].target);
+  }
+
   for (Staged& s : staged) {
+    if (s.inPlace) continue;
     Check(Op::Rename, s.target);
     if (s.existed) {
       // A second name keeps the old file reachable until every part is in place; where hard
@@ -511,13 +876,25 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
     if (::rename(s.temp.c_str(), s.target.c_str()) != 0) ThrowErrno("rename", s.temp + " to " + s.target, errno);
     s.renamed = true;
   }
+  // Files with other names last, each from its complete copy; on a failure the undo puts back
+  // what they held.
+  for (size_t i = 0; i < staged.size(); ++i) {
+    Staged& s = staged[i];
+    if (!s.inPlace) continue;
+    Check(Op::Rename, s.target);
+    s.old = WriteInPlace(s.temp, s.target, pending[i].target);
+    s.rewritten = true;
+  }
   undo.done = true;
+  for (const Staged& s : staged) {
+    if (s.inPlace) ::unlink(s.temp.c_str());
+  }
   // The new names are made durable before the old files' second names go: a crash in between
   // leaves the old files reachable, never a set of which some parts are lost.
   std::vector<std::string> synced;
   for (const Staged& s : staged) {
     const std::string dir = DirectoryOf(s.target);
-    if (s.existed && std::find(synced.begin(), synced.end(), dir) == synced.end()) {
+    if (s.existed && !s.inPlace && std::find(synced.begin(), synced.end(), dir) == synced.end()) {
       SyncDirectory(dir);
       synced.push_back(dir);
     }
@@ -525,6 +902,12 @@ void Files::WriteAllOrNothing(const std::vector<PendingFile>& pending) {
   for (const Staged& s : staged) {
     if (!s.backup.empty()) ::unlink(s.backup.c_str());
   }
+  std::vector<FileIdentity> written;
+  for (const Staged& s : staged) {
+    struct stat now {};
+    written.push_back(::stat(s.target.c_str(), &now) == 0 ? IdentityOf(now) : FileIdentity{});
+  }
+  return written;
 }
 
 }  // namespace bw::platform

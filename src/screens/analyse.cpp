@@ -21,8 +21,6 @@ namespace {
 constexpr int kLabelColumn = 10;
 constexpr int kTextColumn = 30;
 constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
-// Only characters 2 to 30 of the text field are shown; a bounded read is enough.
-constexpr size_t kBlkFieldReadLimit = 64 * 1024;
 // Largest file looked into for a full backup, as the command line's analyse has it.
 constexpr uint64_t kBackupReadLimit = 16u << 20;
 
@@ -92,21 +90,12 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       break;
     }
     case ContainerFormat::BLK: {
-      // Leading blanks are skipped a piece at a time, so a huge file of blanks is never held
-      // whole; of the field itself only characters 2 to 30 are ever shown.
-      uint64_t start = 0;
-      platform::Bytes piece = files.ReadUpTo(name, 0, kBlkFieldReadLimit);
-      for (;;) {
-        auto text = std::find_if(piece.begin(), piece.end(), [](uint8_t b) { return b != ' '; });
-        if (text != piece.end() || piece.size() < kBlkFieldReadLimit) {
-          start += static_cast<uint64_t>(text - piece.begin());
-          break;
-        }
-        start += piece.size();
-        piece = files.ReadUpTo(name, start, kBlkFieldReadLimit);
-      }
-      auto field = BlkTextField(files.ReadUpTo(name, start, kBlkFieldReadLimit));
-      if (!field) platform::ThrowErrno("read past end of", name, EIO);
+      // The field lies in the header: one read of its 256 bytes, however long the file. A file
+      // that ends within blanks has nothing to read; a header of blanks names nothing.
+      const platform::Bytes header = files.ReadUpTo(name, 0, kBlkHeaderLength);
+      std::optional<std::string> field = BlkTextField(header);
+      if (!field && header.size() < kBlkHeaderLength) platform::ThrowErrno("read past end of", name, EIO);
+      if (!field) field.emplace();
       f.bankName = BlkBankName(*field);
       f.bankNotes = BlkBankNotes(*field);
       f.length = files.Length(name);

@@ -1,5 +1,6 @@
 // Change Drive: shows the current drive and makes a typed drive letter current.
 #include "screens/commands.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
 
@@ -20,11 +21,12 @@ void ChangeDriveCommand(App& app) {
     return;
   }
   if (typed == 'A' || typed == 'a' || typed == 'B' || typed == 'b') {
-    ui::MessageBox(s, "Drives A and B are not recognizables. Hit a key to continue", 10, 5, kRed, kYellow);
+    ui::HitAKey(s, app.input, {"Drives A and B are not recognizables. Hit a key to continue", 10, 5, kRed, kYellow});
   } else if (!app.platform.disk.SelectDrive(std::string(1, typed))) {
-    ui::MessageBox(s, "It's not a valid Drive. Hit a key to continue", 10, 14, kRed, kYellow);
+    ui::HitAKey(s, app.input, {"It's not a valid Drive. Hit a key to continue", 10, 14, kRed, kYellow});
+  } else {
+    ui::HitAKey(app.input);
   }
-  ui::WaitKey(app.input);
   s.RestorePage();
 }
 

@@ -70,7 +70,7 @@ void ShowMidiConfiguration(App& app) {
   ui::WriteAt(s, 15, kValueColumn, kLightGrey, kBlue, "Delay           : " + c.sendDelayText);
   ui::WriteAt(s, 16, kValueColumn, kLightGrey, kBlue, "Dataport        :" + ui::NumberText(c.dataPort));
   ui::WriteAt(s, 17, kValueColumn, kLightGrey, kBlue, "Comport         :" + ui::NumberText(c.commandPort));
-  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 19, 26, kCyan, kBlue}});
+  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 19, 26, kCyan, kBlue}});
 }
 
 }  // namespace bw::screens

@@ -8,6 +8,7 @@
 #include "banks/references.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
+#include "screens/output_name.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -20,23 +21,19 @@ using namespace bw::banks;
 
 namespace {
 
-// The typed name runs from column 47 to the last text column of its box.
-constexpr int kNameLength = 25;
-
 // A move that cannot be made as the file stands: why, in a yellow box, the bell, a key.
 void ReportRefused(App& app, const std::string& why) {
   // The box with its frame and shadow is five columns wider than the text; it stays on the screen.
   const std::string text = why.substr(0, 72);
   ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 14, 0);
   app.screen.Bell();
-  ui::MessageBox(app.screen, "Hit a key to continue", 19, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
   app.screen.RestorePage();
 }
 
 // Where a software RAM file goes as SysEx: the memory bank on buttons, then the MIDI channel
-// typed as Change MIDI CH takes it. Nothing when ESC or an empty entry leaves, or when the
-// channel is not 1 to 16 (which is said).
+// typed as Change MIDI CH takes it (asked again until it is 1 to 16). Nothing when ESC or an
+// empty entry leaves.
 struct Destination {
   uint8_t bank = kRam1;
   int channel = 1;
@@ -54,7 +51,7 @@ std::optional<Destination> ChooseDestination(App& app) {
 
 // Reads the source, moves it to the other side and writes it. A software RAM file is checked
 // before its destination is asked for, so a file that cannot move asks nothing.
-void Transcode(App& app, ConversionDirection direction, const std::string& source, const std::string& typed) {
+void Transcode(App& app, ConversionDirection direction, const std::string& source, const OutputChoice& output) {
   auto& s = app.screen;
   auto& files = app.platform.files;
   BankMove move;
@@ -80,10 +77,13 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
     ReportRefused(app, e.what());
     return;
   }
+  // The selector and the name box are gone before the result, as after asking the destination.
+  s.RestorePage();
+  ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
   ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
   ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  WriteOutputs(files, source, {{OutputName(platform::Cp437ToUtf8(typed), direction), move.bytes}});
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + OutputName(typed, direction) + std::string(10, ' '));
+  WriteOutputs(files, source, {{output.path, move.bytes}});
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output.shown + std::string(10, ' '));
   if (!move.outside.empty())
     ui::WriteAt(s, 6, 26, kLightGrey, kBlue, "References outside the file: " + std::to_string(move.outside.size()));
   ReportDone(app);
@@ -97,7 +97,7 @@ void ConvertBankFile(App& app) {
   if (!direction) {
     ui::ShowNotice(s, app.input,
                    {{"You can't convert selected file format            ", 9, 13, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   const DirectionInfo& d = Describe(*direction);
@@ -109,36 +109,36 @@ void ConvertBankFile(App& app) {
     s.RestorePage();
     return;
   }
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 46, kYellow, kBlue, " ");
-  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
-  if (typed.empty()) {
-    s.RestorePage();
-    return;
-  }
-  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
-  // The source is recognised before anything is created: a refused source leaves every
-  // file as it was.
+  // The source is recognised before the name is asked, so that the title names the real target
+  // and the name takes its extension; a refused source leaves every file as it was.
   const uint64_t length = app.platform.files.Length(source);
   // From SYX a combined bank goes to a software RAM file, every other kind to SX.
   const std::optional<ConversionDirection> taken =
       DirectionFor(app.state.selectedFormat, RecogniseBank(d.source, source, length));
-  if (taken && Describe(*taken).transcodes) {
-    if (*taken != *direction) ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(*taken).title);
-    Transcode(app, *taken, source, typed);
+  const bool transcodes = taken && Describe(*taken).transcodes;
+  const std::optional<ConversionPlan> plan = PlanConversion(*direction, length);
+  if (!transcodes && !plan) {
+    ReportNotRecognised(app);
     return;
   }
-  const std::optional<ConversionPlan> plan = PlanConversion(*direction, length);
-  if (!plan) {
-    ReportNotRecognised(app);
+  const ConversionDirection target = transcodes ? *taken : *direction;
+  if (target != *direction) ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(target).title);
+  const std::optional<OutputChoice> output =
+      AskOutputName(app, source, [&](const std::string& typed) { return OutputName(typed, target); });
+  if (!output) {
+    s.RestorePage();
+    return;
+  }
+  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
+  if (transcodes) {
+    Transcode(app, target, source, *output);
     return;
   }
   ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(plan->type));
   ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  const std::string outputPath = OutputName(platform::Cp437ToUtf8(typed), *direction);
   WriteConversion(app.platform.files, *plan, source, TemplatePath(app.state.config.defaultPath, plan->templateName),
-                  outputPath);
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + OutputName(typed, *direction) + std::string(10, ' '));
+                  output->path);
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 

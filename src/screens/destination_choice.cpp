@@ -43,19 +43,21 @@ std::optional<uint8_t> ChooseMemoryBank(App& app, std::string_view title, std::s
 std::optional<ChannelEntry> AskMidiChannel(App& app) {
   using namespace ui::colour;
   auto& s = app.screen;
-  // The entry is typed inside its box, from column 51 to the box's last text column.
-  ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
-  std::string typed = ui::LineEntry(s, app.input, 3);
-  if (typed.empty()) return std::nullopt;
-  const std::optional<int> channel = banks::ParseChannelEntry(typed);
-  if (!channel) {
+  const ui::ScreenSnapshot before(s);
+  for (;;) {
+    // The entry is typed inside its box, from column 51 to the box's last text column.
+    ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
+    ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
+    std::string typed = ui::LineEntry(s, app.input, 3);
+    if (typed.empty()) return std::nullopt;
+    if (const std::optional<int> channel = banks::ParseChannelEntry(typed))
+      return ChannelEntry{*channel, std::move(typed)};
+    // Said, then asked again over the screen as it was.
     ui::ShowNotice(s, app.input,
                    {{"You must insert a 1 to 16 MIDI Channel number", 9, 13, kCyan, kYellow},
-                    {"Hit a key to continue", 14, 26, kLightGrey, kBlue}});
-    return std::nullopt;
+                    {ui::kHitAKey, 14, 26, kLightGrey, kBlue}, false, false});
+    before.Restore(s);
   }
-  return ChannelEntry{*channel, std::move(typed)};
 }
 
 }  // namespace bw::screens

@@ -16,8 +16,9 @@ namespace bw::screens {
 // chosen, nothing on ESC or the right button. The page is restored afterwards.
 std::optional<uint8_t> ChooseMemoryBank(App& app, std::string_view title, std::span<const uint8_t> banks);
 
-// A MIDI channel typed in its box: the channel and the text as typed. Nothing on an empty entry,
-// or, once a notice has said so, on anything but 1 to 16. The page is left as it stands.
+// A MIDI channel typed in its box: the channel and the text as typed. Nothing on an empty entry
+// or ESC; anything but 1 to 16 is refused by a notice and asked again. The page is left as it
+// stands.
 struct ChannelEntry {
   int channel = 1;
   std::string typed;

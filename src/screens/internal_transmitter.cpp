@@ -11,6 +11,7 @@
 #include "midi/answers.h"
 #include "midi/mpu_io.h"
 #include "midi/real_ports.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
 #include "ui/palette.h"
@@ -90,8 +91,8 @@ struct SendWatch {
 };
 
 [[noreturn]] void Finish(App& app, bool keyTyped = false) {
-  ui::MessageBox(app.screen, "Hit a key to continue", 17, 26, kCyan, kBlue);
-  if (!keyTyped) ui::WaitKey(app.input);
+  ui::MessageBox(app.screen, ui::kHitAKey, 17, 26, kCyan, kBlue);
+  if (!keyTyped) ui::HitAKey(app.input);
   app.screen.RestorePage();
   app.input.ShowPointer();
   throw BackToMenu{};

@@ -16,7 +16,7 @@ void LibraryContents(App& app) {
                          else return false;
                          return true;
                        }};
-  SoundsScreen(app, *doc, "Contents", false, std::nullopt, &keys);
+  SoundsScreen(app, *doc, "Contents", false, std::nullopt, std::nullopt, &keys);
 }
 
 }  // namespace bw::screens

@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
+#include "screens/output_name.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -16,13 +17,15 @@ using namespace ui::colour;
 
 namespace {
 
-// The typed name runs from column 47 to the last text column of its box, as in Convert.
-constexpr int kNameLength = 25;
-
-bool RefuseSequence(App& app, const SoundChoice& choice) {
-  if (choice.bank->kind != banks::SoundKind::WaveSequence) return false;
-  ShowLines(app, {"A wave sequence has no single dump; only patches and performances do"});
-  return true;
+// The patch or performance chosen on the sounds screen; a wave sequence is refused, said, and
+// the screen shown again where it was. Nothing when the user left.
+std::optional<SoundChoice> ChooseSingleSound(App& app, LibraryDocument& doc, std::string_view title) {
+  std::optional<SoundChoice> choice;
+  for (;;) {
+    choice = SoundsScreen(app, doc, title, true, std::nullopt, choice);
+    if (!choice || choice->bank->kind != banks::SoundKind::WaveSequence) return choice;
+    ShowLines(app, {"A wave sequence has no single dump; only patches and performances do"});
+  }
 }
 
 // A typed name without an extension is given .syx, as the bank files around it have.
@@ -37,29 +40,20 @@ void LibraryExtractSingle(App& app) {
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to extract a sound from", LibraryUse::Edit);
   if (!doc) return;
   const std::optional<SoundChoice> choice =
-      SoundsScreen(app, *doc, "Extract Single: choose the patch or performance", true);
-  if (!choice || RefuseSequence(app, *choice)) return;
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 13, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 46, kYellow, kBlue, " ");
-  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+      ChooseSingleSound(app, *doc, "Extract Single: choose the patch or performance");
+  if (!choice) return;
+  const std::optional<OutputChoice> output = AskOutputName(app, doc->path, OutputPath);
   s.RestorePage();
-  if (typed.empty()) return;
-  const std::string shownOutput = OutputPath(typed);
-  const std::string output = platform::Cp437ToUtf8(shownOutput);
-  std::error_code ec;
-  if (output == doc->path || std::filesystem::equivalent(output, doc->path, ec)) {
-    ShowLines(app, {"The output would replace the bank file itself; type another name"});
-    return;
-  }
+  if (!output) return;
   banks::HeldBank& bank = *choice->bank;
   const uint8_t channelByte = bank.message.header[2];
   const std::vector<uint8_t> single =
       banks::BuildSingle(bank.kind, banks::RecordSpan(bank, choice->number), (channelByte & 0x0F) + 1, bank.bank,
                          static_cast<uint8_t>(choice->number));
-  platform::Files::AtomicFile out(app.platform.files, output);
+  platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(single);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 
@@ -67,8 +61,8 @@ void LibraryInsertSingle(App& app) {
   auto& s = app.screen;
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to insert into", LibraryUse::Edit);
   if (!doc) return;
-  const std::optional<SoundChoice> choice = SoundsScreen(app, *doc, "Insert Single: choose the slot to replace", true);
-  if (!choice || RefuseSequence(app, *choice)) return;
+  const std::optional<SoundChoice> choice = ChooseSingleSound(app, *doc, "Insert Single: choose the slot to replace");
+  if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
   app.state.fileFilter = ".syx";
   ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select single dump to insert      ");

@@ -49,9 +49,11 @@ struct SoundKeys {
 // The sounds of one bank at a time in columns as the synth numbers them, the highlighted one's
 // references below. Arrows and a click move the highlight, PgDn/PgUp or a click on the bank line
 // turn to the next bank, ESC or the right button leave (nothing). With choosing, Enter or a
-// click on the highlighted sound gives it. only: show the banks of that kind alone.
+// click on the highlighted sound gives it. only: show the banks of that kind alone. start: the
+// bank and sound highlighted first (a choice refused and asked again).
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
                                         std::optional<banks::SoundKind> only = std::nullopt,
+                                        std::optional<SoundChoice> start = std::nullopt,
                                         const SoundKeys* extraKeys = nullptr);
 
 // A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are

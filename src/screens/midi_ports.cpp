@@ -184,7 +184,7 @@ void MidiPortsCommand(App& app) {
   app.state.portsStored = true;
   ClearList(s);
   ui::ShowNotice(s, app.input,
-                 {{"Ports saved in ports.cfg", 12, 28, kCyan, kYellow}, {"Hit a key to continue", 16, 29, kCyan, kBlue}});
+                 {{"Ports saved in ports.cfg", 12, 28, kCyan, kYellow}, {ui::kHitAKey, 16, 29, kCyan, kBlue}});
 }
 
 }  // namespace bw::screens

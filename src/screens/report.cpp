@@ -12,7 +12,7 @@ namespace {
 void Report(App& app, std::string_view first) {
   using namespace ui::colour;
   ui::ShowNotice(app.screen, app.input,
-                 {{first, 11, 27, kYellow, kBlack}, {"Hit a key to continue", 19, 26, kCyan, kBlue}, true});
+                 {{first, 11, 27, kYellow, kBlack}, {ui::kHitAKey, 19, 26, kCyan, kBlue}, true});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "banks/bank_copy.h"
 #include "platform/cp437.h"
 #include "banks/split_plan.h"
+#include "screens/output_name.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -22,12 +23,19 @@ constexpr uint64_t kBackupReadLimit = 16u << 20;
 constexpr int kFirstListRow = 6;
 constexpr int kLastListRow = 15;
 
+std::vector<std::string> Targets(const std::vector<platform::Files::PendingFile>& outputs) {
+  std::vector<std::string> targets;
+  for (const platform::Files::PendingFile& out : outputs) targets.push_back(out.target);
+  return targets;
+}
+
 // Writes every bank of the backup to its own file (all or none) and lists them from row 6, the
 // ones past the room told as "and N more".
-void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
+void SplitBackup(App& app, const std::string& name, const platform::Bytes& bytes, const Backup& backup) {
   auto& s = app.screen;
   const std::vector<platform::Files::PendingFile> outputs = BackupSplitOutputs(bytes, backup, "");
   s.RestorePage();
+  if (!MayReplace(app, Targets(outputs), name)) return;
   ui::WriteAt(s, 4, 25, kWhite, kBlue, "Filetype: " + BackupText(backup));
   app.platform.files.WriteAllOrNothing(outputs);
   const size_t room = static_cast<size_t>(kLastListRow - kFirstListRow + 1);
@@ -36,8 +44,7 @@ void SplitBackup(App& app, const platform::Bytes& bytes, const Backup& backup) {
     if (i + 1 == room && outputs.size() > room) line = "and " + std::to_string(outputs.size() - i) + " more";
     ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, 7, 1, line);
   }
-  ui::MessageBox(s, "Hit a key to continue", 17, 26, kCyan, kBlue);
-  ui::WaitKey(app.input);
+  ui::HitAKey(s, app.input, {ui::kHitAKey, 17, 26, kCyan, kBlue});
   s.RestorePage();
 }
 
@@ -64,7 +71,7 @@ void SplitCombinedBank(App& app) {
     // A synth's full backup splits into one file per bank.
     const platform::Bytes bytes = files.ReadAll(name);
     if (const std::optional<Backup> backup = RecogniseBackup(bytes)) {
-      SplitBackup(app, bytes, *backup);
+      SplitBackup(app, name, bytes, *backup);
       return;
     }
   }
@@ -72,7 +79,7 @@ void SplitCombinedBank(App& app) {
     s.RestorePage();
     ui::ShowNotice(s, app.input,
                    {{"You can't split selected file", 9, 22, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
   // One read of the whole bank; a file that shrank since its length was taken fails here,
@@ -80,14 +87,19 @@ void SplitCombinedBank(App& app) {
   const platform::Bytes bank = files.ReadAt(name, 0, kCombinedLength);
   const int order = PartOrder([&](uint32_t offset) { return bank[offset]; });
   s.RestorePage();
+  const std::vector<platform::Files::PendingFile> outputs = SplitOutputs(bank, order, "");
+  if (!MayReplace(app, Targets(outputs), name)) {
+    s.RestorePage();
+    return;
+  }
   ui::WriteAt(s, 4, 25, kWhite, kBlue, FileTypeText(order));
   // All three parts or none: on a failure every target stays as it was.
-  WriteOutputs(files, name, SplitOutputs(bank, order, ""));
+  WriteOutputs(files, name, outputs);
   for (SplitPart part : PartsInOrder(order)) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
-  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
+  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }
 
 }  // namespace bw::screens

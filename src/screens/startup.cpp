@@ -1,8 +1,12 @@
 // Start-up, restart, error recovery and exit.
 #include <iostream>
 
+#include <utility>
+
 #include "app/config.h"
+#include "platform/cp437.h"
 #include "screens/shell.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
 #include "ui/palette.h"
@@ -48,6 +52,8 @@ ExitSignal RunProgram(App& app) {
 void StartUp(App& app) {
   // A terminal has no function-key label line on row 25 to switch off at the first start.
   InitialiseState(app);
+  // A folder that has gone meanwhile leaves the program in the default path.
+  if (!app.folderAfterRestart.empty()) app.platform.disk.ChangeToPath(std::exchange(app.folderAfterRestart, {}));
   DrawMainScreen(app);
   MenuLoop(app);
 }
@@ -90,6 +96,19 @@ void DrawMainScreen(App& app) {
   ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
   ui::WriteAt(s, 23, 3, kYellow, kBlue, " Bankwright v.2.4 b");
   ui::WriteAt(s, 23, 46, kLightGrey, kBlue, " Korg Wavestation A/D Utility ");
+  DrawCurrentFolder(app);
+}
+
+void DrawCurrentFolder(App& app) {
+  // From column 3 of the frame's bottom line, between blanks; a long path is shown by its end.
+  constexpr size_t kRoom = platform::TextScreen::kColumns - 6;
+  std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
+  if (folder.size() > kRoom) folder = "..." + folder.substr(folder.size() - (kRoom - 3));
+  auto& s = app.screen;
+  s.SetColours(kLightGrey, kBlue);
+  s.Locate(24, 2);
+  s.WriteChar(196, platform::TextScreen::kColumns - 2);
+  ui::WriteAt(s, 24, 3, kLightGrey, kBlue, " " + folder + " ");
 }
 
 void ReturnToDefaultPath(App& app) {
@@ -99,6 +118,7 @@ void ReturnToDefaultPath(App& app) {
 }
 
 void Restart(App& app) {
+  app.folderAfterRestart = app.platform.disk.KnownCurrentPath();
   app.screen.RestorePage();
   ReturnToDefaultPath(app);
   app.state = AppState{};
@@ -111,13 +131,12 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   auto& s = app.screen;
   ui::MessageBox(s, "Not Expected Error  !", 11, 28, kRed, kYellow);
   s.Bell();
-  ui::MessageBox(s, "Hit a key continue", 19, 26, kCyan, kYellow);
   // Ctrl-C ends the program; with a configuration file missing it ends as ESC does, with the
   // message naming the file.
   bool quit = false;
   uint8_t key = 0;
   try {
-    key = ui::WaitKey(app.input);
+    key = ui::HitAKey(s, app.input, {"Hit a key continue", 19, 26, kCyan, kYellow});
   } catch (const ui::QuitRequested&) {
     quit = true;
   }

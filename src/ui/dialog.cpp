@@ -14,23 +14,44 @@ void DrawBox(TextScreen& s, const Box& box) {
   MessageBox(s, box.text, box.row, box.column, box.boxColour, box.textColour);
 }
 
+uint8_t HitAKey(platform::Input& input) {
+  bool pressed = false;
+  for (;;) {
+    // The pointer is read only while no key waits, so what follows the key keeps its clicks.
+    if (const auto key = input.PollKey()) {
+      if (!key->Extended() && key->code == kCtrlC) throw QuitRequested{};
+      return key->Extended() ? 0 : key->code;
+    }
+    if (input.ReadMouse().buttons != 0) pressed = true;
+    else if (pressed) return 0;
+  }
+}
+
+uint8_t HitAKey(TextScreen& s, platform::Input& input, const Box& prompt) {
+  DrawBox(s, prompt);
+  return HitAKey(input);
+}
+
 void ShowNotice(TextScreen& s, platform::Input& input, const Notice& notice) {
   if (!notice.message.text.empty()) DrawBox(s, notice.message);
   if (notice.bell) s.Bell();
-  DrawBox(s, notice.prompt);
-  WaitKey(input);
+  HitAKey(s, input, notice.prompt);
   if (notice.restore) s.RestorePage();
 }
 
 namespace {
 
-// The text row of a button, blanks included, in its colours reversed.
+// The text row of a button, blanks included, in its colours reversed. The cursor and colours
+// stay as the boxes left them: what a screen writes next (a program's output) goes there.
 void DrawFocus(TextScreen& s, const Box& box) {
+  const int row = s.CursorRow(), column = s.CursorColumn(), fg = s.Foreground(), bg = s.Background();
   s.SetColours(box.boxColour, box.textColour);
   s.Locate(box.row + 1, box.column + 1);
   s.WriteChar(255);
   s.Write(box.text);
   s.WriteChar(255);
+  s.Locate(row, column);
+  s.SetColours(fg, bg);
 }
 
 }  // namespace
@@ -42,11 +63,11 @@ void DrawButtons(TextScreen& s, const ButtonBox& box) {
 int RunButtons(TextScreen& s, platform::Input& input, const ButtonBox& box, platform::MouseState* lastMouse) {
   size_t focus = box.focus;
   const size_t n = box.buttons.size();
-  bool focusShown = false;
+  // The focus shows from the start, so Enter's button is known before any key is pressed.
+  if (focus < n) DrawFocus(s, box.buttons[focus].box);
   const auto move = [&](size_t to) {
-    if (focusShown) DrawBox(s, box.buttons[focus].box);
+    DrawBox(s, box.buttons[focus].box);
     focus = to;
-    focusShown = true;
     DrawFocus(s, box.buttons[focus].box);
   };
   return RunEvents(input, [&](const Tick& t) -> std::optional<int> {
@@ -80,10 +101,20 @@ bool Confirm(TextScreen& s, platform::Input& input, bool focusOnAbort, platform:
   return RunButtons(s, input, box, lastMouse) == kOk;
 }
 
-std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
+std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength,
+                      const std::function<void(bool full)>& onFull) {
   std::string line;
   const int startRow = s.CursorRow();
   const int startColumn = s.CursorColumn();
+  const int fg = s.Foreground(), bg = s.Background();
+  bool saidFull = false;
+  const auto tell = [&](bool full) {
+    if (!onFull || full == saidFull) return;
+    saidFull = full;
+    onFull(full);
+    s.SetColours(fg, bg);
+    s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+  };
   s.SetCursorVisible(true);
   struct HideCursor {
     TextScreen& s;
@@ -95,7 +126,7 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
       input.WaitChar();  // the scan code of an extended key: no editing keys beyond Backspace
       continue;
     }
-    if (c == kCtrlC) return {};
+    if (c == kCtrlC || c == keys::kEsc) return {};
     if (c == keys::kEnter) return line;
     if (c == keys::kBackspace || c == 127) {
       if (!line.empty()) {
@@ -103,12 +134,18 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
         s.Locate(startRow, startColumn + static_cast<int>(line.size()));
         s.WriteChar(' ');
         s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+        tell(false);
       }
       continue;
     }
-    if (c < 32 || static_cast<int>(line.size()) >= maxLength) continue;
+    if (c < 32) continue;
+    if (static_cast<int>(line.size()) >= maxLength) {
+      tell(true);
+      continue;
+    }
     line += static_cast<char>(c);
     s.WriteChar(c);
+    if (static_cast<int>(line.size()) == maxLength) tell(true);
   }
 }
 

@@ -1,6 +1,7 @@
 // Dialogs declared as boxes and buttons: notices, button boxes such as OK/Abort, line entry.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,19 @@ struct Box {
 
 void DrawBox(platform::TextScreen& s, const Box& box);
 
+inline constexpr std::string_view kHitAKey = "Hit a key to continue";
+
+// The hit-a-key prompt: one key (an extended key taken whole) or one click of either mouse
+// button anywhere, answered when the button is released, so a mouse alone always goes on. A
+// release without a press seen here (the end of the click that led to the prompt) is no
+// answer. Gives the key's character, 0 for an extended key or a click; Ctrl-C ends the program.
+uint8_t HitAKey(platform::Input& input);
+// The same after drawing the prompt's box.
+uint8_t HitAKey(platform::TextScreen& s, platform::Input& input, const Box& prompt);
+
 // A message (none when its text is empty: the screen above says it), then its "Hit a key to
-// continue" box, a bell when asked, one key, and (unless told otherwise) the saved page back.
+// continue" box, a bell when asked, the hit-a-key prompt's answer, and (unless told otherwise)
+// the saved page back.
 struct Notice {
   Box message;
   Box prompt;
@@ -45,8 +57,8 @@ struct Button {
 
 // Buttons answered by the left button on one of them, or by the keys: Left, Right, Tab and
 // Shift+Tab move a focus between them, Enter presses the focused one, ESC and the right button
-// give the escape answer. The focus is drawn (the button's text row reversed) only once a key
-// has moved it, so a box worked with the mouse looks as it always has.
+// give the escape answer. The focused button shows its text row reversed from the start; the
+// others keep their colours.
 struct ButtonBox {
   std::vector<Button> buttons;
   size_t focus = 0;  // where the focus starts
@@ -69,8 +81,11 @@ bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
              platform::MouseState* lastMouse = nullptr);
 
 // Reads a line typed at the cursor, echoed in the screen's current colours: printable
-// characters, Backspace, Enter. Never longer than maxLength characters. Ctrl-C cancels the
-// entry as an empty one would; extended keys are ignored.
-std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength);
+// characters, Backspace, Enter. Never longer than maxLength characters. ESC and Ctrl-C cancel
+// the entry as an empty one would; extended keys are ignored. onFull, when given, is told when the
+// line reaches maxLength (true) and when it is no longer full (false),
+// so that the screen can say so; the cursor and the echo's colours are put back after it.
+std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength,
+                      const std::function<void(bool full)>& onFull = {});
 
 }  // namespace bw::ui

@@ -61,6 +61,22 @@ void WriteAt(TextScreen& s, int row, int column, int fg, int bg, std::string_vie
   s.Write(cp437);
 }
 
+ScreenSnapshot::ScreenSnapshot(const TextScreen& s)
+    : cells_(s.Shown()), row_(s.CursorRow()), column_(s.CursorColumn()), fg_(s.Foreground()), bg_(s.Background()) {}
+
+void ScreenSnapshot::Restore(TextScreen& s) const {
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const platform::Cell& c = cells_[static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1)];
+      if (s.At(row, column) == c) continue;
+      s.SetColours(c.fg, c.bg);
+      s.Locate(row, column);
+      s.WriteChar(c.ch);
+    }
+  s.Locate(row_, column_);
+  s.SetColours(fg_, bg_);
+}
+
 std::string NumberText(long long value) {
   return (value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value)) + " ";
 }

@@ -18,6 +18,18 @@ void MessageBox(platform::TextScreen& s, std::string_view text, int row, int col
 // Writes text at (row, column) in fg on bg.
 void WriteAt(platform::TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437);
 
+// The shown page set aside, to be put back after a notice drawn over it (the saved page is the
+// main screen's): a step asked again looks as it did.
+class ScreenSnapshot {
+ public:
+  explicit ScreenSnapshot(const platform::TextScreen& s);
+  void Restore(platform::TextScreen& s) const;
+
+ private:
+  platform::TextScreen::Page cells_;
+  int row_, column_, fg_, bg_;
+};
+
 // The program's number form: a blank (or "-"), the digits, a blank.
 std::string NumberText(long long value);
 

@@ -45,8 +45,8 @@ auto RunEvents(platform::Input& input, Step&& step) {
   }
 }
 
-// One key from the keyboard, as "Hit a key to continue" waits for it: its character, or 0 for
-// an extended key (taken whole); Ctrl-C ends the program.
+// One key from the keyboard: its character, or 0 for an extended key (taken whole); Ctrl-C
+// ends the program.
 uint8_t WaitKey(platform::Input& input);
 
 // A key from the keyboard: the character, or the scan code of an extended key with extended

@@ -18,8 +18,14 @@ TEST(ConversionRules, DirectionsFromTheSelectedFormat) {
   EXPECT_EQ(DirectionFor(ContainerFormat::XOR), std::nullopt);
   EXPECT_EQ(Describe(ConversionDirection::BlkToSyx).fileFilter, ".blk");
   EXPECT_EQ(Describe(ConversionDirection::SyxToSx).extension, ".sx");
-  EXPECT_EQ(OutputName("A.SYX", ConversionDirection::SxToSyx), "A.SYX.syx");
+  // A name ending with the target's extension, in any case, keeps it alone.
+  EXPECT_EQ(OutputName("A.SYX", ConversionDirection::SxToSyx), "A.SYX");
+  EXPECT_EQ(OutputName("a.syx", ConversionDirection::BlkToSyx), "a.syx");
+  EXPECT_EQ(OutputName("aqback.wsram", ConversionDirection::SyxToWsram), "aqback.wsram");
+  EXPECT_EQ(OutputName("A.SX", ConversionDirection::SxToSyx), "A.SX.syx");
   EXPECT_EQ(OutputName("BANK", ConversionDirection::SyxToSx), "BANK.sx");
+  EXPECT_EQ(OutputName("BANKsx", ConversionDirection::SyxToSx), "BANKsx.sx");
+  EXPECT_EQ(OutputName(".sx", ConversionDirection::SyxToSx), ".sx.sx");
   EXPECT_EQ(TemplatePath("/opt/bw", "PTC.C"), "/opt/bw/PTC.C");
 }
 

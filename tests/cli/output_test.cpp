@@ -215,20 +215,44 @@ TEST(CliInspectWalk, LongListingsComeWholeAndInOrder) {
   }
 }
 
-// The BLK name and notes are found behind any run of leading blanks, read in pieces.
-TEST(CliAnalyseBlk, NameBehindLongBlanks) {
+// The BLK name and notes are read within the 256-byte header that holds them, behind leading
+// blanks; what lies past the header is never read, so a huge sparse file costs one read.
+TEST(CliAnalyseBlk, NameWithinTheHeaderOnly) {
   WorkDir work;
-  std::string text(10000, ' ');
-  text += "WLONG NAME    SOME NOTES      ,rest";
-  fixtures::WriteBytes(work / "far.blk", Bytes(text.begin(), text.end()));
+  const std::string field = "WLONG NAME    SOME NOTES      ,rest";
+  const std::string near = std::string(100, ' ') + field;
+  const std::string far = std::string(10000, ' ') + field;
+  fixtures::WriteBytes(work / "near.blk", Bytes(near.begin(), near.end()));
+  fixtures::WriteBytes(work / "far.blk", Bytes(far.begin(), far.end()));
   fixtures::WriteBytes(work / "blank.blk", Bytes(9000, ' '));
-  CliResult r = RunCli({"analyse", "--json", "far.blk", "blank.blk"});
-  std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 2u) << r.out;
-  auto far = nlohmann::json::parse(lines[0]);
-  EXPECT_EQ(far["bankName"], "LONG NAME    ");
-  EXPECT_EQ(far["bankNotes"], "SOME NOTES      ");
+  // 64 GiB of zeros, which the field would otherwise run on through (zeros do not end it).
+  const std::string sparse = work / "sparse.blk";
+  fixtures::WriteBytes(sparse, Bytes{'W', 'S', 'P', 'A', 'R', 'S', 'E'});
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{64} << 30), 0);
+
+  std::ostringstream out, err;
+  cli::Context context(out, err);
+  platform::Files files;
+  int reads = 0;
+  files.failHook = [&](platform::Files::Op op, const std::string& path) {
+    reads += op == platform::Files::Op::Read && path == sparse;
+    return false;
+  };
+  context.files = &files;
+  // None is a bank of a known length (status 3); each is analysed all the same.
+  EXPECT_EQ(cli::RunCommandLine({"bankwright", "analyse", "--json", "near.blk", "far.blk", "blank.blk", sparse}, context),
+            cli::kExitNotRecognised)
+      << err.str();
+  std::vector<std::string> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 4u) << out.str();
+  auto found = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(found["bankName"], "LONG NAME    ");
+  EXPECT_EQ(found["bankNotes"], "SOME NOTES      ");
   EXPECT_EQ(nlohmann::json::parse(lines[1])["bankName"], "");
+  EXPECT_EQ(nlohmann::json::parse(lines[2])["bankName"], "");
+  EXPECT_EQ(nlohmann::json::parse(lines[3])["bankName"], "SPARSE");
+  EXPECT_EQ(nlohmann::json::parse(lines[3])["length"], uint64_t{64} << 30);
+  EXPECT_EQ(reads, 1);
 }
 
 

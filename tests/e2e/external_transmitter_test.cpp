@@ -56,6 +56,10 @@ TEST(ExternalTransmitterInPty, ItsOutputShowsOverTheSendDialog) {
   EXPECT_EQ(handOver.find("\x1b[?1049l"), std::string::npos) << "the alternate screen was left";
   EXPECT_NE(handOver.find("\x1b[?1000l"), std::string::npos);
   EXPECT_NE(takeBack.find("\x1b[?1000h"), std::string::npos);
+  // The transmitter gets the Alt modes as they were; they are saved and set again afterwards.
+  EXPECT_NE(handOver.find("\x1b[?1036;1039r"), std::string::npos);
+  EXPECT_LT(takeBack.find("\x1b[?1036;1039s"), takeBack.find("\x1b[?1036;1039h"));
+  EXPECT_NE(takeBack.find("\x1b[?1036;1039h"), std::string::npos);
   EXPECT_EQ(takeBack.find("\x1b[?1049h"), std::string::npos);
 
   // The terminal as it looked when the transmitter had written: its line under the dialog.

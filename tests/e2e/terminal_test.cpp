@@ -4,26 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/pty_terminal.h"
 #include "support/sim_app.h"
+#include "support/tree.h"
 
 namespace bw::test {
 namespace {
 
-constexpr const char* kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",
-                                         "\x1b[?1006l", "\x1b[?1049l", "\x1b[?25h"};
+constexpr const char* kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",      "\x1b[?1006l",
+                                         "\x1b[?1049l", "\x1b[?25h",     "\x1b[?1036;1039r"};
+constexpr const char* kAltModesSaved = "\x1b[?1036;1039s";
+constexpr const char* kAltModesSet = "\x1b[?1036;1039h";
 
-// The main screen as the simulated platform draws it.
-platform::TextScreen::Page ExpectedMainScreen() {
-  SimApp sim;
-  sim.Boot();
-  return sim.screen.Shown();
+// Alt and Meta sending ESC are saved, then set, in the output from the given offset.
+void ExpectAltModesSavedThenSet(const std::string& out, size_t from) {
+  const size_t saved = out.find(kAltModesSaved, from);
+  ASSERT_NE(saved, std::string::npos) << "modes 1036 and 1039 not saved";
+  EXPECT_NE(out.find(kAltModesSet, saved), std::string::npos) << "modes 1036 and 1039 not set after their save";
 }
 
-// Every cell and colour of the main screen, waited for: a loaded machine may write a frame in pieces.
-bool ShowsMainScreenExactly(const VtermScreen& s) {
-  static const platform::TextScreen::Page expected = ExpectedMainScreen();
-  return s.Compare(expected).empty();
+// The main screen as the simulated platform draws it in the folder (named on its frame).
+platform::TextScreen::Page ExpectedMainScreen(const std::filesystem::path& folder) {
+  SimApp sim;
+  InDirectory in(folder);
+  sim.Boot();
+  return sim.screen.Shown();
 }
 
 class ProgramInPty : public ::testing::Test {
@@ -55,6 +63,13 @@ class ProgramInPty : public ::testing::Test {
     EXPECT_TRUE(SameTermios(pty_->InitialTermios(), pty_->CurrentTermios()));
   }
 
+  platform::TextScreen::Page ExpectedMainScreen() const { return test::ExpectedMainScreen(home_.Path()); }
+  // Every cell and colour of the main screen, waited for: a loaded machine may write a frame in
+  // pieces.
+  std::function<bool(const VtermScreen&)> ShowsMainScreenExactly() const {
+    return [expected = ExpectedMainScreen()](const VtermScreen& s) { return s.Compare(expected).empty(); };
+  }
+
   TempDir home_;
   std::unique_ptr<PtyTerminal> pty_;
 };
@@ -68,6 +83,8 @@ TEST_F(ProgramInPty, SelectSxByDraggingThenEscGivesTheTerminalBack) {
   EXPECT_EQ(s.Compare(ExpectedMainScreen()), "") << s.Dump();
   for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"})
     EXPECT_NE(pty_->Output().find(mode), std::string::npos) << mode + 1;
+  ExpectAltModesSavedThenSet(pty_->Output(), 0);
+  EXPECT_EQ(pty_->Output().find(kAltModesSet), pty_->Output().rfind(kAltModesSet));
   // Start-up clears the screen once, with its first frame.
   ASSERT_NE(pty_->Output().find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(pty_->Output().find("\x1b[2J"), pty_->Output().rfind("\x1b[2J"));
@@ -147,7 +164,7 @@ TEST_F(ProgramInPty, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_NE(pty_->Screen().RowText(2).find("80x24"), std::string::npos) << pty_->Screen().Dump();
   pty_->Resize(25, 80);
   ASSERT_TRUE(pty_->WaitFor(MainScreenShown)) << pty_->Screen().Dump();
-  pty_->WaitFor(ShowsMainScreenExactly);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
 }
 
@@ -163,7 +180,11 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
            pty_->Output().find("\x1b[?1049h", left) != std::string::npos;
   };
   ASSERT_TRUE(pty_->WaitFor(restoredThenEntered));
-  pty_->WaitFor(ShowsMainScreenExactly);
+  // The Alt modes go back with the rest, and are saved and set again on entering.
+  const size_t left = pty_->Output().find("\x1b[?1049l", beforeStop);
+  EXPECT_NE(pty_->Output().rfind("\x1b[?1036;1039r", left), std::string::npos);
+  ExpectAltModesSavedThenSet(pty_->Output(), left);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeContinue = pty_->Output().size();
   pty_->Kill(SIGCONT);
@@ -172,7 +193,7 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
     return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos;
   }));
   EXPECT_EQ(pty_->Output().find("\x1b[?1049h", beforeContinue), std::string::npos);
-  pty_->WaitFor(ShowsMainScreenExactly);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeExit = pty_->Output().size();
   pty_->Send("\x1b");

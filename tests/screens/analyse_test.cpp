@@ -211,15 +211,19 @@ TEST(Analyse, BlkWithLeadingBlanksAndACommaShiftsAndCuts) {
   EXPECT_EQ(RowText(sim.screen, 9, 30, 63), "Korg Wavestation A/D - Scales Bank");
 }
 
-TEST(Analyse, BlkFieldAfterMoreBlanksThanOnePieceIsStillFound) {
-  SimApp sim;
-  fixtures::Bytes bytes(200 * 1024, ' ');
-  const std::string field = "XFAR NAME     FAR NOTES";
-  std::copy(field.begin(), field.end(), bytes.end() - 1000);
-  test::Place(sim, "FAR.BLK", bytes);
-  AnalyseFirstFile(sim, ContainerFormat::BLK);
-  EXPECT_EQ(RowText(sim.screen, 7), MainRow({{10, "Bank name      : "}, {30, "FAR NAME"}}));
-  EXPECT_EQ(RowText(sim.screen, 8), MainRow({{10, "Bank notes     : "}, {30, "FAR NOTES"}}));
+// The field is read within the 256-byte header: behind blanks there, not past it.
+TEST(Analyse, BlkFieldIsReadWithinTheHeader) {
+  for (const size_t blanks : {size_t{200}, size_t{200 * 1024}}) {
+    SCOPED_TRACE(blanks);
+    SimApp sim;
+    fixtures::Bytes bytes(blanks + 1000, ' ');
+    const std::string field = "XFAR NAME     FAR NOTES";
+    std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(blanks));
+    test::Place(sim, "FAR.BLK", bytes);
+    AnalyseFirstFile(sim, ContainerFormat::BLK);
+    EXPECT_EQ(RowText(sim.screen, 7), MainRow({{10, "Bank name      : "}, {30, blanks < 256 ? "FAR NAME" : ""}}));
+    EXPECT_EQ(RowText(sim.screen, 8), MainRow({{10, "Bank notes     : "}, {30, blanks < 256 ? "FAR NOTES" : ""}}));
+  }
 }
 
 TEST(Analyse, XorByNameWithRealLengthAndDate) {

@@ -84,7 +84,8 @@ TEST(BankFaults, ConvertOverAnExistingOutputKeepsItWhole) {
                     auto& in = sim.input;
                     FileMenu(in, "Convert");
                     FirstFile(in);
-                    in.Line("OUT").Key(' ');
+                    // OK to the question whether to replace it.
+                    in.Line("OUT").Extended(platform::keys::kLeft).Key(platform::keys::kEnter).Key(' ');
                   },
                   {"home/OUT.sx"}};
   FaultRunner(s).Run();

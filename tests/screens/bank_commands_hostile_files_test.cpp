@@ -107,6 +107,9 @@ Outcome RunOn(const Command& c, std::function<void(const std::string&)> replace,
   test::FileMenu(sim.input, c.fileRow);
   test::ChooseCell(sim.input, CellOf(sim, c));
   if (!c.typed.empty()) sim.input.Line(c.typed);
+  // An output already there (the watched one) is replaced once OK answers the question.
+  const bool writesOutputs = c.fileRow == 5 || c.fileRow == 11;
+  if (writesOutputs && !watch.empty()) sim.input.Extended(platform::keys::kLeft).Key(platform::keys::kEnter);
   if (c.fileRow == 8) sim.input.Press(20, 28).Release(20, 28);
   sim.input.Key(' ').Key(platform::keys::kEsc);
   test::FaultInput input(sim.input, sim.screen);
@@ -229,7 +232,8 @@ TEST(HostileFiles, SparseFileOfFourGibibytesPlusABankIsNotRecognisedAndNotRead) 
     test::SelectMenu(sim.input, c.selectRow);
     test::FileMenu(sim.input, c.fileRow);
     test::ChooseCell(sim.input, 1);
-    if (!c.typed.empty()) sim.input.Line(c.typed);
+    // Convert refuses the file before it asks for the output name.
+    if (!c.typed.empty() && c.fileRow != 5) sim.input.Line(c.typed);
     const std::vector<std::string> names = test::Listing(sim.Home());
     const uint64_t before = BytesRead();
     EXPECT_FALSE(sim.Run());

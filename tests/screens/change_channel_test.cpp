@@ -169,6 +169,21 @@ TEST(ChangeChannel, TheFileIsRewrittenInPlace) {
   EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SYX"}));
 }
 
+// A file another program holds locked longer than the wait is left as it is, and said so.
+TEST(ChangeChannel, ABusyFileIsSaidSoAndLeftAlone) {
+  SimApp sim;
+  const Bytes before = fixtures::SyxFile(BankType::Patch);
+  test::Place(sim, "P.SYX", before);
+  platform::Files other;
+  const platform::Files::Lock held = other.LockForWriting({sim.Work("P.SYX")});
+  sim.files.lockWait = std::chrono::milliseconds(100);
+  EXPECT_FALSE(ChangeChannel(sim, "9"));
+  EXPECT_NE(RowText(sim.screen, 5).find("P.SYX: busy, another program is writing it (waited 0.1 s);"),
+            std::string::npos)
+      << RowText(sim.screen, 5);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("P.SYX")), before);
+}
+
 TEST(ChangeChannel, OldByteOutsideTheChannelsShowsNotAvailable) {
   SimApp sim;
   Bytes bank = fixtures::SyxFile(BankType::Patch);
@@ -201,7 +216,7 @@ TEST(ChangeChannel, OtherFormatsAreRefusedBeforeAnyFileIsChosen) {
     test::ExpectBox(sim.screen, "You can't change MIDI Channel to selected file format    ", 9, 13);
     test::ExpectBox(sim.screen, "Hit a key to continue", 16, 26);
     EXPECT_EQ(RowText(sim.screen, 7, 3, 12), std::string(10, ' '));
-    EXPECT_EQ(sim.input.MouseReads(), 0);
+    EXPECT_EQ(sim.input.MouseReads(), 1);  // the prompt's own look: no file was asked for
   }
 }
 

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include "support/bank_sim.h"
+#include "support/screen_expect.h"
 #include "screens/commands.h"
 #include "banks/conversion.h"
 #include "banks/references.h"
@@ -26,10 +28,14 @@ namespace keys = platform::keys;
 const BankType kConverted[] = {BankType::Patch,      BankType::Performance, BankType::WaveSequence,
                                BankType::PerformanceMap, BankType::GlobalData,  BankType::MultimodeSetup};
 
-// Converts the only file of the work directory, typing the output name; true when the command returned.
-bool Convert(SimApp& sim, ContainerFormat format, std::string_view typed, bool pressFinalKey = true) {
+// Converts the only file of the work directory, typing the output name (none: the source is
+// refused before it is asked) and, with replace, choosing OK when asked to replace an existing
+// output; true when the command returned.
+bool Convert(SimApp& sim, ContainerFormat format, std::optional<std::string_view> typed, bool pressFinalKey = true,
+             bool replace = false) {
   test::ChooseFirstFile(sim);
-  sim.input.Line(typed);
+  if (typed) sim.input.Line(*typed);
+  if (replace) sim.input.Extended(keys::kLeft).Key(keys::kEnter);
   if (pressFinalKey) sim.input.Key(' ');
   return sim.RunCommand([&](App& app) {
     screens::SelectFormat(app, format);
@@ -87,20 +93,21 @@ TEST(Convert, BlkSeparatorIsNotCopied) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("MAP.syx")), expected);
 }
 
-TEST(Convert, DoneScreenAndTheTypedNameKeepsItsExtension) {
+TEST(Convert, DoneScreenAndATypedNameEndingWithTheExtensionKeepsItAlone) {
   SimApp sim;
   test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
   EXPECT_FALSE(Convert(sim, ContainerFormat::SX, "A.SYX", false));
   const auto& s = sim.screen;
   EXPECT_EQ(RowText(s, 3, 5, 70), "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]");
   EXPECT_EQ(RowText(s, 4, 26, 47), "File type : Patch Bank");
-  EXPECT_EQ(RowText(s, 5, 24, 60), "  Generated file: A.SYX.syx          ");
-  EXPECT_EQ(RowColours(s, 5, 26, 60), test::Repeat("E1", 35));
+  EXPECT_EQ(RowText(s, 5, 24, 60), "  Generated file: A.SYX              ");
+  EXPECT_EQ(RowColours(s, 5, 26, 60), test::Repeat("E1", 31) + test::Repeat("71", 4));
   EXPECT_EQ(RowColours(s, 4, 26, 26), "71");
   test::ExpectBox(s, "Done !                ", 11, 27);
   test::ExpectBox(s, "Hit a key to continue", 19, 26);
   EXPECT_EQ(s.BellCount(), 1);
-  EXPECT_EQ(fixtures::ReadBytes(sim.Work("A.SYX.syx")).size(), 29828u);
+  EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"A.SYX", "PATCHES.SX"}));
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("A.SYX")).size(), 29828u);
 }
 
 TEST(Convert, OutputNamePromptEchoesTheTypedName) {
@@ -164,7 +171,8 @@ TEST(Convert, RefusedSourcesCreateNothingAndKeepAnExistingTarget) {
       test::CopyTemplates(sim);
       test::Place(sim, c.name, c.bytes);
       if (existing) test::WriteFile(sim.Work(c.target), "what the user had");
-      EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+      // Refused as soon as the file is chosen: no name is asked for.
+      EXPECT_FALSE(Convert(sim, c.format, std::nullopt, false));
       test::ExpectBox(sim.screen, "Not recognizabled file!", 11, 27);
       test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
       std::vector<std::string> names{c.name};
@@ -184,7 +192,7 @@ TEST(Convert, MissingTemplateFailsAndLeavesNoPartialOutput) {
   std::filesystem::remove(sim.Home("MMS.C"));
   test::Place(sim, "MULTI.SYX", fixtures::SyxFile(BankType::MultimodeSetup));
   test::WriteFile(sim.Work("OUT.sx"), "older bank");
-  EXPECT_THROW(Convert(sim, ContainerFormat::SYX, "OUT"), std::system_error);
+  EXPECT_THROW(Convert(sim, ContainerFormat::SYX, "OUT", true, true), std::system_error);
   EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"MULTI.SYX", "OUT.sx"}));
   EXPECT_EQ(test::ReadFileText(sim.Work("OUT.sx")), "older bank");
 }
@@ -209,14 +217,15 @@ TEST(Convert, FailureWhileCopyingLeavesNoPartialOutput) {
     sim.files.failHook = [op = op, path = std::string(path)](Op o, const std::string& p) {
       return o == op && p == path;
     };
-    EXPECT_THROW(Convert(sim, ContainerFormat::SX, "OUT"), std::system_error);
+    EXPECT_THROW(Convert(sim, ContainerFormat::SX, "OUT", true, true), std::system_error);
     EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"OUT.syx", "PATCHES.SX"}));
     EXPECT_EQ(test::ReadFileText(sim.Work("OUT.syx")), "older bank");
   }
 }
 
 // An output name that leads to the source (a link, or a hard link) is refused with nothing
-// written; a link to another file is followed and that file replaced, the link kept.
+// written, and asked again; a link to another file is followed and that file replaced once OK
+// is chosen, the link kept.
 TEST(Convert, AnOutputThatIsTheSourceIsRefusedAndOtherLinksAreFollowed) {
   namespace fs = std::filesystem;
   for (bool hard : {false, true}) {
@@ -228,7 +237,13 @@ TEST(Convert, AnOutputThatIsTheSourceIsRefusedAndOtherLinksAreFollowed) {
     } else {
       fs::create_symlink("PATCHES.SX", sim.Work("OUT.syx"));
     }
-    EXPECT_ANY_THROW(Convert(sim, ContainerFormat::SX, "OUT"));
+    test::ChooseFirstFile(sim);
+    sim.input.Line("OUT").Key(' ').Key(platform::keys::kEsc);
+    EXPECT_TRUE(sim.RunCommand([](App& app) {
+      screens::SelectFormat(app, ContainerFormat::SX);
+      screens::ConvertBankFile(app);
+    }));
+    EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
     EXPECT_EQ(fixtures::ReadBytes(sim.Work("PATCHES.SX")), source);
     EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"OUT.syx", "PATCHES.SX"}));
   }
@@ -237,7 +252,7 @@ TEST(Convert, AnOutputThatIsTheSourceIsRefusedAndOtherLinksAreFollowed) {
   fs::create_directory(sim.Work("keep"));
   test::WriteFile(sim.Work("keep/real.bin"), "old");
   fs::create_symlink("keep/real.bin", sim.Work("OUT.syx"));
-  EXPECT_FALSE(Convert(sim, ContainerFormat::SX, "OUT", false));
+  EXPECT_FALSE(Convert(sim, ContainerFormat::SX, "OUT", false, true));
   EXPECT_TRUE(fs::is_symlink(sim.Work("OUT.syx")));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("keep/real.bin")), fixtures::SyxFile(BankType::Patch));
   EXPECT_EQ(test::Listing(sim.Work("keep")), (std::vector<std::string>{"real.bin"}));
@@ -339,6 +354,8 @@ TEST(Convert, SoftwareRamDestinationCanBeLeft) {
     };
     const std::vector<std::string> rows = test::TextRows(sim.screen);
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 8, rows.begin() + 16), box) << test::TextDump(sim.screen);
+    // Enter's button shows before any key: RAM1's text row reversed, RAM2 as the box draws it.
+    EXPECT_EQ(test::RowColours(sim.screen, 14, 14, 37), test::Runs("06 67*8 06*2 71*3 06*2 76*6 06*2"));
     EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{5, "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]"}}));
   }
   struct Case {
@@ -377,18 +394,19 @@ TEST(Convert, SoftwareRamRefusalsSayWhyAndCreateNothing) {
     const char* name;
     Bytes bytes;
     const char* said;  // on the box's text row
+    bool named;        // a file not recognised is refused before its output name is asked
   };
   const Case cases[] = {
       // The builder's combined bank holds parameter bytes where the step links would be.
-      {ContainerFormat::SYX, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined), "wave sequence 1: "},
-      {ContainerFormat::WSRAM, "LOOPED.WSRAM", looped, "wave sequence 1: its chain comes back to step slot 1"},
-      {ContainerFormat::WSRAM, "SHORT.WSRAM", Bytes(155819, 0), "Not recognizabled file!"},
+      {ContainerFormat::SYX, "COMBINED.SYX", fixtures::SyxFile(BankType::Combined), "wave sequence 1: ", true},
+      {ContainerFormat::WSRAM, "LOOPED.WSRAM", looped, "wave sequence 1: its chain comes back to step slot 1", true},
+      {ContainerFormat::WSRAM, "SHORT.WSRAM", Bytes(155819, 0), "Not recognizabled file!", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SimApp sim;
     test::Place(sim, c.name, c.bytes);
-    EXPECT_FALSE(Convert(sim, c.format, "OUT", false));
+    EXPECT_FALSE(Convert(sim, c.format, c.named ? std::optional<std::string_view>("OUT") : std::nullopt, false));
     EXPECT_NE(RowText(sim.screen, 12).find(c.said), std::string::npos) << RowText(sim.screen, 12);
     test::ExpectBox(sim.screen, "Hit a key to continue", 19, 26);
     EXPECT_EQ(test::Listing(sim.Work()), std::vector<std::string>{c.name});

@@ -172,7 +172,8 @@ TEST(PickerKeys, EnterGoesIntoTheHighlightedFolderAndTabThenEnterIsOk) {
   sim.input.Release(5, 5).Key(9).Key(keys::kEnter);
   EXPECT_TRUE(sim.RunCommand([](App& app) { screens::ChangeDirectoryCommand(app); }));
   EXPECT_EQ(fs::current_path(), d / "alpha");
-  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
+  // The main screen as the command found it, in d; the menu loop names the new folder.
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText(d.string())));
 
   // After a move by keys the highlight is on the first cell at once: Down, Down is "inner".
   sim.input = {};
@@ -198,13 +199,16 @@ TEST(PickerKeys, EnterGoesIntoTheHighlightedFolderAndTabThenEnterIsOk) {
   EXPECT_EQ(fs::current_path(), d);
 }
 
-TEST(DeleteKeys, FocusStartsOnAbortAndLeftMovesItToOk) {
+TEST(DeleteKeys, FocusShowsOnAbortFromTheStartAndLeftMovesItToOk) {
   SimApp sim;
   test::WriteFile(sim.Work("BANK.SYX"), "bank");
   // The mouse's view of the confirmation, for the keys' screens to be compared with.
   sim.input.Press(10, 4);
   sim.RunCommand([](App& app) { screens::DeleteCommand(app); });
   const Screen byMouse = Take(sim);
+  // The starting focus shows before any key: Abort's text row reversed, OK as the box draws it.
+  EXPECT_EQ(test::RowColours(sim.screen, 20, 44, 50), test::Runs("67*7"));
+  EXPECT_EQ(test::RowColours(sim.screen, 20, 27, 32), test::Runs("06 76*4 06"));
 
   // Enter at once is Abort: the file stays.
   sim.input = {};
@@ -222,9 +226,10 @@ TEST(DeleteKeys, FocusStartsOnAbortAndLeftMovesItToOk) {
   };
   Screen okFocused = byMouse;
   Paint(okFocused, 20, 27, 32, "67");
+  Paint(okFocused, 20, 44, 50, "06");
+  Paint(okFocused, 20, 45, 49, "76");
   Paint(okFocused, 10, 4, 15, "70");  // the selector's highlighted cell, under the boxes
   Screen abortFocused = byMouse;
-  Paint(abortFocused, 20, 44, 50, "67");
   Paint(abortFocused, 10, 4, 15, "70");
   for (const auto& [script, want] : std::vector<std::pair<std::function<void(platform::sim::SimInput&)>, Screen>>{
            {[](auto& in) { in.Extended(keys::kLeft); }, okFocused},

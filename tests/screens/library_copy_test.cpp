@@ -80,9 +80,9 @@ TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
   for (int row = 5; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*2 07*77 71";
   colours[12] = "71*2 07*77 71";
   colours[13] = "71*3 07*76 71";
-  // The OK and Abort buttons as the kit draws them.
+  // The OK and Abort buttons as the kit draws them, the focus on OK.
   colours[18] = "71*25 06*8 71*9 06*9 71*29";
-  colours[19] = "71*25 06*2 76*4 06*3 71*8 06*2 76*5 06*3 71*28";
+  colours[19] = "71*25 06 67*6 06*2 71*8 06*2 76*5 06*3 71*28";
   colours[20] = "71*25 06*9 71*8 06*10 71*28";
   colours[21] = "71*26 06*8 71*9 06*9 71*28";
   EXPECT_TRUE(test::ScreenIs(test::ColourRows(sim.screen), test::RunRows(colours)));
@@ -268,6 +268,31 @@ TEST_F(LibraryRename, ANewNameWritesOnlyTheNameAndItsChecksum) {
   EXPECT_EQ(name, std::string("Glass Bells    ") + '\0');
 }
 
+// A file another program changed while it was open here is not written over: the screen says so
+// and the other program's change stays.
+TEST_F(LibraryCopy, AFileChangedWhileOpenIsNotWrittenOver) {
+  const Bytes theirs = fixtures::SyxFile(fixtures::BankType::Patch);
+  bool changed = false;
+  sim.files.failHook = [&](platform::Files::Op op, const std::string& path) {
+    if (op == platform::Files::Op::Create && path.ends_with("A.SYX") && !changed) {
+      changed = true;
+      fixtures::WriteBytes(sim.Home("A.SYX"), theirs);
+    }
+    return false;
+  };
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_TRUE(changed);
+  std::string shown;
+  for (const std::string& row : test::TextRows(sim.screen)) shown += row.substr(5, 72);
+  EXPECT_NE(shown.find("A.SYX: changed by another program since it was read; nothing written"), std::string::npos)
+      << shown;
+  EXPECT_EQ(A(), theirs);
+}
+
 // With .WSR selected the Library works on a software RAM file as the combined bank it stands
 // for and writes a software RAM file back: only the name's bytes change.
 TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {
@@ -287,6 +312,51 @@ TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {
             want.begin() + static_cast<std::ptrdiff_t>(banks::kWsramPerformancesOffset +
                                                        banks::NameOffset(banks::SoundKind::Performance, 4)));
   EXPECT_EQ(fixtures::ReadBytes(sim.Home("RAM1.WSRAM")), want);
+}
+
+// The prompt names the sound and its limit, and says when the name is full.
+TEST_F(LibraryRename, ThePromptShowsTheOldNameAndTheLimitAndSaysWhenTheNameIsFull) {
+  const std::string info = "RAM1:patch:4 \"PATCH 05\": a new name of at most 15 characters";
+  const std::string full = "The name is full: at most 15 characters";
+  struct Case {
+    const char* what;
+    std::function<void(platform::sim::SimInput&)> typing;
+    std::string shown;
+    bool full;
+  };
+  const Case cases[] = {
+      {"a short name", [](auto& in) { in.Type("Glass"); }, "Glass", false},
+      {"fifteen fill it, a sixteenth is refused", [](auto& in) { in.Type("ABCDEFGHIJKLMNOP"); }, "ABCDEFGHIJKLMNO",
+       true},
+      {"Backspace makes room again", [](auto& in) { in.Type("ABCDEFGHIJKLMNOP").Key(keys::kBackspace); },
+       "ABCDEFGHIJKLMN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.input = {};
+    test::LibraryItemByKeys(sim, "Rename Sound");
+    test::FileByKeys(sim, 0);
+    SoundByKeys(sim, 4);
+    c.typing(sim.input);
+    EXPECT_FALSE(sim.Run());
+    const auto& s = sim.screen;
+    test::ExpectBox(s, info, 9, 5);
+    EXPECT_EQ(test::RowText(s, 14, 5, 50), "│ Insert new sound name  : " + c.shown + std::string(17 - c.shown.size(), ' ') + "│█");
+    EXPECT_EQ(test::RowText(s, 17), test::MainRow({{6, c.full ? full : ""}}));
+    EXPECT_EQ(test::RowColours(s, 17, 6, 6), c.full ? "E1" : "71");
+    EXPECT_EQ(s.CursorColumn(), 32 + static_cast<int>(c.shown.size()));
+  }
+  EXPECT_EQ(A(), original);
+}
+
+TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefusedAndAskedAgain) {
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Type("Caf").Key(0x82).Key(keys::kEnter).Key(' ').Line("Bells");
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 76), "RAM1:patch:4: \"PATCH 05\" renamed \"Bells\"" + std::string(32, ' '));
+  EXPECT_EQ(A(), original);
 }
 
 TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefused) {

@@ -58,8 +58,9 @@ TEST(SendDialog, ShowsTheFileAndTheTwoButtons) {
   EXPECT_EQ(RowText(s, 19, 43, 51), "┌───────┐");
   EXPECT_EQ(RowText(s, 20, 43, 52), "│ Abort │█");
   EXPECT_EQ(RowText(s, 21, 43, 52), "└───────┘█");
-  EXPECT_EQ(RowColours(s, 20, 26, 33), "0606767676760606");
-  EXPECT_EQ(RowColours(s, 20, 45, 49), Repeat("76", 5));
+  // The focus on OK from the start: its text row reversed; Abort as drawn.
+  EXPECT_EQ(RowColours(s, 20, 26, 33), "0667676767676706");
+  EXPECT_EQ(RowColours(s, 20, 44, 50), "06" + Repeat("76", 5) + "06");
   EXPECT_TRUE(t.sim.input.PointerVisible());
 }
 

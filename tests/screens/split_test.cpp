@@ -21,12 +21,14 @@ using test::RowColours;
 using test::RowText;
 using test::SimApp;
 
-bool Split(SimApp& sim, bool pressFinalKey = false, const std::string& name = "") {
+// With replace, OK answers the question asked when targets exist.
+bool Split(SimApp& sim, bool pressFinalKey = false, const std::string& name = "", bool replace = false) {
   if (name.empty()) {
     test::ChooseFirstFile(sim);
   } else {
     test::ChooseFile(sim, name, ".syx");
   }
+  if (replace) sim.input.Extended(platform::keys::kLeft).Key(platform::keys::kEnter);
   if (pressFinalKey) sim.input.Key(' ');
   return sim.RunCommand([&](App& app) {
     screens::SplitCombinedBank(app);
@@ -108,7 +110,7 @@ TEST(Split, OtherFormatsAreRefused) {
     }));
     test::ExpectBox(sim.screen, "You can't split selected file format ", 9, 18);
     test::ExpectBox(sim.screen, "Hit a key to continue ", 16, 26);
-    EXPECT_EQ(sim.input.MouseReads(), 0);
+    EXPECT_EQ(sim.input.MouseReads(), 1);  // the prompt's own look: no file was asked for
   }
 }
 
@@ -120,7 +122,7 @@ TEST(Split, ASecondSplitOverwritesTheThreeFiles) {
   test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined, first));
   EXPECT_TRUE(Split(sim, true));
   test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined, second));
-  EXPECT_TRUE(Split(sim, true, "C.SYX"));
+  EXPECT_TRUE(Split(sim, true, "C.SYX", true));
   EXPECT_TRUE(test::ShowsSavedPage(sim.screen));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("%patch%.syx")), fixtures::SyxFile(BankType::Patch, second));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("%perf%.syx")), fixtures::SyxFile(BankType::Performance, second));
@@ -139,14 +141,15 @@ TEST(Split, AFailureAtAnyStepLeavesEveryOldPartAsItWas) {
     test::Place(sim, "C.SYX", fixtures::SyxFile(BankType::Combined));
     for (const char* name : {"%patch%.syx", "%perf%.syx", "%seq%.syx"}) test::WriteFile(sim.Work(name), name);
     sim.files.failHook = [op = op, path = std::string(path)](Op o, const std::string& p) { return o == op && p == path; };
-    EXPECT_THROW(Split(sim, false, "C.SYX"), std::system_error);
+    EXPECT_THROW(Split(sim, false, "C.SYX", true), std::system_error);
     EXPECT_EQ(test::Listing(sim.Work()), before);
     for (const char* name : {"%patch%.syx", "%perf%.syx", "%seq%.syx"}) EXPECT_EQ(test::ReadFileText(sim.Work(name)), name);
   }
 }
 
 // Every target is looked at before anything is written: one that cannot take its part stops the
-// split with no part written, and a combined bank that is itself one of the targets is kept.
+// split with no part written (once OK has said to replace it), and a combined bank that is itself
+// one of the targets is kept, without a question.
 TEST(Split, ATargetThatCannotBeWrittenOrIsTheSourceStopsItBeforeAnyPart) {
   const Bytes combined = fixtures::SyxFile(BankType::Combined);
   struct Case {
@@ -171,7 +174,7 @@ TEST(Split, ATargetThatCannotBeWrittenOrIsTheSourceStopsItBeforeAnyPart) {
     test::Place(sim, c.source, combined);
     c.setup(sim);
     const auto listing = test::Listing(sim.Work());
-    EXPECT_ANY_THROW(Split(sim, false, c.source));
+    EXPECT_ANY_THROW(Split(sim, false, c.source, true));
     EXPECT_EQ(test::Listing(sim.Work()), listing);
     EXPECT_EQ(fixtures::ReadBytes(sim.Work(c.source)), combined);
     EXPECT_FALSE(std::filesystem::exists(sim.Work("%patch%.syx")));

@@ -30,16 +30,15 @@ class FaultInput : public platform::Input {
     after_.Key(' ').Key(platform::keys::kEsc);
   }
   std::optional<platform::KeyPress> PollKey() override {
-    if (onInput) onInput();
+    Look();
     return Current().PollKey();
   }
   uint8_t WaitChar() override {
-    if (onInput) onInput();
-    if (!errorSeen && ShowsErrorBox()) errorSeen = true;
+    Look();
     return Current().WaitChar();
   }
   platform::MouseState ReadMouse() override {
-    if (onInput) onInput();
+    Look();
     ++mouseReads;
     return Current().ReadMouse();
   }
@@ -54,6 +53,11 @@ class FaultInput : public platform::Input {
   std::function<void()> onInput;
 
  private:
+  // Every read of the input can be the error box's wait for its key or click.
+  void Look() {
+    if (onInput) onInput();
+    if (!errorSeen && ShowsErrorBox()) errorSeen = true;
+  }
   platform::Input& Current() { return errorSeen ? static_cast<platform::Input&>(after_) : script_; }
   platform::sim::SimInput& script_;
   platform::sim::SimInput after_;

@@ -55,21 +55,25 @@ TEST(RunButtons, AnswersByPointerAndKeys) {
   }
 }
 
-TEST(RunButtons, FocusIsDrawnOnlyOnceAKeyMovesIt) {
+TEST(RunButtons, TheFocusShowsFromTheStartAndMovesWithTheKeys) {
   platform::TextScreen s;
   const ui::ButtonBox box = Three(0);
   ui::DrawButtons(s, box);
-  const std::vector<std::string> drawn = test::ColourRows(s);
   SimInput in;
   in.Press(9, 9).Release(9, 9);
   EXPECT_THROW(ui::RunButtons(s, in, box), platform::ScriptExhausted);
-  EXPECT_EQ(test::ColourRows(s), drawn);  // the pointer alone changes nothing
+  // One's text row, blanks included, reversed before any key; Six as drawn.
+  EXPECT_EQ(test::RowColours(s, 6, 10, 16), "06" "67" "67" "67" "67" "67" "06");
+  EXPECT_EQ(test::RowText(s, 6, 10, 16), "│ One │");
+  const std::string unfocused = test::RowColours(s, 6, 30, 36);
+  EXPECT_EQ(unfocused, "06" "06" "76" "76" "76" "06" "06");
 
+  ui::DrawButtons(s, box);
   in.Extended(keys::kRight);
   EXPECT_THROW(ui::RunButtons(s, in, box), platform::ScriptExhausted);
-  // Two's text row, blanks included, reversed; One as drawn.
+  // Two reversed; One back as drawn.
   EXPECT_EQ(test::RowColours(s, 6, 20, 26), "06" "67" "67" "67" "67" "67" "06");
-  EXPECT_EQ(test::RowColours(s, 6, 10, 16), test::RowColours(s, 6, 30, 36));
+  EXPECT_EQ(test::RowColours(s, 6, 10, 16), unfocused);
   EXPECT_EQ(test::RowText(s, 6, 20, 26), "│ Two │");
 }
 

@@ -147,15 +147,15 @@ void Terminal::Enter() {
       throw std::system_error(errno, std::generic_category(), "tcsetattr");
     }
   }
-  Write(kEnterSequence);
+  Write(std::string(kEnterSequence) + std::string(kAltModesOn));
 }
 
 void Terminal::Leave() { RestoreNow(); }
 
 void Terminal::HandOver(int row, int column) {
   if (!g.entered) return;
-  Write(std::string("\x1b[0m") + std::string(kMouseOff) + "\x1b[" + std::to_string(row) + ";" +
-        std::to_string(column) + "H\x1b[?25h");
+  Write(std::string("\x1b[0m") + std::string(kMouseOff) + std::string(kAltModesBack) + "\x1b[" +
+        std::to_string(row) + ";" + std::to_string(column) + "H\x1b[?25h");
   tcsetattr(inFd_, TCSANOW, &g.saved);
 }
 
@@ -166,7 +166,7 @@ void Terminal::TakeBack() {
   }
   // What was typed for the other program stays with it.
   tcsetattr(inFd_, TCSAFLUSH, &g.raw);
-  Write(std::string(kMouseOn) + "\x1b[?25l");
+  Write(std::string(kMouseOn) + std::string(kAltModesOn) + "\x1b[?25l");
 }
 
 bool Terminal::Entered() const { return g.entered != 0; }
