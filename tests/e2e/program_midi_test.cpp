@@ -94,7 +94,7 @@ TEST(ProgramMidi, TheFullScreenRecordsADumpWithNoKeyPressed) {
   ASSERT_TRUE(pty.WaitFor(shows(19, "Receiving on MIDI channel 1"))) << pty.Screen().Dump();
   pty.Settle(300);
   synth.Say(patches);
-  ASSERT_TRUE(pty.WaitFor(shows(20, "Received 29828 bytes, 1 messages, last 4C, checksum ok"), 10000))
+  ASSERT_TRUE(pty.WaitFor(shows(20, "Received 29828 bytes, 1 message, last patch bank (4C) ok"), 10000))
       << pty.Screen().Dump();
   ASSERT_TRUE(pty.WaitFor(shows(15, "Insert file name to generate"), 20000)) << pty.Screen().Dump();
   EXPECT_NE(pty.Screen().RowText(5).find("1 messages, 29828 bytes"), std::string::npos) << pty.Screen().Dump();
