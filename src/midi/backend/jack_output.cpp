@@ -34,7 +34,10 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
   link_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   if (link_->client == nullptr) {
     Close();
-    throw MidiUnavailable("Cannot open MIDI output " + target + ": no JACK server");
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": " +
+                          ((status & JackServerFailed) ? "no JACK server"
+                                                       : "the JACK server refused the client (status " +
+                                                             std::to_string(static_cast<int>(status)) + ")"));
   }
   link_->queue = jack_ringbuffer_create(kQueueBytes);
   link_->port = jack_port_register(link_->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
