@@ -35,7 +35,7 @@ Library ReadLibrary(std::span<const uint8_t> bytes, size_t start) {
     ++index;
     const std::optional<SoundKind> kind = m.wavestation && m.type ? KindOfBankMessage(*m.type) : std::nullopt;
     if (m.Faulty()) {
-      DamagedMessage d{index, m.offset, kind, m.bank, m.Faults()};
+      DamagedMessage d{index, m.offset, kind, m.bank, m.Faults(), false, m.info ? std::string(m.info->name) : ""};
       library.damaged.push_back(std::move(d));
     }
     if (!m.wavestation) continue;
@@ -57,7 +57,7 @@ std::string DamagedMessage::What() const {
     const char* word = *kind == SoundKind::Patch ? "patch" : *kind == SoundKind::Performance ? "performance" : "wave sequence";
     return text + word + " bank";
   }
-  return "message";
+  return typeName.empty() ? "message" : typeName;
 }
 
 std::string DamagedMessage::Text() const {

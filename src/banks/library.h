@@ -35,6 +35,7 @@ struct DamagedMessage {
   std::optional<uint8_t> bank;
   std::vector<std::string> faults;
   bool held = false;
+  std::string typeName;  // of a type the message table knows, else empty
   std::string What() const;  // "RAM1 patch bank", "system setup", "message"
   std::string Text() const;  // "message #2 at offset 29828 (RAM1 patch bank): bad checksum"
 };

@@ -330,6 +330,12 @@ void SetType(std::span<uint8_t> r, int slot, int effect) {
   int c = effect + 2;
   if (effect >= 48) {
     c = 2;
+    // The flag is shared: another slot holding "none" as code 2 over a first byte of 1..8 would
+    // turn into an extended effect with it, so that none is written as code 0.
+    const int other = 1 - slot;
+    uint8_t& otherCode = r[kEffects + static_cast<size_t>(other)];
+    const int otherFirst = r[kEffects + 5 + 8 * static_cast<size_t>(other)] & 0x0F;
+    if (!extended && (otherCode & 0x3F) == 2 && otherFirst >= 1 && otherFirst <= 8) otherCode &= 0xC0;
     r[kEffects + 1] |= 0x80;
     first = static_cast<uint8_t>((first & 0xF0) | (effect - 47));
   } else if (effect == 0 && extended && (first & 0x0F) >= 1 && (first & 0x0F) <= 8) {
@@ -377,6 +383,11 @@ bool IsUsed(const Param& param, const SoundData& sound) {
   switch (param.condition) {
     case ParamCondition::Always: return true;
     case ParamCondition::Oscillator: return OscillatorPlays(sound.bytes, param.index);
+    case ParamCondition::Part: return static_cast<int8_t>(sound.bytes[38 + 18 * static_cast<size_t>(param.index)]) >= 0;
+    case ParamCondition::Effect: {
+      const Effects fx = DecodePerformance(sound.bytes).effects;
+      return EffectFamily(param.index == 0 ? fx.fx1 : fx.fx2) == EffectFamily(param.effect);
+    }
     case ParamCondition::NotEmpty: return ReadU16(sound.bytes, kSequenceHeaderLength * static_cast<size_t>(sound.sequence)) != 0;
   }
   return true;

@@ -56,6 +56,8 @@ enum class ParamCodec {
 enum class ParamCondition {
   Always,
   Oscillator,     // the structure plays oscillator `index`
+  Part,           // part `index` plays a patch
+  Effect,         // effect slot `index` holds an effect of the family `effect` belongs to
   NotEmpty,       // the wave sequence has steps
 };
 
@@ -87,7 +89,8 @@ struct Param {
   ParamDisplay display = ParamDisplay::Number;
   const ValueNames* names = nullptr;
   ParamCondition condition = ParamCondition::Always;
-  int index = 0;  // oscillator 0-3, part 0-7, effect slot 0-1, step position 0.. as the codec needs
+  int index = 0;    // oscillator 0-3, a performance's part 0-7, effect slot 0-1, step position 0..
+  int effect = -1;  // the effect whose map an effect parameter comes from
   size_t Offset() const { return chunks.empty() ? 0 : chunks.front().byte; }  // of the least significant chunk
   int Bits() const;
 };
@@ -114,9 +117,9 @@ struct NameSource {
   const Library* library = nullptr;
 };
 
-// Every parameter of the record, in table order and grouped: the oscillators' whether the
-// structure plays them or not, the effects' those of the effect in use, a sequence's steps in
-// play order.
+// Every parameter of the record, in table order and grouped: the oscillators' and parts' whether
+// they play or not, the effects' those of the effect in use (the bytes have no other reading),
+// a sequence's steps in play order.
 std::vector<Param> Parameters(const SoundData& sound);
 std::optional<Param> FindParameter(const SoundData& sound, std::string_view name);
 bool IsUsed(const Param& param, const SoundData& sound);

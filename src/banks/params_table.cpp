@@ -213,6 +213,7 @@ void AddPart(Builder& b, int part) {
   Param& patch = b.S8(p + "patch", o + 1, -1, kPatchCount - 1, D::Reference);
   patch.codec = ParamCodec::PartPatch;
   patch.index = part;
+  const size_t first = b.out.size();
   b.U8(p + "level", o + 2, 0, 99);
   b.S8(p + "bus", o + 3, 0, 105, D::Named, &tables::kPartBuses);
   b.Add(p + "play", {B(o + 4, 5, 4)}, false, 1, 3, D::Named, &tables::kPlayModes);
@@ -230,6 +231,11 @@ void AddPart(Builder& b, int part) {
   b.S8(p + "midi.program", o + 14, -1, 127, D::Named, &tables::kProgramOff);
   b.S8(p + "sustain", o + 15, 0, 1, D::Named, &tables::kOffOn);
   b.U16(p + "delay", o + 16, 0, 9999);
+  // The part's settings matter when it plays a patch; the patch itself always shows.
+  for (size_t i = first; i < b.out.size(); ++i) {
+    b.out[i].condition = ParamCondition::Part;
+    b.out[i].index = part;
+  }
 }
 
 // The head of a performance: name, routing, the two effect types and the mix 3 / mix 4 fields.
@@ -552,6 +558,8 @@ std::vector<Param> EffectParameters(int effect, int slot) {
     p.display = f.display;
     p.names = f.names;
     p.index = slot;
+    p.effect = effect;
+    p.condition = ParamCondition::Effect;
     out.push_back(std::move(p));
   }
   return out;

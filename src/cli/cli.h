@@ -38,6 +38,7 @@ struct Context {
   bool errIsTerminal = false;          // standard error is a terminal: progress bars are drawn
   platform::Files* files = nullptr;    // nothing: a platform::Files of its own
   std::string templateDir;             // SX header templates; empty: found at run time
+  std::istream* in = nullptr;          // standard input; nothing: std::cin
   SynthPorts* synth = nullptr;         // nothing: the MIDI ports chosen by the options
 };
 

@@ -89,6 +89,7 @@ std::vector<Assignment> ReadSoundText(const std::string& path, const std::string
     at = nl == std::string::npos ? text.size() : nl + 1;
     ++line;
     if (!content.empty() && content.back() == '\r') content.pop_back();
+    if (line == 1 && content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);  // a byte order mark some editors add
     const std::string where = path + ":" + std::to_string(line);
     if (line == 1) {
       const std::string head = "# bankwright ";

@@ -35,6 +35,8 @@ Registered AddCopy(CLI::App& app, Context& context);
 Registered AddCheck(CLI::App& app, Context& context);
 Registered AddDiff(CLI::App& app, Context& context);
 Registered AddRebank(CLI::App& app, Context& context);
+Registered AddBundle(CLI::App& app, Context& context);
+Registered AddJoin(CLI::App& app, Context& context);
 Registered AddIndex(CLI::App& app, Context& context);
 Registered AddFind(CLI::App& app, Context& context);
 Registered AddDupes(CLI::App& app, Context& context);

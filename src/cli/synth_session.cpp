@@ -12,8 +12,9 @@ namespace bw::cli {
 
 namespace {
 
-// One guard for the whole run: the signals that end an audition set the stop flag instead of
-// ending the program, so every kept slot is given back first.
+// One guard for the whole run: the signals that end an audition (Ctrl-C, SIGTERM, a lost
+// terminal's SIGHUP, a reader gone from a pipe) set the stop flag instead of ending the
+// program, so every kept slot is given back first.
 std::unique_ptr<midi::InterruptGuard>& Guard() {
   static std::unique_ptr<midi::InterruptGuard> guard;
   return guard;
@@ -72,7 +73,7 @@ SynthConnection::SynthConnection(Context& context, const LinkOptions& options) :
   if (keptDir_.empty()) throw std::runtime_error("no folder for kept sounds: neither XDG_DATA_HOME nor HOME is set");
   link_ = std::make_unique<midi::SynthLink>(midi::SynthLink{*out, *in, options.channel});
   if (context.synth) link_->pause = context.synth->pause;
-  if (!Guard()) Guard() = std::make_unique<midi::InterruptGuard>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP});
+  if (!Guard()) Guard() = std::make_unique<midi::InterruptGuard>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGPIPE});
 }
 
 SynthConnection::~SynthConnection() {

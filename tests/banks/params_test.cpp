@@ -446,6 +446,13 @@ TEST(ParamValues, PerformancesDecodeAsTheNamedSoundsRead) {
   EXPECT_EQ(ski.Value("fx.1.type"), 22);
   EXPECT_EQ(ski.Value("part.2.patch"), 22);
   EXPECT_FALSE(FindParameter(ski.data, "fx.1.pre_delay"));  // a parameter of another effect
+  // What matters: the parts that play, the effect in use (any effect of its family).
+  EXPECT_TRUE(IsUsed(ski.P("part.2.transpose"), ski.data));
+  EXPECT_FALSE(IsUsed(ski.P("part.3.transpose"), ski.data));
+  EXPECT_TRUE(IsUsed(ski.P("part.3.patch"), ski.data));
+  EXPECT_FALSE(IsUsed(EffectParameters(1, 0).front(), ski.data));
+  EXPECT_TRUE(IsUsed(EffectParameters(21, 0).front(), ski.data));
+  EXPECT_TRUE(IsUsed(EffectParameters(11, 1).front(), ski.data));
 
   Sound apm(SoundKind::Performance, Performance("APM", "19 49 B1 11 1F | C9 8F 1C 11 32 F5 05 05 | 50 0D 64 89 41 40 61 04"));
   const std::vector<std::pair<const char*, int64_t>> values = {
@@ -647,6 +654,13 @@ TEST(ParamWrites, AnEffectTypeChangeKeepsTheOtherEffect) {
   s.Set("fx.2.type", "none");
   EXPECT_EQ(s.Value("fx.2.type"), 0);
   EXPECT_EQ(s.Value("fx.1.type"), 3);
+
+  // The other way round: FX2 "none" (code 2, first byte 3) stays none when FX1 turns extended.
+  Sound t(SoundKind::Performance, Performance("x", "80 02 BB 00 00 | 00 00 00 00 00 00 00 00 | 03 00 00 00 00 00 00 00"));
+  t.Set("fx.1.type", "49");
+  EXPECT_EQ(t.Value("fx.1.type"), 49);
+  EXPECT_EQ(t.Value("fx.2.type"), 0);
+  EXPECT_EQ(t.bytes[29], 0x03);
 }
 
 // Sequences 0, 1 and 2 interleaved in the pool; 1 is the one edited.

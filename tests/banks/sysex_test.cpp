@@ -99,6 +99,22 @@ TEST(SysexWalk, FaultsAreNamed) {
   EXPECT_EQ(walk.messages[0].computedChecksum, static_cast<uint8_t>((*walk.messages[0].storedChecksum + 1) & 0x7F));
 }
 
+TEST(SysexWalk, HeaderBytesOutOfRangeAreFaults) {
+  // A bank byte past RAM3, and a single patch numbered past 34: framing and checksum are right.
+  Bytes bank9 = Dump(0x4D, Bytes(9050, 0), 0x30, 9);
+  Bytes single = {0xF0, 0x42, 0x30, 0x28, 0x40, 0x00, 0x23};
+  for (int i = 0; i < 852; ++i) single.push_back(0);
+  single.push_back(0);
+  single.push_back(0xF7);
+  SysexWalk walk = WalkSysex(Concat({bank9, single}), 0);
+  ASSERT_EQ(walk.messages.size(), 2u);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(walk.messages[0].Faults(), V{"memory bank byte 09 out of range (00-04)"});
+  EXPECT_EQ(walk.messages[1].Faults(), V{"number byte 23 out of range (00-22)"});
+  EXPECT_TRUE(walk.messages[0].Faulty());
+  EXPECT_FALSE(walk.messages[1].Sound());
+}
+
 TEST(SysexWalk, ChannelByteIsNotSummed) {
   Bytes a = Dump(0x51, Bytes(34, 5), 0x30);
   Bytes b = Dump(0x51, Bytes(34, 5), 0x3F);

@@ -127,6 +127,9 @@ TEST(CliDamagedInput, ListCheckAndDiffTellTheDamageInsteadOfLeavingItOut) {
     r = RunCli({"check", "bad.syx", "--model", "ad"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_FALSE(r.out.empty());
+    // inspect judges messages by the same rule; a chain is no message fault.
+    const bool chainOnly = std::string(d.fault).find("broken chain") != std::string::npos;
+    EXPECT_EQ(RunCli({"inspect", "--no-names", "bad.syx"}).status, chainOnly ? 0 : 4);
 
     r = RunCli({"diff", "bad.syx", "good.syx"});
     EXPECT_EQ(r.status, 4) << r.err;

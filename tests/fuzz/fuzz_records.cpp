@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; size > 0 && i < patch.size(); ++i) patch[i] = data[(i + 7) % size];
   for (size_t i = 0; size > 0 && i < perf.size(); ++i) perf[i] = data[(i + 13) % size];
 
-  std::array<bool, kPoolSlots> used = UsedSlots(block);
-  Require(!used[0]);
+  const std::vector<bool> used = UsedSlots(block);
+  Require(used.size() == kPoolSlots && !used[0]);
   int chained = 0;
   for (int n = 0; n < kSequenceCount; ++n) {
     const std::vector<uint16_t> chain = WalkChain(block, n);
@@ -55,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)chained;
 
+  // Every sequence's chain is judged, and mending leaves none broken that could be placed.
+  Require(ChainFaults(untouched).size() == kSequenceCount);
+  Library mended;
+  mended.banks.push_back({SoundKind::WaveSequence, 0, 0, DecodedMessage{{}, untouched}});
+  for (const std::string& line : MendChains(mended)) Require(!line.empty());
+  const std::vector<std::string> after = ChainFaults(mended.banks[0].Data());
+  Require(after.size() == kSequenceCount);
+
   PatchRefs p = DecodePatch(patch);
   Require(!p.oscillators.empty() && p.oscillators.size() <= 4);
   for (const OscillatorRef& o : p.oscillators) Require(o.oscillator >= 0 && o.oscillator < 4);
@@ -65,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The raw input as a file: its banks and, if it is one, its backup plan.
   Library library = ReadLibrary(std::span<const uint8_t>(data, size), 0);
   for (const HeldBank& b : library.banks) Require(b.message.data.size() == DecodedLength(b.kind));
+  for (const DamagedMessage& d : library.damaged) Require(!d.faults.empty() && !d.Text().empty());
+  for (const std::string& line : DamageLines(library)) Require(!line.empty());
   if (std::optional<Backup> backup = RecogniseBackup(std::span<const uint8_t>(data, size))) {
     size_t total = 0;
     for (const BackupFile& file : PlanBackupSplit(*backup)) total += file.Length();

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       Require(*m.computedChecksum == (sum & 0x7F) && m.badNibbles == big && *m.storedChecksum == bytes[m.offset + m.length - 2]);
     }
-    (void)m.Sound();
-    (void)m.Faults();
+    // One rule: a message is sound exactly when no fault is found in it.
+    Require(m.Sound() == m.Faults().empty());
+    Require(m.Faulty() == (!m.Sound() && !m.Foreign()));
     for (const std::string& name : m.names) {
       for (char c : name) Require(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) < 0x7F);
     }
