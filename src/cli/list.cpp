@@ -112,6 +112,8 @@ bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
                          .Text());
   }
   damagedBefore(SIZE_MAX);
+  if (file.library.damagedUntold > 0 && !opt.json)
+    context.out << "  and " << file.library.damagedUntold << " more damaged messages\n";
   return damaged;
 }
 
