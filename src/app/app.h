@@ -66,6 +66,9 @@ struct App {
   AppState state;
   // Where the configuration files are looked for when the current directory lacks them.
   std::string userConfigDir;
+  // The folder the user was working in when the program restarted itself; StartUp goes back
+  // there once the configuration is read again in the default path.
+  std::string folderAfterRestart;
   // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
   // Opens the MIDI input of that name, as midiPortNames lists it; throws when it cannot.

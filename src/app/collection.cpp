@@ -23,15 +23,19 @@ namespace {
 constexpr int kApplicationId = 0x42574958;
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyMilliseconds = 10000;
+constexpr size_t kNameCache = 100000;
 
 // Files of one content (same bytes, read as the same container) share one record of it and
-// its sounds, so copies under other names cost a row each.
+// its sounds, so copies under other names cost a row each. A sound's references are kept with
+// it as records of kind, bank, number and name (fields split by 1F, records by 1E); uses pairs
+// each named reference with the sound, for finding what uses a name.
 constexpr const char* kSchema = R"(
 CREATE TABLE contents(
   id INTEGER PRIMARY KEY,
   hash INTEGER NOT NULL,
   size INTEGER NOT NULL,
   container TEXT NOT NULL,
+  sounds INTEGER NOT NULL,
   UNIQUE(hash, size, container));
 CREATE TABLE files(
   id INTEGER PRIMARY KEY,
@@ -57,19 +61,16 @@ CREATE TABLE sounds(
   slot TEXT NOT NULL,
   name BLOB NOT NULL,
   name_id INTEGER NOT NULL REFERENCES names(id),
-  fingerprint INTEGER NOT NULL);
+  fingerprint INTEGER NOT NULL,
+  refs BLOB NOT NULL);
 CREATE INDEX sounds_content ON sounds(content);
 CREATE INDEX sounds_name ON sounds(name_id);
 CREATE INDEX sounds_fingerprint ON sounds(fingerprint);
-CREATE TABLE refs(
+CREATE TABLE uses(
+  name_id INTEGER NOT NULL REFERENCES names(id),
   sound INTEGER NOT NULL REFERENCES sounds(id),
-  kind TEXT NOT NULL,
-  bank TEXT NOT NULL,
-  number INTEGER NOT NULL,
-  name BLOB NOT NULL,
-  name_id INTEGER REFERENCES names(id));
-CREATE INDEX refs_sound ON refs(sound);
-CREATE INDEX refs_name ON refs(name_id);
+  PRIMARY KEY(name_id, sound)) WITHOUT ROWID;
+CREATE INDEX uses_sound ON uses(sound);
 )";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& path, const std::string& doing) {
@@ -212,21 +213,36 @@ uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
   return h;
 }
 
-Collection::Collection(Collection&& o) noexcept : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)) {}
+Collection::Collection(Collection&& o) noexcept
+    : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)), findFile_(std::exchange(o.findFile_, nullptr)),
+      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)) {}
 
 Collection& Collection::operator=(Collection&& o) noexcept {
   if (this != &o) {
+    sqlite3_finalize(findFile_);
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
+    findFile_ = std::exchange(o.findFile_, nullptr);
+    nameIds_ = std::move(o.nameIds_);
+    reading_ = std::exchange(o.reading_, false);
   }
   return *this;
 }
 
-Collection::~Collection() { sqlite3_close_v2(db_); }
+Collection::~Collection() {
+  sqlite3_finalize(findFile_);
+  sqlite3_close_v2(db_);
+}
 
 Collection Collection::Open(const std::string& path, Mode mode) {
   namespace fs = std::filesystem;
+  // Memory statistics cost a lock on every allocation; set before SQLite starts, once.
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
   const bool write = mode == Mode::Write;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -274,6 +290,7 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
+  Exec(c.db_, path, "PRAGMA cache_size=-16384");  // 16 MiB of pages
   return c;
 }
 
@@ -323,11 +340,32 @@ CollectionLock::~CollectionLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+void Collection::EndRead() {
+  if (!reading_) return;
+  reading_ = false;
+  Exec(db_, path_, "COMMIT");
+}
+
 std::optional<KnownFile> Collection::Find(const std::string& path) {
-  Statement s(db_, path_, "SELECT id, size, mtime FROM files WHERE path = ?1");
-  s.BindBlob(1, path);
-  if (!s.Step()) return std::nullopt;
-  return KnownFile{s.Int(0), static_cast<uint64_t>(s.Int(1)), s.Int(2)};
+  // Asked once a file by every run over the tree: prepared once, and all asked in one read
+  // transaction (until the next write) rather than locking the file for each.
+  if (!reading_) {
+    Exec(db_, path_, "BEGIN");
+    reading_ = true;
+  }
+  if (findFile_ == nullptr &&
+      sqlite3_prepare_v2(db_, "SELECT id, size, mtime FROM files WHERE path = ?1", -1, &findFile_, nullptr) != SQLITE_OK)
+    Fail(db_, path_, "prepare");
+  sqlite3_bind_blob(findFile_, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(findFile_);
+  std::optional<KnownFile> known;
+  if (rc == SQLITE_ROW)
+    known = KnownFile{sqlite3_column_int64(findFile_, 0), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 1)),
+                      sqlite3_column_int64(findFile_, 2)};
+  sqlite3_reset(findFile_);
+  sqlite3_clear_bindings(findFile_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(db_, path_, "query");
+  return known;
 }
 
 namespace {
@@ -354,7 +392,7 @@ class Dropper {
       : contentOf_(db, path, "SELECT content FROM files WHERE id = ?1"),
         delFile_(db, path, "DELETE FROM files WHERE id = ?1"),
         held_(db, path, "SELECT 1 FROM files WHERE content = ?1 LIMIT 1"),
-        delRefs_(db, path, "DELETE FROM refs WHERE sound IN (SELECT id FROM sounds WHERE content = ?1)"),
+        delRefs_(db, path, "DELETE FROM uses WHERE sound IN (SELECT id FROM sounds WHERE content = ?1)"),
         delSounds_(db, path, "DELETE FROM sounds WHERE content = ?1"),
         delContent_(db, path, "DELETE FROM contents WHERE id = ?1") {}
 
@@ -386,48 +424,64 @@ class Dropper {
 std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   std::vector<int64_t> ids;
   if (files.empty()) return ids;
+  // Names added by a transaction that is rolled back are gone again: so are their cached ids.
+  struct ForgetNamesUnlessDone {
+    std::unordered_map<std::string, int64_t>& names;
+    bool done = false;
+    ~ForgetNamesUnlessDone() {
+      if (!done) names.clear();
+    }
+  } guard{nameIds_};
+  EndRead();
   Transaction t(db_, path_);
   Dropper dropper(db_, path_);
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
   Statement findContent(db_, path_, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
-  Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container) VALUES(?1, ?2, ?3)");
+  Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container, sounds) VALUES(?1, ?2, ?3, ?4)");
   Statement addFile(db_, path_,
                     "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem) "
                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1) ON CONFLICT(lname) DO NOTHING");
   Statement nameId(db_, path_, "SELECT id FROM names WHERE lname = ?1");
   Statement addSound(db_, path_,
-                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-  Statement addRef(db_, path_, "INSERT INTO refs(sound, kind, bank, number, name, name_id) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Statement addUse(db_, path_, "INSERT OR IGNORE INTO uses(name_id, sound) VALUES(?1, ?2)");
   auto idOfName = [&](const std::string& name) {
-    const std::string lower = LowerName(name);
+    std::string lower = LowerName(name);
+    if (const auto it = nameIds_.find(lower); it != nameIds_.end()) return it->second;
     addName.Bind(1, lower).Run();
     nameId.Bind(1, lower);
     nameId.Step();
     const int64_t id = nameId.Int(0);
     nameId.Reset();
+    // Bounded, so memory stays small whatever the collection; ids never change.
+    if (nameIds_.size() >= kNameCache) nameIds_.clear();
+    nameIds_.emplace(std::move(lower), id);
     return id;
   };
+  std::string refs;
   auto contentOf = [&](const IndexedFile& f) -> int64_t {
     findContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
     const bool known = findContent.Step();
     const int64_t id = known ? findContent.Int(0) : 0;
     findContent.Reset();
     if (known) return id;
-    addContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container).Run();
+    addContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
+    addContent.Bind(4, static_cast<int64_t>(f.sounds.size())).Run();
     const int64_t content = sqlite3_last_insert_rowid(db_);
     for (const IndexedSound& s : f.sounds) {
       const int64_t nid = idOfName(s.name);
       addSound.Bind(1, content).Bind(2, s.kind).Bind(3, s.bank).Bind(4, s.number).Bind(5, s.slot).BindBlob(6, s.name);
-      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).Run();
-      const int64_t soundId = sqlite3_last_insert_rowid(db_);
+      refs.clear();
       for (const IndexedRef& r : s.refs) {
-        addRef.Bind(1, soundId).Bind(2, r.kind).Bind(3, r.bank).Bind(4, r.number).BindBlob(5, r.name);
-        if (r.name.empty()) addRef.BindNull(6);
-        else addRef.Bind(6, idOfName(r.name));
-        addRef.Run();
+        if (!refs.empty()) refs += '\x1e';
+        refs += r.kind + '\x1f' + r.bank + '\x1f' + std::to_string(r.number) + '\x1f' + r.name;
       }
+      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Run();
+      const int64_t soundId = sqlite3_last_insert_rowid(db_);
+      for (const IndexedRef& r : s.refs)
+        if (!r.name.empty()) addUse.Bind(1, idOfName(r.name)).Bind(2, soundId).Run();
     }
     return content;
   };
@@ -448,6 +502,7 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
   t.Commit();
+  guard.done = true;
   return ids;
 }
 
@@ -461,6 +516,7 @@ size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>&
       if (!std::binary_search(keep.begin(), keep.end(), s.Int(0))) gone.push_back(s.Int(0));
   }
   if (gone.empty()) return 0;
+  EndRead();
   Transaction t(db_, path_);
   Dropper dropper(db_, path_);
   for (int64_t id : gone) dropper.PurgeIfUnheld(dropper.DropFile(id));
@@ -475,7 +531,7 @@ Collection::Totals Collection::Count() {
   t.files = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files"));
   t.banks = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files WHERE content IS NOT NULL"));
   t.sounds = static_cast<uint64_t>(
-      PragmaInt(db_, path_, "SELECT count(*) FROM sounds s JOIN files f ON f.content = s.content"));
+      PragmaInt(db_, path_, "SELECT coalesce(sum(c.sounds), 0) FROM files f JOIN contents c ON c.id = f.content"));
   return t;
 }
 
@@ -488,7 +544,7 @@ void Collection::FindSounds(const std::string& pattern, const std::string& kind,
   if (!pattern.empty()) sql += " AND s.name_id IN (SELECT id FROM names WHERE lname GLOB ?1)";
   if (!kind.empty()) sql += " AND s.kind = ?2";
   if (!uses.empty())
-    sql += " AND s.id IN (SELECT r.sound FROM refs r WHERE r.name_id IN (SELECT id FROM names WHERE lname GLOB ?3))";
+    sql += " AND s.id IN (SELECT u.sound FROM uses u WHERE u.name_id IN (SELECT id FROM names WHERE lname GLOB ?3))";
   if (!under.empty()) sql += " AND f.path >= ?4 AND f.path < ?5";
   sql += " ORDER BY lower(s.name), f.path, s.kind, s.bank, s.number";
   Statement s(db_, path_, sql.c_str());

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -127,6 +128,10 @@ class Collection {
   Collection() = default;
   sqlite3* db_ = nullptr;
   std::string path_;
+  sqlite3_stmt* findFile_ = nullptr;
+  std::unordered_map<std::string, int64_t> nameIds_;  // lower-cased name to its row
+  bool reading_ = false;  // Find's read transaction is open
+  void EndRead();
 };
 
 // Held by the one program bringing an index up to date (a lock on PATH.lock beside it); a

@@ -2,6 +2,7 @@
 #include "app/ports_config.h"
 
 #include <string_view>
+#include <vector>
 
 namespace bw::app {
 
@@ -37,6 +38,7 @@ std::optional<PortChoice> ReadPortChoice(platform::Files& files, const std::stri
   PortChoice choice;
   choice.output = NextLine(text, pos);
   choice.input = NextLine(text, pos);
+  choice.audition = NextLine(text, pos);
   return choice;
 }
 
@@ -46,10 +48,60 @@ void WritePortChoice(platform::Files& files, const std::string& dir, const PortC
     std::erase_if(name, [](char c) { return c == '\r' || c == '\n'; });
     return name + "\r\n";
   };
-  const std::string text = line(choice.output) + line(choice.input);
+  std::string text = line(choice.output) + line(choice.input);
+  if (!choice.audition.empty()) text += line(choice.audition);
   platform::Files::AtomicFile out(files, PathIn(dir, kPortsFileName));
   out.Append(platform::Bytes(text.begin(), text.end()));
   out.Commit();
+}
+
+std::string AuditionSlots::Text() const { return performance.Text() + " " + firstPatch.Text(); }
+
+std::optional<midi::SynthSlot> AuditionSlots::Patch(int i) const {
+  if (i < 0 || i > firstPatch.number) return std::nullopt;
+  midi::SynthSlot slot = firstPatch;
+  slot.number -= i;
+  return slot;
+}
+
+std::optional<AuditionSlots> ParseAuditionSlots(const std::string& text, std::string& error) {
+  AuditionSlots slots;
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (words.empty()) return slots;
+  bool havePerformance = false;
+  bool havePatch = false;
+  for (const std::string& w : words) {
+    std::optional<midi::SynthSlot> slot = midi::ParseSynthSlot(w, error);
+    if (!slot) return std::nullopt;
+    bool& have = slot->kind == banks::SoundKind::Patch ? havePatch : havePerformance;
+    if (have) {
+      error = "two " + std::string(slot->kind == banks::SoundKind::Patch ? "patch" : "performance") +
+              " slots; name one performance slot and the first patch slot, as RAM1:perf:49 RAM1:patch:34";
+      return std::nullopt;
+    }
+    have = true;
+    (slot->kind == banks::SoundKind::Patch ? slots.firstPatch : slots.performance) = *slot;
+  }
+  if (!havePatch || !havePerformance) {
+    error = "name one performance slot and the first patch slot, as RAM1:perf:49 RAM1:patch:34";
+    return std::nullopt;
+  }
+  for (const midi::SynthSlot& s : {slots.performance, slots.firstPatch}) {
+    if (s.bank == 2) {
+      error = "the ROM bank cannot be written; choose RAM1, RAM2, RAM3 or CARD slots";
+      return std::nullopt;
+    }
+  }
+  return slots;
 }
 
 }  // namespace bw::app

@@ -1,9 +1,11 @@
-// ports.cfg: the MIDI output and input chosen on the MIDI Ports screen, one CR LF line each.
+// ports.cfg: the MIDI output and input chosen on the MIDI Ports screen and the synth slots an
+// audition may borrow, one CR LF line each.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "midi/synth_slots.h"
 #include "platform/files.h"
 
 namespace bw::app {
@@ -15,7 +17,21 @@ inline constexpr const char* kPortsFileName = "ports.cfg";
 struct PortChoice {
   std::string output;
   std::string input;
+  std::string audition = {};  // the audition slots as AuditionSlots::Text writes them; empty: the defaults
 };
+
+// The slots an audition writes over (and gives back): one performance slot, and patch slots
+// from firstPatch downwards in its bank, as many as the sound needs.
+struct AuditionSlots {
+  midi::SynthSlot performance{banks::SoundKind::Performance, 0, 49};
+  midi::SynthSlot firstPatch{banks::SoundKind::Patch, 0, 34};
+  std::string Text() const;  // "RAM1:perf:49 RAM1:patch:34"
+  // The i-th patch slot (0 first); nothing when the bank has no slot that far down.
+  std::optional<midi::SynthSlot> Patch(int i) const;
+};
+// "PERF-SLOT PATCH-SLOT" (either order, blanks or a comma between); empty text gives the
+// defaults. Nothing, with error set, when it is not two such slots.
+std::optional<AuditionSlots> ParseAuditionSlots(const std::string& text, std::string& error);
 
 // The choice stored in dir, or nothing when dir holds no ports.cfg. A file that is no regular
 // file or cannot be read fails as every configuration file does.

@@ -65,7 +65,10 @@ std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std
       {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
       {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
       {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
-      {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes}};
+      {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes},
+      {"show", AddShow},       {"set", AddSet},         {"export", AddExport},   {"import", AddImport},
+      {"step", AddStep},       {"audition", AddAudition}, {"store", AddStore}, {"restore", AddRestore},
+      {"kept", AddKept},       {"bundle", AddBundle},   {"join", AddJoin}};
   const bool named = std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == firstArgument; });
   auto set = std::make_unique<SubcommandSet>(context);
   for (const auto& [name, add] : kAll) {

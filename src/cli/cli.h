@@ -19,6 +19,8 @@ class Files;
 
 namespace bw::cli {
 
+struct SynthPorts;
+
 // Exit statuses of every subcommand.
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
@@ -36,6 +38,8 @@ struct Context {
   bool errIsTerminal = false;          // standard error is a terminal: progress bars are drawn
   platform::Files* files = nullptr;    // nothing: a platform::Files of its own
   std::string templateDir;             // SX header templates; empty: found at run time
+  std::istream* in = nullptr;          // standard input; nothing: std::cin
+  SynthPorts* synth = nullptr;         // nothing: the MIDI ports chosen by the options
 };
 
 class Subcommands {

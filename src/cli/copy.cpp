@@ -8,6 +8,7 @@
 #include "banks/sound_copy.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
+#include "cli/sound_moves.h"
 #include "cli/subcommand.h"
 #include "platform/text.h"
 
@@ -19,7 +20,8 @@ using banks::SoundKind;
 
 struct CopyOptions {
   std::string source, sourceSlot, target, targetSlot;
-  bool swap = false, dryRun = false, strict = false, json = false, force = false;
+  bool swap = false, dryRun = false, strict = false, json = false, force = false, withDeps = false;
+  std::vector<std::string> into;
 };
 
 std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
@@ -87,6 +89,9 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
 }
 
 int Run(const CopyOptions& opt, Context& context) {
+  if (opt.withDeps) return RunCopyWithDeps({opt.source, opt.sourceSlot, opt.target, opt.targetSlot, opt.into, opt.dryRun,
+                                            opt.strict, opt.json, opt.force},
+                                           context);
   CopyReport report;
   int status = kExitOk;
   try {
@@ -123,19 +128,32 @@ Registered AddCopy(CLI::App& app, Context& context) {
   sub->add_option("SRC", opt->source, "The file the sound comes from")->required();
   sub->add_option("SRC_SLOT", opt->sourceSlot, "[BANK:]KIND:N, KIND patch, perf or seq")->required();
   sub->add_option("DST", opt->target, "The file written (may be SRC)")->required();
-  sub->add_option("DST_SLOT", opt->targetSlot, "[BANK:]KIND:N of the same kind")->required();
-  sub->add_flag("--swap", opt->swap, "Exchange the two sounds");
+  sub->add_option("DST_SLOT", opt->targetSlot, "[BANK:]KIND:N of the same kind (with --with-deps: a free slot if none)");
+  auto* swap = sub->add_flag("--swap", opt->swap, "Exchange the two sounds");
+  sub->add_flag("--with-deps", opt->withDeps,
+                "Copy the sound with the RAM patches and wave sequences it plays, into free slots of DST, "
+                "each reference rewritten")
+      ->excludes(swap);
+  sub->add_option("--into", opt->into,
+                  "With --with-deps: the slots to use instead of free ones, [BANK:]KIND:N-M (repeatable); used in "
+                  "order whatever they hold");
   sub->add_flag("--dry-run", opt->dryRun, "Tell what would change; write nothing");
   sub->add_flag("--strict", opt->strict, "Refuse (status 1) when a reference would change meaning");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer(
       "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"
+      "With --with-deps a sound the target already holds with the same data is played there instead of copied;\n"
+      "ROM and CARD sounds are never copied. A free slot is blank and played by no sound of DST.\n"
       "Exit status: 0 copied, 1 failure or refusal, a damaged file among them (nothing written), 2 usage error, 3 no Wavestation dump.");
   const auto blank = [] {
     return Json{{"source", nullptr}, {"sourceSlot", nullptr}, {"target", nullptr}, {"targetSlot", nullptr},
                 {"swap", false},     {"dryRun", false},       {"changes", Json::array()}, {"written", false}};
   };
+  sub->callback([opt] {
+    if (!opt->withDeps && opt->targetSlot.empty()) throw CLI::RequiredError("DST_SLOT");
+    if (!opt->withDeps && !opt->into.empty()) throw CLI::ValidationError("--into", "needs --with-deps");
+  });
   return {sub, [opt, &context] { return Run(*opt, context); }, blank};
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -63,7 +64,7 @@ class Indexer {
     ForEachFile(
         {dir}, true, [&](const std::string& path) { Visit(path, keep); },
         [&](const std::string& path, const std::string& message) { Skip(path, message); });
-    Flush(keep);
+    Finish(keep);
     std::sort(keep.begin(), keep.end());
     tally.dropped += db_.DropUnder(dir, keep);
   }
@@ -104,25 +105,43 @@ class Indexer {
     if (!deliberate) status = kExitFailure;
   }
 
-  // Reads the pending files on a few threads, then stores them in one transaction.
+  // Reads the pending files on a few threads while the batch before is stored, each batch in
+  // one transaction; the database is used on this thread only.
   void Flush(std::vector<int64_t>& keep) {
-    if (pending_.empty()) return;
-    std::vector<app::IndexedFile> scanned(pending_.size());
+    if (!pending_.empty()) {
+      std::future<std::vector<app::IndexedFile>> next =
+          std::async(std::launch::async, [files = std::move(pending_)] { return Scan(files); });
+      pending_.clear();
+      if (inFlight_.valid()) Store(inFlight_.get(), keep);
+      inFlight_ = std::move(next);
+    }
+  }
+
+  void Finish(std::vector<int64_t>& keep) {
+    Flush(keep);
+    if (inFlight_.valid()) Store(inFlight_.get(), keep);
+  }
+
+  static std::vector<app::IndexedFile> Scan(const std::vector<Pending>& pending) {
+    std::vector<app::IndexedFile> scanned(pending.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
       platform::Files files;
-      for (size_t i = next++; i < pending_.size(); i = next++)
-        scanned[i] = app::ScanFile(files, pending_[i].path, pending_[i].size, pending_[i].mtime);
+      for (size_t i = next++; i < pending.size(); i = next++)
+        scanned[i] = app::ScanFile(files, pending[i].path, pending[i].size, pending[i].mtime);
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min<size_t>(threads, pending_.size()); ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < std::min<size_t>(threads, pending.size()); ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+    return scanned;
+  }
+
+  void Store(const std::vector<app::IndexedFile>& scanned, std::vector<int64_t>& keep) {
     const std::vector<int64_t> ids = db_.Store(scanned);
     keep.insert(keep.end(), ids.begin(), ids.end());
     for (const app::IndexedFile& f : scanned) Tell(f);
-    pending_.clear();
     Progress();
   }
 
@@ -164,11 +183,12 @@ class Indexer {
                         << static_cast<uint64_t>(seconds > 0 ? static_cast<double>(done) / seconds : 0) << " files/s\x1b[K" << std::flush;
   }
 
-  static constexpr size_t kBatch = 256;
+  static constexpr size_t kBatch = 128;
   const IndexOptions& opt_;
   Report& report_;
   app::Collection& db_;
   std::vector<Pending> pending_;
+  std::future<std::vector<app::IndexedFile>> inFlight_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastShown_;

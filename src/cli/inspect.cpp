@@ -197,6 +197,7 @@ class Inspector {
       scanner.Finish();
       if (opt_.fixChecksums) {
         platform::Files::AtomicFile copy(files, opt_.output);
+        if (files.SameFile(opt_.output, path)) copy.Expect(reader.Identity());
         copy.Append(mended_);
         copy.Commit();
         written = true;

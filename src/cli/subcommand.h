@@ -35,8 +35,19 @@ Registered AddCopy(CLI::App& app, Context& context);
 Registered AddCheck(CLI::App& app, Context& context);
 Registered AddDiff(CLI::App& app, Context& context);
 Registered AddRebank(CLI::App& app, Context& context);
+Registered AddBundle(CLI::App& app, Context& context);
+Registered AddJoin(CLI::App& app, Context& context);
 Registered AddIndex(CLI::App& app, Context& context);
 Registered AddFind(CLI::App& app, Context& context);
 Registered AddDupes(CLI::App& app, Context& context);
+Registered AddShow(CLI::App& app, Context& context);
+Registered AddSet(CLI::App& app, Context& context);
+Registered AddExport(CLI::App& app, Context& context);
+Registered AddImport(CLI::App& app, Context& context);
+Registered AddStep(CLI::App& app, Context& context);
+Registered AddAudition(CLI::App& app, Context& context);
+Registered AddStore(CLI::App& app, Context& context);
+Registered AddRestore(CLI::App& app, Context& context);
+Registered AddKept(CLI::App& app, Context& context);
 
 }  // namespace bw::cli

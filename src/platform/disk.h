@@ -51,6 +51,9 @@ class Disk {
   std::vector<ListedName> ListFiles(std::string_view filter, size_t limit = kListCapacity);
   std::vector<ListedName> ListSubdirectories(size_t limit = kListCapacity);
   CurrentDirectory QueryCurrentDirectory();
+  // The current directory as the last look found it, brought up to date where the system can
+  // tell: for showing and returning to, so it never fails.
+  std::string KnownCurrentPath();
 
   // File date through a handle: -1 when the file cannot be opened for reading and writing.
   int OpenFileHandle(const std::string& name, bool readOnly = false);

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -87,9 +86,12 @@ std::vector<std::string> AttributeNames(const std::string& path, int fd) {
   ThrowErrno("read the attributes of", path, EAGAIN);
 }
 
-// Attributes only the system's security modules or a privileged user may set: one the new file
-// cannot be given is left to the defaults those modules give it.
-bool Privileged(const std::string& name) { return name.rfind("security.", 0) == 0 || name.rfind("trusted.", 0) == 0; }
+// The attributes a replacement must carry: the user's own and the access control lists. Others
+// belong to the system's security modules, a privileged user or the file system itself; one the
+// new file cannot be given is left to the defaults they give it.
+bool MustCarry(const std::string& name) {
+  return name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
+}
 
 // Gives the file fd the extended attributes of the file from (its access control list among
 // them) and drops any it was given by its folder's defaults that from does not have.
@@ -109,7 +111,7 @@ void CopyAttributes(const std::string& from, int fd, const std::string& target) 
     if (size < 0) ThrowErrno("read the attributes of", target, errno);
     if (::fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
       const int error = errno;
-      if (Privileged(name) && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
+      if (!MustCarry(name) && (error == EPERM || error == EACCES || error == ENOTSUP || error == EINVAL)) continue;
       ThrowErrno("copy the attribute " + name + " of", target, error);
     }
   }
@@ -273,6 +275,7 @@ Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std
     ThrowErrno("length", path_, error);
   }
   length_ = static_cast<uint64_t>(st.st_size);
+  identity_ = IdentityOf(st);
 }
 
 Files::Reader::~Reader() { ::close(fd_); }
@@ -543,6 +546,7 @@ void Files::AtomicFile::Commit() {
   const bool replacing = ::stat(real_.c_str(), &st) == 0;
   if (replacing && !S_ISREG(st.st_mode)) ThrowErrno("create", target_, EINVAL);
   if (replacing && IsReadOnly(real_, st)) ThrowErrno("create", target_, EACCES);
+  if (expected_ && (!replacing || IdentityOf(st) != *expected_)) throw FileChanged(target_);
   ReadyForRename(f.fd, replacing ? &st : nullptr, real_, target_);
   const int fd = f.fd;
   f.fd = -1;
@@ -589,12 +593,14 @@ std::string FreshName(const std::string& target, const char* suffix, int* fd) {
 namespace {
 
 // Puts an exclusive lock on fd within deadline; false when another holds it all that time.
-// Where the file system keeps such locks only for files open for writing, fd is reopened so.
+// Where the file system keeps such locks only for files open for writing, fd is reopened so; one
+// that keeps no locks at all leaves the file to the check that it is still the one read.
 bool LockWithin(int& fd, const std::string& path, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     const int error = errno;
     if (error == EINTR) continue;
+    if (error == ENOLCK || error == ENOTSUP || error == EINVAL) return true;
     if (error == EBADF) {
       const int writable = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (writable < 0) ThrowErrno("lock", path, errno);
@@ -657,26 +663,27 @@ Files::Lock Files::LockForWriting(const std::vector<std::string>& paths) {
     };
     bool moved = false;
     for (const std::string& path : paths) {
-      Candidate c{path, LinkTarget(path), {}, -1};
-      struct stat st {};
-      if (::stat(c.real.c_str(), &st) != 0) {
-        if (errno == ENOENT) continue;
-        closeAll();
-        ThrowErrno("lock", path, errno);
+      Candidate c{path, {}, {}, -1};
+      try {
+        c.real = LinkTarget(path);
+      } catch (const std::system_error&) {
+        continue;  // a link to nowhere: nothing to lock, and the write itself says why
       }
-      if (!S_ISREG(st.st_mode)) continue;  // refused by whatever writes it
+      // Nothing to lock where there is no regular file to open: whatever reads or writes the
+      // path says why it cannot.
+      struct stat st {};
+      if (::stat(c.real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       c.key = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
       const bool twice = std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& o) { return o.key == c.key; });
       if (twice) continue;
       if (locks_.count(c.key) == 0) {
         c.fd = ::open(c.real.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (c.fd < 0 && errno == EACCES) c.fd = ::open(c.real.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (c.fd < 0 && errno != ENOENT) continue;
         struct stat opened {};
         if (c.fd < 0 || ::fstat(c.fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-          const int error = c.fd < 0 ? errno : 0;
           if (c.fd >= 0) ::close(c.fd);
           closeAll();
-          if (error != 0 && error != ENOENT) ThrowErrno("lock", path, error);
           moved = true;  // replaced between the look and the open
           break;
         }
@@ -694,7 +701,14 @@ Files::Lock Files::LockForWriting(const std::vector<std::string>& paths) {
           lock.held_.push_back(c.key);
           continue;
         }
-        if (!LockWithin(c.fd, c.real, deadline)) {
+        bool locked = false;
+        try {
+          locked = LockWithin(c.fd, c.real, deadline);
+        } catch (...) {
+          closeAll();
+          throw;
+        }
+        if (!locked) {
           closeAll();
           throw FileBusy(c.path, lockWait);
         }

@@ -141,6 +141,8 @@ class Files {
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
     uint64_t Length() const { return length_; }
+    // The file opened, as it was then.
+    const FileIdentity& Identity() const { return identity_; }
     // Up to size bytes into data; 0 at the end.
     size_t Read(uint8_t* data, size_t size);
 
@@ -149,6 +151,7 @@ class Files {
     std::string path_;
     int fd_ = -1;
     uint64_t length_ = 0;
+    FileIdentity identity_;
   };
 
   // Output written to a private temporary file beside the target and renamed over it only on
@@ -165,6 +168,9 @@ class Files {
     AtomicFile& operator=(const AtomicFile&) = delete;
     void Append(const Bytes& bytes);
     void Append(const uint8_t* data, size_t size);
+    // The output was made from the target itself, as it was then: Commit refuses a target that
+    // is no longer that file (FileChanged).
+    void Expect(const FileIdentity& identity) { expected_ = identity; }
     void Commit();
     const std::string& TempPath() const { return temp_; }
 
@@ -175,6 +181,7 @@ class Files {
     std::string temp_;
     int fd_ = -1;
     bool committed_ = false;
+    std::optional<FileIdentity> expected_;
   };
 
  private:

@@ -30,6 +30,7 @@ constexpr std::array<const char*, 8> kRows{
 };
 
 // The last column is the software RAM file's: analysed, and converted to and from Syx.
+constexpr const char* kLegend = "   A: analysed    C: converted (WSR: to and from Syx)   ";
 constexpr std::array<int, 8> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64, 68};
 
 void ShadowCell(platform::TextScreen& s) {
@@ -46,7 +47,8 @@ void Draw(platform::TextScreen& s) {
     ui::WriteAt(s, 6 + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
     ShadowCell(s);
   }
-  ui::WriteAt(s, 14, kColumn, kBlue, kLightGrey, blank);
+  // What the letters stand for, on the row below them.
+  ui::WriteAt(s, 14, kColumn, kBlue, kLightGrey, kLegend);
   ShadowCell(s);
   s.Locate(15, kColumn + 1);
   s.WriteChar(kShadow, kWidth);

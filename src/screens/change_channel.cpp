@@ -1,7 +1,9 @@
 // Change MIDI channel: rewrites the channel byte at offset 2 of a raw bank file in place.
 #include "banks/channel_entry.h"
+#include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/destination_choice.h"
+#include "screens/library_view.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -43,8 +45,15 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
-  // Locked from the read to the write, as every writer of a bank file does.
-  const platform::Files::Lock lock = files.LockForWriting({name});
+  // Locked from the read to the write, as every writer of a bank file does; a file another
+  // program holds too long, or changes meanwhile without a lock, is left as it is and said so.
+  std::optional<platform::Files::Lock> lock;
+  try {
+    lock.emplace(files.LockForWriting({name}));
+  } catch (const platform::FileBusy& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return;
+  }
   const platform::FileIdentity identity = files.Identify(name);
   const uint64_t length = files.Length(name);
   const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
@@ -59,7 +68,12 @@ void ChangeChannelCommand(App& app) {
   const uint8_t oldByte = bank.at(offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
   for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
-  files.PatchInPlace(name, patch, identity);
+  try {
+    files.PatchInPlace(name, patch, identity);
+  } catch (const platform::FileChanged& e) {
+    ShowLines(app, {platform::Utf8ToCp437(e.what())});
+    return;
+  }
   const std::string tail(10, ' ');
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
   ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry->typed + tail);

@@ -53,6 +53,8 @@ void LibraryMoveToBank(App& app);
 void LibraryCompare(App& app);
 // Asks the synth for a dump (or waits for one sent from it), records it and saves it.
 void LibraryReceiveSysex(App& app);
+// Sounds of the collection index by name; Enter opens one on its file's Contents screen.
+void LibraryFindSound(App& app);
 
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);

@@ -1,4 +1,5 @@
 // Library Contents: the sounds of a bank file, one bank at a time, with what each one plays.
+#include "screens/audition.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
 
@@ -7,7 +8,15 @@ namespace bw::screens {
 void LibraryContents(App& app) {
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to show");
   if (!doc) return;
-  SoundsScreen(app, *doc, "Contents", false);
+  // a hears the highlighted sound on the synth, w stores it there.
+  const SoundKeys keys{" Arrows: sound   PgDn/PgUp: bank   a: audition   w: store   ESC: close",
+                       [&](uint8_t key, const SoundChoice& sound) {
+                         if (key == 'a' || key == 'A') AuditionSound(app, *doc, sound);
+                         else if (key == 'w' || key == 'W') StoreSound(app, *doc, sound);
+                         else return false;
+                         return true;
+                       }};
+  SoundsScreen(app, *doc, "Contents", false, std::nullopt, std::nullopt, &keys);
 }
 
 }  // namespace bw::screens

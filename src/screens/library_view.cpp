@@ -67,17 +67,98 @@ std::string KindTitle(SoundKind kind) {
   return "";
 }
 
+struct RefCell {
+  std::string text;
+  bool marked = false;
+};
+struct PlacedRef {
+  int row, column, width;
+  std::string text;
+  bool marked;
+};
+
+constexpr int kWideRefWidth = kRefColumns[1] + kRefWidth - kRefColumns[0];  // one cell across both
+
+// Long text broken at blanks into rows of at most width, the rest indented.
+std::vector<std::string> Wrapped(std::string line, size_t width) {
+  std::vector<std::string> out;
+  while (line.size() > width) {
+    size_t cut = line.rfind(' ', width);
+    const bool atBlank = cut != std::string::npos && cut >= 20;
+    if (!atBlank) cut = width;
+    out.push_back(line.substr(0, cut));
+    line = "    " + line.substr(atBlank ? cut + 1 : cut);
+  }
+  out.push_back(line);
+  return out;
+}
+
+// Reading order: a reference that fits half a row takes the next free half, a longer one whole
+// rows across the width (wrapped where needed). Nothing when the cells do not fit.
+std::optional<std::vector<PlacedRef>> FlowReferences(const std::vector<RefCell>& cells) {
+  std::vector<PlacedRef> out;
+  int row = 0;
+  bool rightHalfFree = false;
+  for (const RefCell& c : cells) {
+    if (c.text.size() <= static_cast<size_t>(kRefWidth)) {
+      if (rightHalfFree) {
+        out.push_back({kFirstRefRow + row - 1, kRefColumns[1], kRefWidth, c.text, c.marked});
+        rightHalfFree = false;
+        continue;
+      }
+      if (row >= kRefRows) return std::nullopt;
+      out.push_back({kFirstRefRow + row++, kRefColumns[0], kRefWidth, c.text, c.marked});
+      rightHalfFree = true;
+      continue;
+    }
+    const std::vector<std::string> pieces = Wrapped(c.text, kWideRefWidth);
+    if (row + static_cast<int>(pieces.size()) > kRefRows) return std::nullopt;
+    for (const std::string& piece : pieces) out.push_back({kFirstRefRow + row++, kRefColumns[0], kWideRefWidth, piece, c.marked});
+    rightHalfFree = false;
+  }
+  return out;
+}
+
+// Where the references below the sounds go. When every one fits half a row, in two columns of
+// five as the synth's lists read; otherwise in reading order across the width, so that no mark
+// is cut. What finds no room is told as "and N more".
+std::vector<PlacedRef> LayOutReferences(const std::vector<RefCell>& cells) {
+  const size_t room = static_cast<size_t>(kRefRows) * 2;
+  const bool allShort = std::all_of(cells.begin(), cells.end(),
+                                    [](const RefCell& c) { return c.text.size() <= static_cast<size_t>(kRefWidth); });
+  if (allShort) {
+    std::vector<RefCell> shown = cells;
+    if (shown.size() > room) {
+      const size_t more = shown.size() - (room - 1);
+      shown.resize(room - 1);
+      shown.push_back({"and " + std::to_string(more) + " more"});
+    }
+    std::vector<PlacedRef> out;
+    for (size_t i = 0; i < shown.size(); ++i)
+      out.push_back({kFirstRefRow + static_cast<int>(i) % kRefRows, kRefColumns[i / kRefRows], kRefWidth, shown[i].text,
+                     shown[i].marked});
+    return out;
+  }
+  for (size_t kept = cells.size();; --kept) {
+    std::vector<RefCell> shown(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(kept));
+    if (kept < cells.size()) shown.push_back({"and " + std::to_string(cells.size() - kept) + " more"});
+    if (std::optional<std::vector<PlacedRef>> placed = FlowReferences(shown)) return *placed;
+  }
+}
+
 class SoundsView {
  public:
   SoundsView(App& app, LibraryDocument& doc, std::vector<banks::HeldBank*> banks, std::string_view title,
-             bool choosing)
-      : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing) {}
+             bool choosing, const SoundKeys* extraKeys)
+      : app_(app), s_(app.screen), doc_(doc), banks_(std::move(banks)), title_(title), choosing_(choosing),
+        extraKeys_(extraKeys) {}
 
   void DrawAll() {
     for (int row = kTitleRow; row <= 23; ++row) ui::WriteAt(s_, row, kInnerFirst, kLightGrey, kBlue, std::string(kInnerWidth, ' '));
     ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, title_);
-    const std::string help = choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
-                                       : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
+    const std::string help = extraKeys_  ? extraKeys_->help
+                             : choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
+                                         : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
     ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(help, 80));
     const banks::HeldBank& b = Bank();
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
@@ -116,6 +197,15 @@ class SoundsView {
       if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<SoundChoice>();
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (t.IsKey(keys::kEnter) && choosing_) return Chosen();
+      if (extraKeys_ && t.Char() != 0) {
+        const SoundChoice chosen{&Bank(), sound_};
+        if (extraKeys_->onKey(t.Char(), chosen)) {
+          app_.input.HidePointer();
+          DrawAll();
+          app_.input.ShowPointer();
+        }
+        return std::nullopt;
+      }
       if (t.IsExtended(keys::kUp)) Move(sound_ - 1);
       if (t.IsExtended(keys::kDown)) Move(sound_ + 1);
       if (t.IsExtended(keys::kLeft)) Move(sound_ - kNameRows);
@@ -168,20 +258,14 @@ class SoundsView {
                                 banks::SoundName(b.Data(), b.kind, sound_) + "\"  " + banks::SoundSummary(b, sound_);
     ui::WriteAt(s_, kSummaryRow, 3, kWhite, kBlue, Fit(summary, 76));
     // As the command line lists them: a reference the original model cannot play as stored is
-    // marked with what it needs, and in light red where the mark does not fit.
-    std::vector<std::pair<std::string, bool>> cells;
+    // marked with what it needs, and in light red.
+    std::vector<RefCell> cells;
     for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames()))
-      cells.emplace_back(r.role + ": " + r.text + (r.needs.empty() ? "" : " [" + r.needs + "]"), !r.needs.empty());
-    const size_t room = static_cast<size_t>(kRefRows) * 2;
-    if (cells.size() > room) {
-      const size_t more = cells.size() - (room - 1);
-      cells.resize(room - 1);
-      cells.emplace_back("and " + std::to_string(more) + " more", false);
-    }
-    cells.resize(room);
-    for (size_t i = 0; i < room; ++i)
-      ui::WriteAt(s_, kFirstRefRow + static_cast<int>(i % kRefRows), kRefColumns[i / kRefRows],
-                  cells[i].second ? kLightRed : kLightCyan, kBlue, Fit(cells[i].first, kRefWidth));
+      cells.push_back({r.role + ": " + r.text + (r.needs.empty() ? "" : " [" + r.needs + "]"), !r.needs.empty()});
+    for (int i = 0; i < kRefRows * 2; ++i)
+      ui::WriteAt(s_, kFirstRefRow + i % kRefRows, kRefColumns[i / kRefRows], kLightCyan, kBlue, Fit("", kRefWidth));
+    for (const PlacedRef& p : LayOutReferences(cells))
+      ui::WriteAt(s_, p.row, p.column, p.marked ? kLightRed : kLightCyan, kBlue, Fit(p.text, p.width));
   }
 
   App& app_;
@@ -190,6 +274,7 @@ class SoundsView {
   std::vector<banks::HeldBank*> banks_;
   std::string title_;
   bool choosing_;
+  const SoundKeys* extraKeys_;
   size_t bank_ = 0;
   int sound_ = 0;
 };
@@ -227,18 +312,9 @@ void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines
 
 // Long lines broken at blanks to the box's width, the rest indented.
 std::vector<std::string> Wrapped(const std::vector<std::string>& lines) {
-  constexpr size_t kWidth = kBoxTextWidth;
   std::vector<std::string> out;
-  for (std::string line : lines) {
-    while (line.size() > kWidth) {
-      size_t cut = line.rfind(' ', kWidth);
-      const bool atBlank = cut != std::string::npos && cut >= 20;
-      if (!atBlank) cut = kWidth;
-      out.push_back(line.substr(0, cut));
-      line = "    " + line.substr(atBlank ? cut + 1 : cut);
-    }
-    out.push_back(line);
-  }
+  for (const std::string& line : lines)
+    for (std::string& piece : Wrapped(line, kBoxTextWidth)) out.push_back(std::move(piece));
   return out;
 }
 
@@ -314,7 +390,8 @@ bool SaveLibraryDocuments(App& app, const std::vector<LibraryDocument*>& docs) {
 bool SaveLibraryDocument(App& app, LibraryDocument& doc) { return SaveLibraryDocuments(app, {&doc}); }
 
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
-                                        std::optional<SoundKind> only, std::optional<SoundChoice> start) {
+                                        std::optional<SoundKind> only, std::optional<SoundChoice> start,
+                                        const SoundKeys* extraKeys) {
   std::vector<banks::HeldBank*> banks;
   for (banks::HeldBank& b : doc.library.banks)
     if (!only || b.kind == *only) banks.push_back(&b);
@@ -323,7 +400,7 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
     return std::nullopt;
   }
   app.input.HidePointer();
-  SoundsView view(app, doc, std::move(banks), title, choosing);
+  SoundsView view(app, doc, std::move(banks), title, choosing, extraKeys);
   if (start) view.StartAt(*start);
   const std::optional<SoundChoice> choice = view.Run();
   app.screen.RestorePage();

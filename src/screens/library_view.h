@@ -2,6 +2,7 @@
 // bank's sounds with what each one plays, and the boxes that report or ask before a write.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,13 @@ struct SoundChoice {
   int number = 0;
 };
 
+// Keys a screen adds to the sounds screen: its help row, and what a character key does with the
+// highlighted sound (true when it took the key; the screen is drawn again then).
+struct SoundKeys {
+  std::string help;
+  std::function<bool(uint8_t key, const SoundChoice& sound)> onKey;
+};
+
 // The sounds of one bank at a time in columns as the synth numbers them, the highlighted one's
 // references below. Arrows and a click move the highlight, PgDn/PgUp or a click on the bank line
 // turn to the next bank, ESC or the right button leave (nothing). With choosing, Enter or a
@@ -45,7 +53,8 @@ struct SoundChoice {
 // bank and sound highlighted first (a choice refused and asked again).
 std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::string_view title, bool choosing,
                                         std::optional<banks::SoundKind> only = std::nullopt,
-                                        std::optional<SoundChoice> start = std::nullopt);
+                                        std::optional<SoundChoice> start = std::nullopt,
+                                        const SoundKeys* extraKeys = nullptr);
 
 // A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are
 // told as "and N more".

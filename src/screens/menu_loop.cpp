@@ -44,7 +44,7 @@ constexpr Command kLibraryCommands[] = {
     {"Swap Sounds     ", LibrarySwapSounds},    {"Rename Sound    ", LibraryRenameSound},
     {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
     {"Move to Bank    ", LibraryMoveToBank},    {"Compare         ", LibraryCompare},
-    {"Receive SYSEX   ", LibraryReceiveSysex},
+    {"Receive SYSEX   ", LibraryReceiveSysex},  {"Find Sound      ", LibraryFindSound},
 };
 
 constexpr Command kConfigureCommands[] = {
@@ -90,12 +90,14 @@ ui::MenuBar Bar(App* app) {
     app->input.HidePointer();
     ExitProgram(*app);
   };
-  // A command that ends early by BackToMenu lands here too.
-  bar.run = [](const std::function<void()>& command) {
+  // A command that ends early by BackToMenu lands here too. The folder shown on the frame is
+  // the current one again afterwards (a command may have changed it).
+  bar.run = [app](const std::function<void()>& command) {
     try {
       command();
     } catch (const BackToMenu&) {
     }
+    DrawCurrentFolder(*app);
   };
   return bar;
 }

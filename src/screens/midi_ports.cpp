@@ -1,6 +1,7 @@
 // MIDI Ports: the output and the input the program uses, chosen from the MIDI layer's lists and
 // kept in ports.cfg in the default path.
 #include <algorithm>
+#include <functional>
 
 #include "app/ports_config.h"
 #include "platform/cp437.h"
@@ -23,6 +24,7 @@ constexpr int kMarkColumn = 4;
 constexpr int kTextColumn = 6;
 constexpr int kTextWidth = 72;  // to column 77, inside the frame
 constexpr int kHintRow = 21;
+constexpr int kSlotsRow = 22;
 
 // One row of a list: the port's number as the MIDI layer gives it and its name; row 0 is "no
 // choice".
@@ -39,14 +41,20 @@ std::string RowText(const std::vector<std::string>& names, size_t index, const c
 }
 
 void ClearList(platform::TextScreen& s) {
-  for (int r = kHeadingRow; r <= kHintRow; ++r) ui::WriteAt(s, r, kMarkColumn, kLightGrey, kBlue, std::string(74, ' '));
+  for (int r = kHeadingRow; r <= kSlotsRow; ++r) ui::WriteAt(s, r, kMarkColumn, kLightGrey, kBlue, std::string(74, ' '));
 }
 
 // Lets the user pick one row of the list: Up/Down (wrapping), Home/End, PgUp/PgDn, Enter or a
 // left click chooses, ESC or the right button gives nothing. The highlight starts on the
 // stored choice.
+// A: the audition slots line below the list is edited (slots drawn there, edit changing them).
+struct SlotsLine {
+  std::function<std::string()> text;
+  std::function<void()> edit;
+};
+
 std::optional<size_t> PickRow(App& app, const std::string& heading, const std::vector<std::string>& names,
-                              const char* none, size_t stored) {
+                              const char* none, size_t stored, const SlotsLine& slots) {
   auto& s = app.screen;
   const size_t count = names.size() + 1;
   size_t focus = stored;
@@ -68,6 +76,9 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
     if (top + kListRows < count) ui::WriteAt(s, kFirstListRow + kListRows, kTextColumn, kLightGrey, kBlue,
                                              "  (more below: PgDn)");
     ui::WriteAt(s, kHintRow, kTextColumn, kLightGrey, kBlue, "Up/Down: move   Enter or click: choose   ESC: no change");
+    std::string line = "Audition slots: " + slots.text() + "   (A: change)";
+    line.resize(kTextWidth, ' ');
+    ui::WriteAt(s, kSlotsRow, kTextColumn, kLightGrey, kBlue, line);
   };
   const auto moveTo = [&](size_t to) {
     focus = to;
@@ -91,6 +102,11 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
     if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<size_t>();
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.IsKey(keys::kEnter)) return std::optional<size_t>(focus);
+    if (t.IsKey('a') || t.IsKey('A')) {
+      slots.edit();
+      draw();
+      return std::nullopt;
+    }
     size_t to = focus;
     if (t.IsExtended(keys::kUp)) to = (focus + count - 1) % count;
     else if (t.IsExtended(keys::kDown)) to = (focus + 1) % count;
@@ -125,14 +141,38 @@ void MidiPortsCommand(App& app) {
   const std::vector<std::string> inputs = list(true);
   ui::MessageBox(s, "  MIDI Ports  ", 3, 32, kCyan, kYellow);
   app::PortChoice choice = app.state.ports;
+  // The slots an audition borrows: typed on the line below the lists, kept in ports.cfg at once.
+  const SlotsLine slots{
+      [&] {
+        std::string error;
+        const std::optional<app::AuditionSlots> parsed = app::ParseAuditionSlots(app.state.ports.audition, error);
+        return parsed ? parsed->Text() : app.state.ports.audition + " (" + error + ")";
+      },
+      [&] {
+        ui::WriteAt(s, kSlotsRow, kTextColumn, kLightGrey, kBlue, std::string(kTextWidth, ' '));
+        ui::WriteAt(s, kSlotsRow, kTextColumn, kWhite, kBlue, "Audition slots (performance, first patch): ");
+        const std::string typed = ui::LineEntry(s, app.input, 28);
+        if (typed.empty()) return;
+        std::string error;
+        const std::optional<app::AuditionSlots> parsed = app::ParseAuditionSlots(typed, error);
+        if (!parsed) {
+          ui::ShowNotice(s, app.input, {{error.substr(0, 70), 12, 4, kRed, kWhite}, {"Hit a key to continue", 16, 29, kCyan, kBlue}});
+          return;
+        }
+        app::PortChoice stored = app.state.ports;
+        stored.audition = parsed->Text();
+        app::WritePortChoice(app.platform.files, app.state.config.defaultPath, stored);
+        app.state.ports.audition = choice.audition = stored.audition;
+        app.state.portsStored = true;
+      }};
   const auto output = PickRow(app, "MIDI output for sending:", outputs, "(the first output)",
-                              RowOf(outputs, choice.output));
+                              RowOf(outputs, choice.output), slots);
   if (!output) {
     s.RestorePage();
     return;
   }
   const auto input = PickRow(app, "MIDI input for receiving and the synth's answers:", inputs, "(none)",
-                             RowOf(inputs, choice.input));
+                             RowOf(inputs, choice.input), slots);
   if (!input) {
     s.RestorePage();
     return;

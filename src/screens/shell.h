@@ -22,6 +22,8 @@ ExitSignal RunProgram(App& app);
 // Fresh state: the configuration read again, the constants, SYX selected.
 void InitialiseState(App& app);
 void DrawMainScreen(App& app);
+// The current folder on the main screen's bottom frame line, drawn again after each command.
+void DrawCurrentFolder(App& app);
 [[noreturn]] void MenuLoop(App& app);
 [[noreturn]] void Restart(App& app);
 // Shows the two boxes and waits for a key; the caller then runs StartUp again.

@@ -1,7 +1,10 @@
 // Start-up, restart, error recovery and exit.
 #include <iostream>
 
+#include <utility>
+
 #include "app/config.h"
+#include "platform/cp437.h"
 #include "screens/shell.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -49,6 +52,8 @@ ExitSignal RunProgram(App& app) {
 void StartUp(App& app) {
   // A terminal has no function-key label line on row 25 to switch off at the first start.
   InitialiseState(app);
+  // A folder that has gone meanwhile leaves the program in the default path.
+  if (!app.folderAfterRestart.empty()) app.platform.disk.ChangeToPath(std::exchange(app.folderAfterRestart, {}));
   DrawMainScreen(app);
   MenuLoop(app);
 }
@@ -91,6 +96,19 @@ void DrawMainScreen(App& app) {
   ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
   ui::WriteAt(s, 23, 3, kYellow, kBlue, " Bankwright v.2.4 b");
   ui::WriteAt(s, 23, 46, kLightGrey, kBlue, " Korg Wavestation A/D Utility ");
+  DrawCurrentFolder(app);
+}
+
+void DrawCurrentFolder(App& app) {
+  // From column 3 of the frame's bottom line, between blanks; a long path is shown by its end.
+  constexpr size_t kRoom = platform::TextScreen::kColumns - 6;
+  std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
+  if (folder.size() > kRoom) folder = "..." + folder.substr(folder.size() - (kRoom - 3));
+  auto& s = app.screen;
+  s.SetColours(kLightGrey, kBlue);
+  s.Locate(24, 2);
+  s.WriteChar(196, platform::TextScreen::kColumns - 2);
+  ui::WriteAt(s, 24, 3, kLightGrey, kBlue, " " + folder + " ");
 }
 
 void ReturnToDefaultPath(App& app) {
@@ -100,6 +118,7 @@ void ReturnToDefaultPath(App& app) {
 }
 
 void Restart(App& app) {
+  app.folderAfterRestart = app.platform.disk.KnownCurrentPath();
   app.screen.RestorePage();
   ReturnToDefaultPath(app);
   app.state = AppState{};

@@ -108,6 +108,7 @@ TEST(CliConcurrentWrites, AWriterKeptWaitingSaysTheFileIsBusy) {
   const platform::Files::Lock held = holder.LockForWriting({bank});
   const std::vector<std::vector<std::string>> commands = {
       {"rename", bank, "patch:1", "X"},
+      {"set", bank, "patch:1", "name=BUSY"},
       {"channel", bank, "3"},
       {"rebank", bank, "RAM2"},
       {"copy", other, "patch:1", bank, "patch:2"},

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/pty_terminal.h"
 #include "support/sim_app.h"
+#include "support/tree.h"
 
 namespace bw::test {
 namespace {
@@ -22,17 +26,12 @@ void ExpectAltModesSavedThenSet(const std::string& out, size_t from) {
   EXPECT_NE(out.find(kAltModesSet, saved), std::string::npos) << "modes 1036 and 1039 not set after their save";
 }
 
-// The main screen as the simulated platform draws it.
-platform::TextScreen::Page ExpectedMainScreen() {
+// The main screen as the simulated platform draws it in the folder (named on its frame).
+platform::TextScreen::Page ExpectedMainScreen(const std::filesystem::path& folder) {
   SimApp sim;
+  InDirectory in(folder);
   sim.Boot();
   return sim.screen.Shown();
-}
-
-// Every cell and colour of the main screen, waited for: a loaded machine may write a frame in pieces.
-bool ShowsMainScreenExactly(const VtermScreen& s) {
-  static const platform::TextScreen::Page expected = ExpectedMainScreen();
-  return s.Compare(expected).empty();
 }
 
 class ProgramInPty : public ::testing::Test {
@@ -62,6 +61,13 @@ class ProgramInPty : public ::testing::Test {
     EXPECT_EQ(pty_->Screen().MouseMode(), 0);
     EXPECT_TRUE(pty_->Screen().CursorVisible());
     EXPECT_TRUE(SameTermios(pty_->InitialTermios(), pty_->CurrentTermios()));
+  }
+
+  platform::TextScreen::Page ExpectedMainScreen() const { return test::ExpectedMainScreen(home_.Path()); }
+  // Every cell and colour of the main screen, waited for: a loaded machine may write a frame in
+  // pieces.
+  std::function<bool(const VtermScreen&)> ShowsMainScreenExactly() const {
+    return [expected = ExpectedMainScreen()](const VtermScreen& s) { return s.Compare(expected).empty(); };
   }
 
   TempDir home_;
@@ -158,7 +164,7 @@ TEST_F(ProgramInPty, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_NE(pty_->Screen().RowText(2).find("80x24"), std::string::npos) << pty_->Screen().Dump();
   pty_->Resize(25, 80);
   ASSERT_TRUE(pty_->WaitFor(MainScreenShown)) << pty_->Screen().Dump();
-  pty_->WaitFor(ShowsMainScreenExactly);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
 }
 
@@ -178,7 +184,7 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
   const size_t left = pty_->Output().find("\x1b[?1049l", beforeStop);
   EXPECT_NE(pty_->Output().rfind("\x1b[?1036;1039r", left), std::string::npos);
   ExpectAltModesSavedThenSet(pty_->Output(), left);
-  pty_->WaitFor(ShowsMainScreenExactly);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeContinue = pty_->Output().size();
   pty_->Kill(SIGCONT);
@@ -187,7 +193,7 @@ TEST_F(ProgramInPty, StopGivesTheTerminalBackAndContinueRepaints) {
     return pty_->Output().find("\x1b[2J", beforeContinue) != std::string::npos;
   }));
   EXPECT_EQ(pty_->Output().find("\x1b[?1049h", beforeContinue), std::string::npos);
-  pty_->WaitFor(ShowsMainScreenExactly);
+  pty_->WaitFor(ShowsMainScreenExactly());
   EXPECT_EQ(pty_->Screen().Compare(ExpectedMainScreen()), "") << pty_->Screen().Dump();
   const size_t beforeExit = pty_->Output().size();
   pty_->Send("\x1b");

@@ -32,7 +32,7 @@ TEST(BanksTable, WholePanelWithSeparatorsColoursAndShadow) {
       "   Multimode Setup Bank  | A | C | A | C | A | A |   |  ",
       "   Scales Bank           | A |   | A |   | A | A |   |  ",
       "   Ptc + Prf + Seq       |   |   | A |   |   |   |A C|  ",
-      std::string(56, ' '),
+      "   A: analysed    C: converted (WSR: to and from Syx)   ",  // the letters' legend
   };
   for (int i = 0; i < 11; ++i) {
     const int row = 4 + i;

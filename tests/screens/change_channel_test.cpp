@@ -169,6 +169,21 @@ TEST(ChangeChannel, TheFileIsRewrittenInPlace) {
   EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"P.SYX"}));
 }
 
+// A file another program holds locked longer than the wait is left as it is, and said so.
+TEST(ChangeChannel, ABusyFileIsSaidSoAndLeftAlone) {
+  SimApp sim;
+  const Bytes before = fixtures::SyxFile(BankType::Patch);
+  test::Place(sim, "P.SYX", before);
+  platform::Files other;
+  const platform::Files::Lock held = other.LockForWriting({sim.Work("P.SYX")});
+  sim.files.lockWait = std::chrono::milliseconds(100);
+  EXPECT_FALSE(ChangeChannel(sim, "9"));
+  EXPECT_NE(RowText(sim.screen, 5).find("P.SYX: busy, another program is writing it (waited 0.1 s);"),
+            std::string::npos)
+      << RowText(sim.screen, 5);
+  EXPECT_EQ(fixtures::ReadBytes(sim.Work("P.SYX")), before);
+}
+
 TEST(ChangeChannel, OldByteOutsideTheChannelsShowsNotAvailable) {
   SimApp sim;
   Bytes bank = fixtures::SyxFile(BankType::Patch);

@@ -75,7 +75,8 @@ TEST_F(WithDriveD, TypedCharactersAndTheirAnswers) {
     sim.input.Key(static_cast<uint8_t>(c.typed)).Key('x');
     ASSERT_TRUE(sim.disk->SelectDrive("C"));
     EXPECT_TRUE(RunDrive());
-    EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), MainText()));
+    // The main screen as the command found it: the frame names the folder it started in.
+    EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), MainText(sim.Work())));
   }
 }
 

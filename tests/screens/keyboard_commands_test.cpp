@@ -172,7 +172,8 @@ TEST(PickerKeys, EnterGoesIntoTheHighlightedFolderAndTabThenEnterIsOk) {
   sim.input.Release(5, 5).Key(9).Key(keys::kEnter);
   EXPECT_TRUE(sim.RunCommand([](App& app) { screens::ChangeDirectoryCommand(app); }));
   EXPECT_EQ(fs::current_path(), d / "alpha");
-  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
+  // The main screen as the command found it, in d; the menu loop names the new folder.
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText(d.string())));
 
   // After a move by keys the highlight is on the first cell at once: Down, Down is "inner".
   sim.input = {};

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyboardMenu, EscClosesTheMenuAndLeavesTheProgramRunning) {
   const Shown got = ScreenAfter([](auto& in) { in.Extended(kAltF).Extended(keys::kDown).Key(keys::kEsc); });
-  EXPECT_TRUE(test::ScreenIs(got.text, MainText()));
+  EXPECT_TRUE(test::ScreenIs(got.text, MainText(test::kSimHome)));
   EXPECT_TRUE(test::ScreenIs(got.colours, test::RunRows(test::MainColourSpecs())));
 }
 
@@ -112,7 +112,7 @@ TEST(KeyboardMenu, PressOnAnItemChoosesItAndElsewhereClosesTheMenu) {
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(sim.screen.At(3, 14).ch, 251);
   const Shown closed = ScreenAfter([](auto& in) { in.Extended(kAltF).Release(10, 10).Press(20, 60).Release(20, 60); });
-  EXPECT_TRUE(test::ScreenIs(closed.text, MainText()));
+  EXPECT_TRUE(test::ScreenIs(closed.text, MainText(test::kSimHome)));
 }
 
 TEST(KeyboardMenu, ExitItemEndsTheProgram) {

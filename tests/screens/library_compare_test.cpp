@@ -45,7 +45,7 @@ std::vector<std::string> CompareScreen(const Bytes& a, const Bytes& b, bool byMo
 }
 
 TEST(LibraryCompare, OneRenamedSoundIsListedAsTheCommandLineTellsIt) {
-  std::vector<std::string> want = test::MainText();
+  std::vector<std::string> want = test::MainText(test::kSimHome);
   for (int row = 3; row <= 23; ++row) want[static_cast<size_t>(row - 1)] = test::MainRow();
   want[2] = test::MainRow({{3, "Compare  A: A.SYX   B: B.SYX"}});
   want[3] = test::MainRow({{3, "1 of 117 sounds differ"}});

@@ -32,7 +32,7 @@ Shown After(const std::vector<std::pair<std::string, fixtures::Bytes>>& files, c
 TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   const Shown byKey = After({}, [](SimApp& sim) { sim.input.Extended(test::kAltL); });
   const Shown byMouse = After({}, [](SimApp& sim) { sim.input.Press(1, 37); });
-  const std::vector<std::string> text = test::Over(test::MainText(), 2, {
+  const std::vector<std::string> text = test::Over(test::MainText(test::kSimHome), 2, {
       "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
       "│                                   │Contents        │                         │",
       "│                                   │Copy Sound      │                         │",
@@ -43,13 +43,14 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
       "│                                   │Move to Bank    │                         │",
       "│                                   │Compare         │                         │",
       "│                                   │Receive SYSEX   │                         │",
+      "│                                   │Find Sound      │                         │",
       "│                                   ╘════════════════╛                         │",
   });
   std::vector<std::string> colours = test::MainColourSpecs();
   colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 11; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[11] = "71*36 47*18 00 71*25";
-  colours[12] = "71*37 00*18 71*25";
+  for (int row = 3; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
+  colours[12] = "71*36 47*18 00 71*25";
+  colours[13] = "71*37 00*18 71*25";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.
@@ -83,8 +84,8 @@ const std::vector<std::string>& PerformanceBankText() {
       "│ FX2: Medium Hall                                                             │",
       "│                                                                              │",
       "│                                                                              │",
-      "└──────────────────────────────────────────────────────────────────────────────┘",
-      " Arrows: sound   PgDn/PgUp: bank   ESC: close                                   ",
+      test::FrameBottom(test::kSimHome),
+      " Arrows: sound   PgDn/PgUp: bank   a: audition   w: store   ESC: close          ",
   };
   return rows;
 }
@@ -134,7 +135,7 @@ TEST(LibraryContents, EscAndTheRightButtonCloseToTheMainScreen) {
       if (esc) sim.input.Key(keys::kEsc);
       else sim.input.Release(10, 10).Release(10, 10).RightPress(10, 10).Release(10, 10);
     });
-    EXPECT_TRUE(test::ScreenIs(got.text, test::MainText()));
+    EXPECT_TRUE(test::ScreenIs(got.text, test::MainText(test::kSimHome)));
     EXPECT_TRUE(test::ScreenIs(got.colours, test::RunRows(test::MainColourSpecs())));
   }
 }
@@ -185,19 +186,22 @@ TEST(LibraryContents, ALongSequenceShowsNineStepsAndHowManyMore) {
                           test::MainRow({{3, "step 5: wave 12 PipeOrg1"}, {41, "and 3 more"}})}));
 }
 
-TEST(LibraryContents, AReferenceTheOriginalModelCannotPlayIsMarkedInLightRed) {
-  SimApp sim;
-  fixtures::WriteBytes(sim.Home("BANK.SYX"), fixtures::LibraryCombined());
-  test::LibraryItemByKeys(sim, "Contents");
-  test::FileByKeys(sim, 0);
-  sim.input.Extended(keys::kDown).Extended(keys::kDown);  // patch 2, a quad: B plays an expansion wave
-  EXPECT_FALSE(sim.Run());
-  EXPECT_EQ(test::RowText(sim.screen, 19, 3, 39).substr(0, 10), "A: wave 2 ");
-  EXPECT_EQ(test::RowColours(sim.screen, 19, 3, 39), test::Runs("B1*37"));
-  const std::string b = test::RowText(sim.screen, 20, 3, 39);
-  EXPECT_EQ(b.substr(0, 18), "B: expansion wave ");
-  EXPECT_NE(b.find(" [exp"), std::string::npos) << b;
-  EXPECT_EQ(test::RowColours(sim.screen, 20, 3, 39), test::Runs("C1*37"));
+// A reference too long for half a row takes the whole width, so its mark is never cut; the
+// others keep their halves in reading order. One the original model cannot play is light red.
+TEST(LibraryContents, AReferenceTheOriginalModelCannotPlayIsMarkedInLightRedAcrossTheWidth) {
+  const Shown got = After({{"BANK.SYX", fixtures::LibraryCombined()}}, [](SimApp& sim) {
+    test::LibraryItemByKeys(sim, "Contents");
+    test::FileByKeys(sim, 0);
+    sim.input.Extended(keys::kDown).Extended(keys::kDown);  // patch 2, a quad: B plays an expansion wave
+  });
+  EXPECT_EQ(test::Joined({got.text.begin() + 18, got.text.begin() + 23}),
+            test::Joined({test::MainRow({{3, "A: wave 2 EP Tine"}}),
+                          test::MainRow({{3, "B: expansion wave 367 Crickets [expansion wave (EX and A/D only)]"}}),
+                          test::MainRow({{3, "C: ROM 3 ResXwav"}, {41, "D: wave 8 CLAV_DSM"}}), test::MainRow(),
+                          test::MainRow()}));
+  EXPECT_EQ(test::Joined({got.colours.begin() + 18, got.colours.begin() + 23}),
+            test::Joined(test::RunRows({"71*2 B1*37 71 B1*37 71*3", "71*2 C1*75 71*3", "71*2 B1*37 71 B1*37 71*3",
+                                        "71*2 B1*37 71 B1*37 71*3", "71*2 B1*37 71 B1*37 71*3"})));
 }
 
 TEST(LibraryContents, AFileWithoutSoundBanksIsNotRecognised) {

@@ -8,8 +8,14 @@
 
 namespace bw::test {
 
-// One line per row: the 80 characters of the row, code page 437 shown as Unicode.
+// One line per row: the 80 characters of the row, code page 437 shown as Unicode. The folder
+// shown on the main screen's bottom line has a test's temporary folder (different in every run)
+// written as "TMP", so that screens of two runs compare.
 std::vector<std::string> TextRows(const platform::TextScreen& s);
+// A folder as the dumps show it: a test's temporary folder written as "TMP".
+std::string DumpedFolder(const std::string& folder);
+// The main screen's bottom frame line with the folder on it, as the dumps show it.
+std::string FrameBottom(const std::string& folder);
 // The same rows joined with newlines, for printing and whole-screen comparison.
 std::string TextDump(const platform::TextScreen& s);
 // One line per row of 80 pairs "fb" (foreground hex digit, background digit), space separated

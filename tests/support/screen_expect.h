@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,15 @@ inline int CountCode(const platform::TextScreen& s, uint8_t code) {
   return n;
 }
 
-// The main screen as StartUp draws it.
-inline const std::vector<std::string>& MainText() {
-  static const std::vector<std::string> rows = {
+// The folders a SimApp's program starts in, as the dumps show them: home for a whole run, work
+// for one command.
+inline const std::string kSimHome = "TMP/home";
+inline const std::string kSimWork = "TMP/work";
+
+// The main screen as StartUp draws it, the folder on its frame the given one (the current
+// directory unless told).
+inline std::vector<std::string> MainText(const std::string& folder = std::filesystem::current_path().string()) {
+  std::vector<std::string> rows = {
       "File        Select      Configure   Library             Table     Note  F1=Info ",
       "┌──────────────────────────────────────────────────────────────────────────────┐",
       "│                                                                              │",
@@ -100,7 +107,7 @@ inline const std::vector<std::string>& MainText() {
       "│                                                                              │",
       "│                                                                              │",
       "│  Bankwright v.2.4 b                         Korg Wavestation A/D Utility     │",
-      "└──────────────────────────────────────────────────────────────────────────────┘",
+      FrameBottom(folder),
       "                                                                                ",
   };
   return rows;
@@ -120,7 +127,9 @@ inline std::vector<std::string> Over(std::vector<std::string> base, int firstRow
   return base;
 }
 
-inline std::string MainTextDump() { return Joined(MainText()); }
+inline std::string MainTextDump(const std::string& folder = std::filesystem::current_path().string()) {
+  return Joined(MainText(folder));
+}
 inline std::string MainColourDump() { return Joined(RunRows(MainColourSpecs())); }
 
 }  // namespace bw::test

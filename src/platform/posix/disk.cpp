@@ -305,6 +305,11 @@ CurrentDirectory Disk::QueryCurrentDirectory() {
   return {path, path == drives_.at(drive_)};
 }
 
+std::string Disk::KnownCurrentPath() {
+  Resync(drives_, current_, drive_);
+  return current_[drive_];
+}
+
 int Disk::OpenFileHandle(const std::string& name, bool readOnly) {
   // Only regular files: a FIFO or a device is never opened, so nothing can block here.
   struct stat st{};

@@ -1,0 +1,49 @@
+// Writing into the synth without losing what it held: every slot is asked for and kept (in
+// memory and in a kept file) before it is written, and given back afterwards.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/kept_sounds.h"
+#include "midi/synth_slots.h"
+
+namespace bw::app {
+
+class KeepSession {
+ public:
+  struct Held {
+    midi::SynthSlot slot;
+    std::vector<uint8_t> dump;
+    std::string path;
+    bool givenBack = false;
+  };
+  KeepSession(midi::SynthLink& link, std::string keptDir, std::string portName)
+      : link_(link), keptDir_(std::move(keptDir)), portName_(std::move(portName)), session_(NewSession()) {}
+
+  // Asks the synth what slot holds, checks it and keeps it in memory and in a new kept file;
+  // false, with error set, when it cannot (nothing is to be written then).
+  bool Keep(const midi::SynthSlot& slot, std::string& error);
+  // Writes a dump; false with error set when the synth does not confirm it.
+  bool Write(std::span<const uint8_t> dump, const std::string& what, std::string& error);
+  // Every kept slot not given back yet written back, the last kept first, each confirmed; one
+  // line for each that failed (its kept file stays, and the line names the way back).
+  std::vector<std::string> GiveBack();
+  const std::vector<Held>& Kept() const { return held_; }
+  bool AllGivenBack() const;
+
+ private:
+  midi::SynthLink& link_;
+  std::string keptDir_;
+  std::string portName_;
+  std::string session_;
+  std::vector<Held> held_;
+};
+
+// A kept dump written back: checked whole (framing, length, checksum, and the slot its header
+// names against the file's), put on the link's channel, confirmed. False with error set.
+bool WriteBackKept(midi::SynthLink& link, const KeptSound& kept, std::string& error);
+
+}  // namespace bw::app

@@ -1,0 +1,44 @@
+// What show, set, export, import and step share: a sound's parameters as text lines and JSON,
+// and assignments checked all together before anything is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "banks/params.h"
+#include "cli/json.h"
+#include "cli/library_file.h"
+
+namespace bw::cli {
+
+// A sound of a held file as the parameter layer reads it.
+banks::SoundData SoundOf(ResolvedSlot& slot);
+banks::NameSource NamesFor(const LibraryFile& file);
+
+// "name = shown" or "name = shown [raw]", grouped under "# Group" lines; unused parameters only
+// with all.
+std::string ParameterLines(const banks::SoundData& sound, const banks::NameSource& names, bool all);
+Json ParametersJson(const banks::SoundData& sound, const banks::NameSource& names, bool all);
+
+// One assignment as typed or as a line of a text file.
+struct Assignment {
+  std::string name;
+  std::string value;
+  std::string where;  // "sound.txt:12" for messages; empty for the command line
+};
+struct Change {
+  std::string name;
+  std::string oldShown, newShown;
+  Json oldValue, newValue;
+};
+// Applies every assignment in order to a copy of the sound's bytes; the first refused stops all
+// with Refusal 2 (its place named) and the sound as it was. On success the bytes are the
+// sound's and the changes (values that differed) are returned.
+std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
+                                     const std::vector<Assignment>& assignments);
+// "NAME=VALUE" split at the first '='; Refusal 2 when there is none or the name is empty.
+Assignment SplitAssignment(const std::string& text, const std::string& where);
+
+Json ChangeJson(const Change& c);
+
+}  // namespace bw::cli

@@ -1,0 +1,70 @@
+// An audition and a store through a real JACK server, on the simulated synth: its memory is
+// compared byte for byte with what it held before.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cli_run.h"
+#include "support/child_process.h"
+#include "fixtures/wavestation.h"
+#include "support/jack_server.h"
+#include "support/jack_sim_synth.h"
+
+namespace bw::test {
+namespace {
+
+TEST(AuditionJack, AnAuditionGivesTheSynthItsMemoryBackAndAStoreIsRestored) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  WorkDir work;
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  fixtures::WriteBytes(work / "bank.syx", fixtures::LibraryCombined());
+  JackSimSynth synth;
+  const std::vector<uint8_t> before = synth.Memory();
+
+  CliResult r = RunCli({"audition", "--api", "jack", "--out", "listen", "--in", "speak", "--length", "100ms", "bank.syx", "perf:3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Gave back RAM1 patch 34, RAM1 performance 49"), std::string::npos) << r.out;
+  EXPECT_GE(synth.Messages(), 9u);  // 2 requests, 2 writes, bank select, program, note on and off, 2 writes back
+  EXPECT_EQ(synth.Memory(), before);
+
+  r = RunCli({"store", "--api", "jack", "--out", "listen", "--in", "speak", "bank.syx", "patch:5", "--to", "RAM2:patch:9"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(synth.Memory(), before);
+  r = RunCli({"restore", "--api", "jack", "--out", "listen", "--in", "speak"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(synth.Memory(), before);
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AuditionJack, EverySignalThatEndsTheProgramGivesTheSlotsBackFirst) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  WorkDir work;
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  fixtures::WriteBytes(work / "bank.syx", fixtures::LibraryCombined());
+  JackSimSynth synth;
+  const std::vector<uint8_t> before = synth.Memory();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const size_t start = synth.Messages();
+    Child child(BANKWRIGHT_BINARY, {"audition", "--api", "jack", "--out", "listen", "--in", "speak", "--length", "30s",
+                                    (work / "bank.syx"), "patch:4"});
+    // Two requests, two writes, bank select, program change, the note: then it sounds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (synth.Messages() < start + 7 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(synth.Messages(), start + 7) << "signal " << signal;
+    EXPECT_NE(synth.Memory(), before) << "signal " << signal;
+    child.Signal(signal);
+    ChildResult r = child.Wait(std::chrono::seconds(20));
+    EXPECT_EQ(r.status, 130) << "signal " << signal << ": " << r.err;
+    EXPECT_EQ(synth.Memory(), before) << "signal " << signal;
+  }
+  unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace bw::test

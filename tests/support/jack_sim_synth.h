@@ -1,0 +1,81 @@
+// The simulated synth on JACK: what comes to "synth-ear:listen" goes into its memory, and what
+// it answers leaves through "synth-voice:speak", from a thread of its own.
+#pragma once
+
+#include <RtMidi.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "midi/sim_synth.h"
+
+namespace bw::test {
+
+class JackSimSynth {
+ public:
+  JackSimSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
+    synth_.FillDistinct(11);
+    in_.ignoreTypes(false, true, true);
+    in_.setCallback(&JackSimSynth::OnMessage, this);
+    in_.openVirtualPort("listen");
+    out_.openVirtualPort("speak");
+    worker_ = std::thread([this] { Work(); });
+  }
+  ~JackSimSynth() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    in_.cancelCallback();
+    in_.closePort();
+  }
+  // The memory as it stands, once what came has been taken.
+  std::vector<uint8_t> Memory() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return synth_.Memory();
+  }
+  size_t Messages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return synth_.messages.size();
+  }
+
+ private:
+  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
+    auto* me = static_cast<JackSimSynth*>(self);
+    {
+      std::lock_guard<std::mutex> lock(me->mutex_);
+      me->incoming_.insert(me->incoming_.end(), m->begin(), m->end());
+    }
+    me->wake_.notify_all();
+  }
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return done_ || !incoming_.empty(); });
+      if (done_) return;
+      while (!incoming_.empty()) {
+        synth_.Send(incoming_.front());
+        incoming_.pop_front();
+      }
+      // The simulated clock runs ahead to each answer; the real wire time is the JACK server's.
+      for (const midi::MidiPiece& piece : synth_.Output().Take(60000)) out_.sendMessage(&piece.bytes);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<uint8_t> incoming_;
+  bool done_ = false;
+  midi::SimSynth synth_;
+  RtMidiIn in_;
+  RtMidiOut out_;
+  std::thread worker_;
+};
+
+}  // namespace bw::test
