@@ -62,6 +62,7 @@ CREATE TABLE sounds(
   name BLOB NOT NULL,
   name_id INTEGER NOT NULL REFERENCES names(id),
   fingerprint INTEGER NOT NULL,
+  empty INTEGER NOT NULL,
   refs BLOB NOT NULL);
 CREATE INDEX sounds_content ON sounds(content);
 CREATE INDEX sounds_name ON sounds(name_id);
@@ -443,8 +444,8 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1) ON CONFLICT(lname) DO NOTHING");
   Statement nameId(db_, path_, "SELECT id FROM names WHERE lname = ?1");
   Statement addSound(db_, path_,
-                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs, empty) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   Statement addUse(db_, path_, "INSERT OR IGNORE INTO uses(name_id, sound) VALUES(?1, ?2)");
   auto idOfName = [&](const std::string& name) {
     std::string lower = LowerName(name);
@@ -477,7 +478,7 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
         if (!refs.empty()) refs += '\x1e';
         refs += r.kind + '\x1f' + r.bank + '\x1f' + std::to_string(r.number) + '\x1f' + r.name;
       }
-      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Run();
+      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Bind(10, s.empty ? 1 : 0).Run();
       const int64_t soundId = sqlite3_last_insert_rowid(db_);
       for (const IndexedRef& r : s.refs)
         if (!r.name.empty()) addUse.Bind(1, idOfName(r.name)).Bind(2, soundId).Run();
@@ -562,11 +563,12 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
   // A sound counts once per content; the files holding that content come with it.
   const char* sql = byName
                         ? "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "JOIN (SELECT name_id, kind FROM sounds GROUP BY name_id, kind "
+                          "JOIN (SELECT name_id, kind FROM sounds WHERE empty = 0 GROUP BY name_id, kind "
                           "HAVING count(DISTINCT fingerprint) > 1) g ON g.name_id = s.name_id AND g.kind = s.kind "
-                          "ORDER BY s.name_id, s.kind, s.fingerprint, s.content, s.slot"
+                          "WHERE s.empty = 0 ORDER BY s.name_id, s.kind, s.fingerprint, s.content, s.slot"
                         : "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "WHERE s.fingerprint IN (SELECT fingerprint FROM sounds GROUP BY fingerprint HAVING count(*) > 1) "
+                          "WHERE s.empty = 0 AND s.fingerprint IN (SELECT fingerprint FROM sounds WHERE empty = 0 "
+                          "GROUP BY fingerprint HAVING count(*) > 1) "
                           "ORDER BY s.fingerprint, s.content, s.slot";
   Statement s(db_, path_, sql);
   Statement paths(db_, path_, "SELECT path FROM files WHERE content = ?1 ORDER BY path");
