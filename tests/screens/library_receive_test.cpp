@@ -188,7 +188,7 @@ TEST(LibraryReceive, TheRecordingRunsAndEndsWithoutAKey) {
       "│    █████████████████████████████████████████████████████████████████████     │",
       "│                                                                              │",
       "│        Receiving on MIDI channel 1   (ESC stops)                             │",
-      "│        Received 18108 bytes, 1 messages, last 4D, checksum ok                │",
+      "│        Received 18108 bytes, 1 message, last performance bank (4D) ok        │",
   });
   EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), want));
   EXPECT_EQ(test::RowColours(sim.screen, 19, 10, 50), test::Runs("F1*41"));
