@@ -45,7 +45,7 @@ int Run(const CheckOptions& opt, Context& context) {
         const std::string bankProblem = banks::BankProblem(bank.bank, model);
         if (!bankProblem.empty())
           found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
-                bankProblem == "RAM3 reference (A/D only)" ? "a RAM3 bank (A/D only)" : bankProblem);
+                bank.bank == banks::kRam3 ? "a RAM3 bank (A/D only)" : bankProblem);
         const std::vector<std::string> broken = banks::BrokenChains(bank);
         for (size_t n = 0; n < broken.size(); ++n)
           if (!broken[n].empty()) found(banks::SlotText(bank.kind, bank.bank, static_cast<int>(n)), "", "broken chain: " + broken[n]);
