@@ -41,6 +41,8 @@ int Run(const CheckOptions& opt, Context& context) {
         for (size_t i = 0; i < d.faults.size(); ++i) faults += (i ? "; " : " ") + d.faults[i];
         found("message #" + std::to_string(d.index) + " at offset " + std::to_string(d.offset), "(" + d.What() + ")", faults);
       }
+      if (file.library.damagedUntold > 0)
+        found("and " + std::to_string(file.library.damagedUntold) + " more messages", "", "damaged");
       for (const banks::HeldBank& bank : file.library.banks) {
         const std::string bankProblem = banks::BankProblem(bank.bank, model);
         if (!bankProblem.empty())
