@@ -126,8 +126,9 @@ int RunImport(const ImportOptions& opt, Context& context) {
 
 constexpr const char* kSlotHelp = "[BANK:]KIND:N, KIND patch, perf or seq; BANK RAM1, RAM2, RAM3, ROM, CARD";
 constexpr const char* kValueHelp =
-    "VALUE as shown (C#4, lfo1, 0.66 Hz, RAM2:patch:5, \"A Name\") or the stored number; every\n"
-    "assignment is checked before anything is written, and a value outside its range is refused.\n";
+    "VALUE as shown (C#4, lfo1, 0.66 Hz, RAM2:patch:5, \"A Name\") or the stored\n"
+    "number; every assignment is checked before anything is written, and a value\n"
+    "outside its range is refused.\n";
 
 }  // namespace
 
@@ -140,8 +141,11 @@ Registered AddSet(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
-              "Example: bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45 osc.A.filter.mod.1.source=env1\n"
-              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, name or value), 3 no Wavestation dump.");
+              "\n"
+              "  bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45\n"
+              "\n"
+              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, name or value),\n"
+              "3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunSet(*opt, context); }, Blank};
 }
 
@@ -154,8 +158,11 @@ Registered AddImport(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
-              "A line that does not read is refused with its line number, and nothing is written.\n"
-              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, line or value), 3 no Wavestation dump.");
+              "A line that does not read is refused with its line number, and nothing is\n"
+              "written.\n"
+              "\n"
+              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, line or value),\n"
+              "3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunImport(*opt, context); }, Blank};
 }
 
