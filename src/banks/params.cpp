@@ -399,7 +399,7 @@ std::vector<Param> Parameters(const SoundData& sound) {
 
 std::optional<Param> FindParameter(const SoundData& sound, std::string_view name) {
   for (Param& p : Parameters(sound))
-    if (p.name == name) return std::move(p);
+    if (p.name == name || (!p.alias.empty() && p.alias == name)) return std::move(p);
   return std::nullopt;
 }
 

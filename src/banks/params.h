@@ -81,6 +81,7 @@ struct ValueNames {
 // One parameter of one record.
 struct Param {
   std::string name;   // osc.A.filter.cutoff
+  std::string alias;  // another name it is found by: an effect parameter with its words in brackets
   std::string group;  // "Oscillator A filter"
   ParamCodec codec = ParamCodec::Bits;
   std::vector<BitChunk> chunks;  // Bits, and the main field of the others
@@ -121,6 +122,7 @@ struct NameSource {
 // they play or not, the effects' those of the effect in use (the bytes have no other reading),
 // a sequence's steps in play order.
 std::vector<Param> Parameters(const SoundData& sound);
+// By name or alias ("fx.1.speed_mod_source" or "fx.1.speed_mod_source_switches_slow_fast").
 std::optional<Param> FindParameter(const SoundData& sound, std::string_view name);
 bool IsUsed(const Param& param, const SoundData& sound);
 

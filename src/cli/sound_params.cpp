@@ -125,7 +125,9 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
   std::vector<banks::Param> params = banks::Parameters(copy);
   for (const Assignment& a : assignments) {
     const std::string place = a.where.empty() ? "" : a.where + ": ";
-    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) { return q.name == a.name; });
+    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) {
+      return q.name == a.name || (!q.alias.empty() && q.alias == a.name);
+    });
     const std::optional<banks::Param> p = found == params.end() ? std::nullopt : std::optional<banks::Param>(*found);
     if (!p) throw Refusal(kExitUsage, place + a.name + ": no such parameter of this " +
                                           std::string(banks::ParamKindWord(sound.kind)));
