@@ -423,7 +423,7 @@ const std::vector<FxParam>& Family(int family) {
       // 16 parametric EQ
       {{"low frequency", "b6[5:0]", U, 0, 29, D::Named, &tables::kEqFrequencies},
        {"low level", "b0[3:0] b1.7", S, -12, 12, D::Signed},
-       {"mid frequency", "b1[6:0]", U, 1, 100},
+       {"mid frequency", "b1[6:0]", U, 0, 100},  // 1-100 on the panel, but real banks hold 0
        {"mid frequency mod source", "b4[3:0]", U, 0, 14, D::Named, kSrc},
        {"mid frequency mod amount", "b2[3:0] b3.7", S, -15, 15, D::Signed},
        {"mid level", "b5[4:0]", S, -12, 12, D::Signed},
