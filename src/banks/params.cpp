@@ -500,7 +500,7 @@ ParamValue Parse(const Param& p, std::string_view text, const SoundData& sound, 
   return *shown;
 }
 
-void Encode(const Param& p, SoundData& sound, const ParamValue& value) {
+void Encode(const Param& p, SoundData& sound, const ParamValue& value, bool anyStored) {
   const ParamValue current = Decode(p, sound);
   if (current == value) return;
   std::span<uint8_t> r = sound.bytes;
@@ -512,10 +512,16 @@ void Encode(const Param& p, SoundData& sound, const ParamValue& value) {
     WriteName(NameField(sound), value.text);
     return;
   }
-  if (value.number < p.lo || value.number > p.hi) {
+  int64_t lo = p.lo, hi = p.hi;
+  if (anyStored && p.codec == ParamCodec::Bits) {
+    const int bits = p.Bits();
+    lo = p.isSigned ? -(int64_t{1} << (bits - 1)) : 0;
+    hi = p.isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+  }
+  if (value.number < lo || value.number > hi) {
     const int shift = p.display == D::Position ? 1 : 0;
     if (p.hi < p.lo) Refuse(p, "the wave sequence is empty");
-    Refuse(p, Decimal(value.number + shift) + " is outside " + Decimal(p.lo + shift) + ".." + Decimal(p.hi + shift));
+    Refuse(p, Decimal(value.number + shift) + " is outside " + Decimal(lo + shift) + ".." + Decimal(hi + shift));
   }
   if (value.bank != current.bank && (value.bank < 0 || value.bank > kRam3)) Refuse(p, "no such bank");
   switch (p.codec) {

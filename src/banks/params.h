@@ -141,7 +141,9 @@ ParamValue Parse(const Param& param, std::string_view text, const SoundData& sou
 // Writes the value into the parameter's bits and only those, with the derived fields that hang
 // on it; nothing when it equals the stored value. ParamError "NAME: V is outside LO..HI" when
 // out of range (never clamped).
-void Encode(const Param& param, SoundData& sound, const ParamValue& value);
+// With anyStored, a plain field takes any value its bits can hold: real banks hold some outside
+// the panel's ranges, and a text exported from one carries them.
+void Encode(const Param& param, SoundData& sound, const ParamValue& value, bool anyStored = false);
 
 // A step of a wave sequence added before position `at` (0-based; the count adds one at the end)
 // as a copy of its neighbour, or removed. The bank's step pool is relinked; loop and start

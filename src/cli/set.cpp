@@ -21,10 +21,10 @@ Json Blank() {
 // Checks and applies the assignments to the slot, prints the changes and writes the file
 // unless dry: the one path of set and import.
 int Apply(Context& context, Report& report, platform::Files& files, HeldSound& held,
-          const std::vector<Assignment>& assignments, bool dry, bool json) {
+          const std::vector<Assignment>& assignments, bool dry, bool anyStored, bool json) {
   banks::SoundData sound = held.Data();
   const std::vector<uint8_t> before(sound.bytes.begin(), sound.bytes.end());
-  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(held.file), assignments);
+  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(held.file), assignments, anyStored);
   const bool changed = !std::equal(before.begin(), before.end(), sound.bytes.begin());
   report.fields["slot"] = held.Text();
   report.fields["kind"] = banks::ParamKindWord(held.kind);
@@ -50,6 +50,7 @@ struct SetOptions {
   std::string slot;
   std::vector<std::string> assignments;
   bool dryRun = false;
+  bool anyStored = false;
   bool json = false;
 };
 
@@ -61,7 +62,7 @@ int RunSet(const SetOptions& opt, Context& context) {
     std::vector<Assignment> assignments;
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
     HeldSound held = OpenSound(*files, opt.file, slot);
-    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.json);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
 
@@ -70,6 +71,7 @@ struct ImportOptions {
   std::string slot;
   std::string text;
   bool dryRun = false;
+  bool anyStored = false;
   bool json = false;
 };
 
@@ -120,7 +122,7 @@ int RunImport(const ImportOptions& opt, Context& context) {
     const std::vector<Assignment> assignments =
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
     HeldSound held = OpenSound(*files, opt.file, slot);
-    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.json);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
 
@@ -139,6 +141,8 @@ Registered AddSet(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_option("NAME=VALUE", opt->assignments, "Parameters as 'bankwright show' names them")->required();
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
+  sub->add_flag("--any-stored", opt->anyStored,
+                "Also take values outside a range that the field's bits can hold, as some real banks do");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
               "\n"
@@ -156,6 +160,8 @@ Registered AddImport(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_option("SOUND.txt", opt->text, "The sound's text: '# bankwright KIND', then NAME = VALUE lines")->required();
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
+  sub->add_flag("--any-stored", opt->anyStored,
+                "Also take values outside a range that the field's bits can hold, as some real banks do");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
               "A line that does not read is refused with its line number, and nothing is\n"

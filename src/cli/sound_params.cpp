@@ -116,7 +116,7 @@ Assignment SplitAssignment(const std::string& text, const std::string& where) {
 }
 
 std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
-                                     const std::vector<Assignment>& assignments) {
+                                     const std::vector<Assignment>& assignments, bool anyStored) {
   std::vector<uint8_t> work(sound.bytes.begin(), sound.bytes.end());
   banks::SoundData copy{sound.kind, work, sound.sequence};
   std::vector<Change> changes;
@@ -134,7 +134,7 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
     const banks::ParamValue old = banks::Decode(*p, copy);
     const std::string oldShown = banks::Shown(*p, old, copy, names);
     try {
-      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names));
+      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names), anyStored);
     } catch (const banks::ParamError& e) {
       throw Refusal(kExitUsage, place + e.what());
     }
