@@ -138,12 +138,14 @@ int main() {
   try {
     const char* sized = std::getenv("BENCH_COLLECTION_FILES");
     const int files = sized ? std::atoi(sized) : 100000;
-    const std::string binary = bw::bench::BinaryPath();
     // BENCH_COLLECTION_WRITE=DIR: only write the tree there, for looking at one run closely.
     if (const char* only = std::getenv("BENCH_COLLECTION_WRITE")) {
       WriteTree(only, files);
       return 0;
     }
+    // Timed as a user runs it: installed, its names data found as installed.
+    const bw::bench::Installed installed(bw::bench::BuildDir());
+    const std::string binary = installed.Program();
     bw::test::TempDir dir;
     const std::string tree = (dir.Path() / "tree").string();
     const std::string db = (dir.Path() / "collection.db").string();

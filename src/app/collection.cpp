@@ -65,7 +65,6 @@ CREATE TABLE sounds(
   refs BLOB NOT NULL);
 CREATE INDEX sounds_content ON sounds(content);
 CREATE INDEX sounds_name ON sounds(name_id);
-CREATE INDEX sounds_fingerprint ON sounds(fingerprint);
 CREATE TABLE uses(
   name_id INTEGER NOT NULL REFERENCES names(id),
   sound INTEGER NOT NULL REFERENCES sounds(id),

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/tree_walk.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
 
@@ -53,6 +54,8 @@ std::string_view KindWord(BankType type) {
     case BankType::MultimodeSetup: return "MultimodeSetup";
     case BankType::Scales: return "Scales";
     case BankType::Combined: return "Combined";
+    case BankType::SinglePatch: return "SinglePatch";
+    case BankType::SinglePerformance: return "SinglePerformance";
     case BankType::All: return "All";
     case BankType::NotRecognised: break;
   }
@@ -98,9 +101,29 @@ void Report::Error(std::string_view text) {
   if (!error_) error_ = std::string(text);
 }
 
-void Report::Line(const Json& object) {
-  context.out << JsonLine(object) << "\n";
+ReportShape PerFileShape(size_t files, bool recursive, bool jsonLines) {
+  return jsonLines || (files < 2 && !recursive) ? ReportShape::LinePerFile : ReportShape::ArrayOfFiles;
+}
+
+void Report::Line(const Json& object) { Item(JsonLine(object)); }
+
+void Report::Item(std::string_view object) {
+  BeginItem();
+  context.out << object;
+  EndItem();
+}
+
+void Report::BeginItem() {
+  if (shape == ReportShape::ArrayOfFiles) context.out << (printedLine_ ? ",\n" : "[\n");
   printedLine_ = true;
+}
+
+void Report::EndItem() {
+  if (shape != ReportShape::ArrayOfFiles) context.out << "\n";
+}
+
+void Report::Close() {
+  if (json && shape == ReportShape::ArrayOfFiles && printedLine_) context.out << "\n]\n";
 }
 
 void Report::FileFailed(const std::string& path, std::string_view text) {
@@ -123,7 +146,7 @@ FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text
     AddName(line, "file", path);
     line["error"] = JsonText(text);
     line["status"] = kExitFailure;
-    o.out = JsonLine(line) + "\n";
+    o.out = JsonLine(line);
   }
   return o;
 }
@@ -131,7 +154,7 @@ FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text
 // A line-per-file report's own object reads as a failed file's line: file, error, status.
 Json ClosingObject(ReportShape shape, Json fields, int status, const std::optional<std::string>& error) {
   const Json text = error ? JsonText(*error) : Json(nullptr);
-  if (shape == ReportShape::LinePerFile) return Json{{"file", nullptr}, {"error", text}, {"status", status}};
+  if (shape != ReportShape::OneObject) return Json{{"file", nullptr}, {"error", text}, {"status", status}};
   fields["status"] = status;
   fields["error"] = text;
   return fields;
@@ -154,60 +177,14 @@ int RunReported(Context& context, std::string_view subcommand, bool json, Report
   if (json && (shape == ReportShape::OneObject || !report.PrintedLine())) {
     report.Line(ClosingObject(shape, report.fields, status, report.FirstError()));
   }
+  report.Close();
   return status;
 }
 
 namespace {
 
-std::string Join(const std::string& dir, const char* name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
 using Visit = std::function<void(const std::string& path)>;
 using Skip = std::function<void(const std::string& path, const std::string& message)>;
-
-// One directory's entries in name order, then each used in turn: the directory is closed
-// before any subdirectory is opened, so a deep tree holds one descriptor at a time.
-void WalkDirectory(const std::string& dir, const Visit& visit, const Skip& skip) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) {
-    skip(dir, dir + ": skipped, cannot read the directory: " + std::strerror(errno));
-    return;
-  }
-  std::vector<std::pair<std::string, unsigned char>> entries;
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.emplace_back(e->d_name, e->d_type);
-  }
-  const int readError = errno;
-  ::closedir(d);
-  if (readError != 0) skip(dir, dir + ": cannot read the whole directory: " + std::strerror(readError));
-  std::sort(entries.begin(), entries.end());
-  for (const auto& [name, type] : entries) {
-    const std::string path = Join(dir, name.c_str());
-    if (type == DT_REG) {
-      visit(path);
-      continue;
-    }
-    if (type == DT_DIR) {
-      WalkDirectory(path, visit, skip);
-      continue;
-    }
-    struct stat st {};
-    const bool link = type == DT_LNK;
-    if (::stat(path.c_str(), &st) != 0) {
-      skip(path, path + ": skipped: " + std::strerror(errno));
-    } else if (S_ISREG(st.st_mode)) {
-      visit(path);
-    } else if (S_ISDIR(st.st_mode) && !link) {
-      WalkDirectory(path, visit, skip);
-    } else {
-      // Links to directories are not followed: a link back up would walk forever.
-      skip(path, path + (S_ISDIR(st.st_mode) ? ": skipped: a link to a directory, not followed"
-                                             : ": skipped: not a regular file"));
-    }
-  }
-}
 
 }  // namespace
 
@@ -219,7 +196,7 @@ void ForEachFile(const std::vector<std::string>& names, bool recursive, const Vi
     } else if (!recursive) {
       skip(name, name + ": is a directory (use -r to walk it)");
     } else {
-      WalkDirectory(name, visit, skip);
+      app::WalkTree(name, visit, skip);
     }
   }
 }
@@ -285,8 +262,21 @@ FileFacts StatFile(const std::string& path) {
   return facts;
 }
 
-// Platform failures read "open x.syx: No such file or directory".
-std::string ErrorText(const std::exception& e) { return e.what(); }
+// The file layer names its operation ("length x.syx: No such file or directory"); the command
+// line says what it could not do in the user's words: "cannot open x.syx: No such file or
+// directory".
+std::string ErrorText(const std::exception& e) {
+  std::string text = e.what();
+  if (dynamic_cast<const std::system_error*>(&e) == nullptr) return text;
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"length ", "open "},   {"stat ", "open "},     {"open ", "open "},     {"resolve ", "open "},
+      {"read ", "read "},     {"create ", "create "}, {"write ", "write "},   {"append ", "write "},
+      {"rename ", "rename "}, {"delete ", "delete "},
+  };
+  for (const auto& [operation, word] : kWords)
+    if (text.starts_with(operation)) return "cannot " + std::string(word) + text.substr(operation.size());
+  return text;
+}
 
 int WorseStatus(int a, int b) { return Rank(b) > Rank(a) ? b : a; }
 

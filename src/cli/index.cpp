@@ -4,16 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <future>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
-#include <thread>
 
 #include "app/collection.h"
-#include "app/collection_scan.h"
+#include "app/collection_update.h"
 #include "cli/collection_cli.h"
 #include "cli/subcommand.h"
 
@@ -30,15 +27,9 @@ struct IndexOptions {
   bool rebuild = false;
 };
 
-struct Pending {
-  std::string path;
-  uint64_t size = 0;
-  int64_t mtime = 0;
-};
-
 // The figures of a run, and the files worth naming.
 struct Tally {
-  uint64_t found = 0, read = 0, unchanged = 0, dropped = 0, forgotten = 0, banks = 0, sounds = 0, notBanks = 0;
+  uint64_t forgotten = 0;
   Json damaged = Json::array();
   Json unreadable = Json::array();
   Json notBankFiles = Json::array();
@@ -52,51 +43,26 @@ Json Entry(const std::string& path, const std::string& key, const std::string& t
   return o;
 }
 
+// The update of the index told as it goes: damaged banks and (verbose) non-banks listed, every
+// skip reported, a progress line on a terminal.
 class Indexer {
  public:
-  Indexer(const IndexOptions& opt, Report& report, app::Collection& db) : opt_(opt), report_(report), db_(db) {}
+  Indexer(const IndexOptions& opt, Report& report, app::Collection& db)
+      : opt_(opt), report_(report), update_(db, {[this](const app::IndexedFile& f) { Tell(f); },
+                                                 [this](const std::string& p, const std::string& m) { Skip(p, m); },
+                                                 [this](const app::UpdateFigures& f) { Progress(f); }}) {}
 
   int status = kExitOk;
   Tally tally;
 
-  void Walk(const std::string& dir) {
-    std::vector<int64_t> keep;
-    ForEachFile(
-        {dir}, true, [&](const std::string& path) { Visit(path, keep); },
-        [&](const std::string& path, const std::string& message) { Skip(path, message); });
-    Finish(keep);
-    std::sort(keep.begin(), keep.end());
-    tally.dropped += db_.DropUnder(dir, keep);
-  }
+  void Walk(const std::string& dir) { update_.Walk(dir); }
+  const app::UpdateFigures& Figures() const { return update_.Figures(); }
 
   void EndProgress() {
     if (shown_) report_.context.err << "\r\x1b[K" << std::flush;
   }
 
  private:
-  void Visit(const std::string& path, std::vector<int64_t>& keep) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-      Skip(path, path + ": skipped: " + std::strerror(errno));
-      return;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      Skip(path, path + ": skipped: not a regular file");
-      return;
-    }
-    ++tally.found;
-    const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    if (const std::optional<app::KnownFile> known = db_.Find(path); known && known->size == size && known->mtime == mtime) {
-      keep.push_back(known->id);
-      ++tally.unchanged;
-      Progress();
-      return;
-    }
-    pending_.push_back({path, size, mtime});
-    if (pending_.size() >= kBatch) Flush(keep);
-  }
-
   void Skip(const std::string& path, const std::string& message) {
     report_.Error(message);
     tally.skipped.push_back(Entry(path, "error", message));
@@ -105,58 +71,15 @@ class Indexer {
     if (!deliberate) status = kExitFailure;
   }
 
-  // Reads the pending files on a few threads while the batch before is stored, each batch in
-  // one transaction; the database is used on this thread only.
-  void Flush(std::vector<int64_t>& keep) {
-    if (!pending_.empty()) {
-      std::future<std::vector<app::IndexedFile>> next =
-          std::async(std::launch::async, [files = std::move(pending_)] { return Scan(files); });
-      pending_.clear();
-      if (inFlight_.valid()) Store(inFlight_.get(), keep);
-      inFlight_ = std::move(next);
-    }
-  }
-
-  void Finish(std::vector<int64_t>& keep) {
-    Flush(keep);
-    if (inFlight_.valid()) Store(inFlight_.get(), keep);
-  }
-
-  static std::vector<app::IndexedFile> Scan(const std::vector<Pending>& pending) {
-    std::vector<app::IndexedFile> scanned(pending.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      platform::Files files;
-      for (size_t i = next++; i < pending.size(); i = next++)
-        scanned[i] = app::ScanFile(files, pending[i].path, pending[i].size, pending[i].mtime);
-    };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::min<size_t>(threads, pending.size()); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    return scanned;
-  }
-
-  void Store(const std::vector<app::IndexedFile>& scanned, std::vector<int64_t>& keep) {
-    const std::vector<int64_t> ids = db_.Store(scanned);
-    keep.insert(keep.end(), ids.begin(), ids.end());
-    for (const app::IndexedFile& f : scanned) Tell(f);
-    Progress();
-  }
-
   void Tell(const app::IndexedFile& f) {
-    ++tally.read;
     Context& c = report_.context;
     switch (f.state) {
-      case app::FileState::Bank: ++tally.banks; break;
+      case app::FileState::Bank: break;
       case app::FileState::Damaged:
-        ++tally.banks;
         tally.damaged.push_back(Entry(f.path, "problem", f.problem));
         if (!opt_.json) c.out << Escaped(f.path) << ": damaged, indexed what can be read: " << Escaped(f.problem) << "\n";
         break;
       case app::FileState::NotBank:
-        ++tally.notBanks;
         if (opt_.verbose) {
           tally.notBankFiles.push_back(Entry(f.path, "reason", f.problem));
           if (!opt_.json) c.out << Escaped(f.path) << ": not a bank: " << Escaped(f.problem) << "\n";
@@ -168,27 +91,24 @@ class Indexer {
         status = kExitFailure;
         break;
     }
-    tally.sounds += f.sounds.size();
   }
 
-  void Progress() {
+  void Progress(const app::UpdateFigures& f) {
     if (!report_.context.errIsTerminal) return;
     const auto now = std::chrono::steady_clock::now();
     if (shown_ && now - lastShown_ < std::chrono::milliseconds(100)) return;
     lastShown_ = now;
     shown_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    const uint64_t done = tally.read + tally.unchanged;
-    report_.context.err << "\rindex: " << done << " of " << tally.found << " files, " << tally.sounds << " sounds read, "
-                        << static_cast<uint64_t>(seconds > 0 ? static_cast<double>(done) / seconds : 0) << " files/s\x1b[K" << std::flush;
+    const uint64_t done = f.read + f.unchanged;
+    report_.context.err << "\rindex: " << done << " of " << f.found << " files, " << f.sounds << " sounds read, "
+                        << static_cast<uint64_t>(seconds > 0 ? static_cast<double>(done) / seconds : 0) << " files/s\x1b[K"
+                        << std::flush;
   }
 
-  static constexpr size_t kBatch = 128;
   const IndexOptions& opt_;
   Report& report_;
-  app::Collection& db_;
-  std::vector<Pending> pending_;
-  std::future<std::vector<app::IndexedFile>> inFlight_;
+  app::CollectionUpdate update_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point lastShown_;
@@ -220,27 +140,28 @@ int RunIndex(const IndexOptions& opt, Report& report) {
   for (const std::string& d : dirs) indexer.Walk(d);
   indexer.EndProgress();
   const Tally& t = indexer.tally;
+  const app::UpdateFigures& f = indexer.Figures();
   const app::Collection::Totals totals = db.Count();
   if (!opt.json) {
-    context.out << t.found << " files found: " << t.read << " read, " << t.unchanged << " unchanged; " << t.banks
-                << " banks read (" << t.damaged.size() << " damaged), " << t.sounds << " sounds, " << t.notBanks
+    context.out << f.found << " files found: " << f.read << " read, " << f.unchanged << " unchanged; " << f.banks
+                << " banks read (" << f.damaged << " damaged), " << f.sounds << " sounds, " << f.notBanks
                 << " not banks";
     if (!t.skipped.empty()) context.out << ", " << t.skipped.size() << " skipped";
-    if (t.dropped) context.out << "; " << t.dropped << " gone dropped";
+    if (f.dropped) context.out << "; " << f.dropped << " gone dropped";
     if (t.forgotten) context.out << "; " << t.forgotten << " forgotten";
     context.out << ".\nThe index holds " << totals.files << " files, " << totals.banks << " banks, " << totals.sounds
                 << " sounds.\n";
   }
   Json& j = report.fields;
   j["rebuilt"] = aside ? JsonText(*aside) : Json(nullptr);
-  j["found"] = t.found;
-  j["read"] = t.read;
-  j["unchanged"] = t.unchanged;
-  j["dropped"] = t.dropped;
+  j["found"] = f.found;
+  j["read"] = f.read;
+  j["unchanged"] = f.unchanged;
+  j["dropped"] = f.dropped;
   j["forgotten"] = t.forgotten;
-  j["banks"] = t.banks;
-  j["sounds"] = t.sounds;
-  j["notBanks"] = t.notBanks;
+  j["banks"] = f.banks;
+  j["sounds"] = f.sounds;
+  j["notBanks"] = f.notBanks;
   j["damaged"] = t.damaged;
   j["unreadable"] = t.unreadable;
   if (opt.verbose) j["notBankFiles"] = t.notBankFiles;

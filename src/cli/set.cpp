@@ -61,6 +61,7 @@ int RunSet(const SetOptions& opt, Context& context) {
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     std::vector<Assignment> assignments;
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
     HeldSound held = OpenSound(*files, opt.file, slot);
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
@@ -121,6 +122,7 @@ int RunImport(const ImportOptions& opt, Context& context) {
     const platform::Bytes bytes = files->ReadAll(opt.text);
     const std::vector<Assignment> assignments =
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
     HeldSound held = OpenSound(*files, opt.file, slot);
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });

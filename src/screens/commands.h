@@ -30,7 +30,8 @@ void ChangeDirectoryCommand(App& app);
 // One opening of the directory picker: keepPicking stays 1 after a move into another
 // directory and becomes 0 when the user closes the picker. leftStillHeld: the left button is
 // down from the click that made the last move, and counts again only once it has been let go.
-void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false);
+// movedByKeys: set when the move was made with the keys, so the next opening highlights a cell.
+void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld = false, bool* movedByKeys = nullptr);
 void DeleteCommand(App& app);
 void RenameCommand(App& app);
 
@@ -55,6 +56,8 @@ void LibraryCompare(App& app);
 void LibraryReceiveSysex(App& app);
 // Sounds of the collection index by name; Enter opens one on its file's Contents screen.
 void LibraryFindSound(App& app);
+// A folder chosen with the directory picker, its bank files brought into the collection index.
+void LibraryIndexFolder(App& app);
 
 // Sending a bank to the synthesizer.
 void SendBankFile(App& app);

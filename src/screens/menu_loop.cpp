@@ -45,6 +45,7 @@ constexpr Command kLibraryCommands[] = {
     {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
     {"Move to Bank    ", LibraryMoveToBank},    {"Compare         ", LibraryCompare},
     {"Receive SYSEX   ", LibraryReceiveSysex},  {"Find Sound      ", LibraryFindSound},
+    {"Index Folder    ", LibraryIndexFolder},
 };
 
 constexpr Command kConfigureCommands[] = {

@@ -44,13 +44,14 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
       "│                                   │Compare         │                         │",
       "│                                   │Receive SYSEX   │                         │",
       "│                                   │Find Sound      │                         │",
+      "│                                   │Index Folder    │                         │",
       "│                                   ╘════════════════╛                         │",
   });
   std::vector<std::string> colours = test::MainColourSpecs();
   colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 12; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[12] = "71*36 47*18 00 71*25";
-  colours[13] = "71*37 00*18 71*25";
+  for (int row = 3; row <= 13; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
+  colours[13] = "71*36 47*18 00 71*25";
+  colours[14] = "71*37 00*18 71*25";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.

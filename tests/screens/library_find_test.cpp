@@ -1,5 +1,6 @@
-// Library Find Sound on the simulated platform: the index asked by name, the list worked by keys
-// and by the mouse, a sound opened on its file's Contents screen, and no index yet.
+// Library Find Sound and Index Folder on the simulated platform: the index asked by name, the list
+// worked by keys and by the mouse, a sound opened on its file's Contents screen, no index yet, and
+// a folder indexed, indexed again, abandoned and stopped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,6 +176,63 @@ TEST(LibraryFindSound, WithoutAnIndexItSaysHowToMakeOne) {
   EXPECT_NE(all.find("│ Library > Index Folder indexes every bank file under a folder;"), std::string::npos) << all;
   EXPECT_NE(all.find("│ from the command line: bankwright index DIR"), std::string::npos) << all;
   EXPECT_NE(all.find("Hit a key to continue"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The screen's text as one string, rows joined by newlines.
+std::string AllText(const platform::TextScreen& screen) {
+  std::string all;
+  for (const std::string& row : test::TextRows(screen)) all += row + "\n";
+  return all;
+}
+
+// Index Folder on the folder the program starts in (the picker closed at once), OK to the question.
+void IndexHere(test::SimApp& sim) {
+  test::LibraryItemByKeys(sim, "Index Folder");
+  sim.input.Key(keys::kEsc).Key(keys::kEnter);
+}
+
+TEST(LibraryIndexFolder, ThePickedFolderIsIndexedAndFindSoundFindsItsSounds) {
+  test::SimApp sim;
+  const IndexAt index(sim.Work("collection.db"));
+  fixtures::WriteBytes(sim.Home("mine.syx"), fixtures::LibraryCombined());
+  IndexHere(sim);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_NE(AllText(sim.screen).find("│ │ 5 files found: 5 read, 0 unchanged; 1 banks (0 damaged), 93 sounds, 4 "), std::string::npos)
+      << AllText(sim.screen);
+  IndexHere(sim);
+  EXPECT_FALSE(sim.Run());
+  // The second time nothing is read again; the configuration files are counted, not banks.
+  const std::string all = AllText(sim.screen);
+  EXPECT_NE(all.find("│ │ Indexed " + sim.Home()), std::string::npos) << all;
+  EXPECT_NE(all.find("│ │ 5 files found: 0 read, 5 unchanged; 0 banks (0 damaged), 0 sounds, 0 "), std::string::npos) << all;
+  EXPECT_NE(all.find("│ │ The index holds 5 files, 93 sounds: Library > Find Sound looks them up."), std::string::npos) << all;
+
+  test::LibraryItemByKeys(sim, "Find Sound");
+  sim.input.Line("patch 11");
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::TextRows(sim.screen)[4], "│ PATCH 11         patch RAM1:patch:10  mine.syx                               │");
+}
+
+TEST(LibraryIndexFolder, AbortLeavesTheIndexAloneAndEscStopsKeepingWhatIsDone) {
+  test::SimApp sim;
+  const IndexAt index(sim.Work("collection.db"));
+  test::LibraryItemByKeys(sim, "Index Folder");
+  sim.input.Key(keys::kEsc).Key(keys::kEsc);
+  EXPECT_FALSE(sim.Run());
+  EXPECT_FALSE(std::filesystem::exists(sim.Work("collection.db")));
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
+
+  IndexHere(sim);
+  sim.input.Key(keys::kEsc);
+  EXPECT_FALSE(sim.Run());
+  const std::string all = AllText(sim.screen);
+  EXPECT_NE(all.find("│ │ Stopped: 0 of 0 files, 0 sounds read; those are in the index."), std::string::npos) << all;
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+// The collection brought up to date with a tree: the walk, the batches, the drops.
+#include "app/collection_update.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "app/collection_scan.h"
+#include "app/tree_walk.h"
+
+namespace bw::app {
+
+namespace {
+
+constexpr size_t kBatch = 128;
+
+}  // namespace
+
+CollectionUpdate::~CollectionUpdate() {
+  // A walk left by a throw: the batch being read is waited for, never stored.
+  if (inFlight_.valid()) inFlight_.wait();
+}
+
+void CollectionUpdate::Walk(const std::string& dir) {
+  keep_.clear();
+  WalkTree(
+      dir, [&](const std::string& path) { Visit(path); },
+      [&](const std::string& path, const std::string& message) {
+        ++figures_.skipped;
+        if (observer_.skip) observer_.skip(path, message);
+      });
+  Finish();
+  std::sort(keep_.begin(), keep_.end());
+  figures_.dropped += db_.DropUnder(dir, keep_);
+  keep_.clear();
+}
+
+void CollectionUpdate::Visit(const std::string& path) {
+  struct stat st {};
+  const bool statted = ::stat(path.c_str(), &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
+    ++figures_.skipped;
+    if (observer_.skip) observer_.skip(path, path + ": skipped: " + (statted ? "not a regular file" : std::strerror(errno)));
+    return;
+  }
+  ++figures_.found;
+  const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (const std::optional<KnownFile> known = db_.Find(path); known && known->size == size && known->mtime == mtime) {
+    keep_.push_back(known->id);
+    ++figures_.unchanged;
+    if (observer_.progress && figures_.unchanged % 256 == 0) observer_.progress(figures_);
+    return;
+  }
+  pending_.push_back({path, size, mtime});
+  if (pending_.size() >= kBatch) Flush();
+}
+
+// The database is used on this thread only; the reading runs beside it.
+void CollectionUpdate::Flush() {
+  if (pending_.empty()) return;
+  std::future<std::vector<IndexedFile>> next =
+      std::async(std::launch::async, [files = std::move(pending_)] { return Scan(files); });
+  pending_.clear();
+  if (inFlight_.valid()) Store(inFlight_.get());
+  inFlight_ = std::move(next);
+}
+
+void CollectionUpdate::Finish() {
+  Flush();
+  if (inFlight_.valid()) Store(inFlight_.get());
+}
+
+std::vector<IndexedFile> CollectionUpdate::Scan(const std::vector<Pending>& pending) {
+  std::vector<IndexedFile> scanned(pending.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    platform::Files files;
+    for (size_t i = next++; i < pending.size(); i = next++)
+      scanned[i] = ScanFile(files, pending[i].path, pending[i].size, pending[i].mtime);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < std::min<size_t>(threads, pending.size()); ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return scanned;
+}
+
+void CollectionUpdate::Store(const std::vector<IndexedFile>& scanned) {
+  const std::vector<int64_t> ids = db_.Store(scanned);
+  keep_.insert(keep_.end(), ids.begin(), ids.end());
+  for (const IndexedFile& f : scanned) {
+    ++figures_.read;
+    switch (f.state) {
+      case FileState::Bank: ++figures_.banks; break;
+      case FileState::Damaged:
+        ++figures_.banks;
+        ++figures_.damaged;
+        break;
+      case FileState::NotBank: ++figures_.notBanks; break;
+      case FileState::Unreadable: ++figures_.unreadable; break;
+    }
+    figures_.sounds += f.sounds.size();
+    if (observer_.read) observer_.read(f);
+  }
+  if (observer_.progress) observer_.progress(figures_);
+}
+
+}  // namespace bw::app

@@ -1,0 +1,55 @@
+// A folder's tree brought into the collection index: files of the same size and time kept,
+// changed and new ones read (on a few threads, while the batch before is stored), gone ones
+// dropped. The command line and the Index Folder screen both run it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "app/collection.h"
+
+namespace bw::app {
+
+struct UpdateFigures {
+  uint64_t found = 0, read = 0, unchanged = 0, dropped = 0, banks = 0, damaged = 0, sounds = 0, notBanks = 0,
+           unreadable = 0, skipped = 0;
+};
+
+class CollectionUpdate {
+ public:
+  struct Observer {
+    std::function<void(const IndexedFile&)> read;                                  // each file read, in walk order
+    std::function<void(const std::string& path, const std::string& message)> skip;  // as the walk tells it
+    std::function<void(const UpdateFigures&)> progress;                            // now and then
+  };
+  CollectionUpdate(Collection& db, Observer observer) : db_(db), observer_(std::move(observer)) {}
+  ~CollectionUpdate();
+
+  // Walks dir (absolute) and brings its files up to date, the batches stored as they are read.
+  void Walk(const std::string& dir);
+  const UpdateFigures& Figures() const { return figures_; }
+
+ private:
+  struct Pending {
+    std::string path;
+    uint64_t size = 0;
+    int64_t mtime = 0;
+  };
+  void Visit(const std::string& path);
+  void Flush();
+  void Finish();
+  void Store(const std::vector<IndexedFile>& scanned);
+  static std::vector<IndexedFile> Scan(const std::vector<Pending>& pending);
+
+  Collection& db_;
+  Observer observer_;
+  UpdateFigures figures_;
+  std::vector<int64_t> keep_;
+  std::vector<Pending> pending_;
+  std::future<std::vector<IndexedFile>> inFlight_;
+};
+
+}  // namespace bw::app
