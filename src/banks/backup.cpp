@@ -2,6 +2,7 @@
 #include "banks/backup.h"
 
 #include <map>
+#include <set>
 
 #include "banks/sysex.h"
 #include "platform/text.h"
@@ -54,6 +55,17 @@ std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes) {
 
 std::string BackupText(const Backup& backup) {
   return "Full backup, " + std::to_string(backup.messages.size()) + " messages";
+}
+
+std::string BackupLongName(const Backup& backup) { return "Korg Wavestation A/D - " + BackupText(backup); }
+
+std::string BackupMemoryBanks(const Backup& backup) {
+  std::set<uint8_t> banks;
+  for (const BackupMessage& m : backup.messages)
+    if (m.bank) banks.insert(*m.bank);
+  std::string text;
+  for (uint8_t bank : banks) text += (text.empty() ? "" : ", ") + MemoryBankText(bank);
+  return text.empty() ? "N/A" : text;
 }
 
 uint32_t BackupFile::Length() const {

@@ -14,6 +14,10 @@
 
 namespace bw::banks {
 
+// Largest file of no known length looked into for a full backup; a synth's whole memory is far
+// smaller, and a huge or sparse file is never read whole.
+constexpr uint64_t kBackupReadLimit = 16u << 20;
+
 struct BackupMessage {
   uint8_t type = 0;
   std::optional<uint8_t> bank;  // of bank messages
@@ -32,6 +36,11 @@ std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes);
 
 // "Full backup, 9 messages".
 std::string BackupText(const Backup& backup);
+// As Analyse names the kind: "Korg Wavestation A/D - Full backup, 9 messages".
+std::string BackupLongName(const Backup& backup);
+// Every memory bank its bank messages carry, in the order of the bank byte: "RAM 1, RAM 2";
+// "N/A" when none carries one.
+std::string BackupMemoryBanks(const Backup& backup);
 
 // One file per bank: patch-ram1.syx, perf-ram2.syx, seq-ram1.syx (the memory bank where the
 // kind has one), multi.syx, global.syx, map.syx, scales.syx; the two messages of a two-message

@@ -1,6 +1,7 @@
 // Channel entry parsing: digits only after leading blanks, value 1 to 16.
 #include "banks/channel_entry.h"
 
+#include "banks/backup.h"
 #include "banks/sysex.h"
 
 namespace bw::banks {
@@ -33,6 +34,34 @@ std::vector<uint64_t> ChannelByteOffsets(BankType type, std::span<const uint8_t>
     }
   }
   return offsets;
+}
+
+std::optional<ChannelRewrite> PlanChannelRewrite(BankType type, std::span<const uint8_t> bytes) {
+  constexpr uint64_t kChannelOffset = 2;
+  ChannelRewrite plan;
+  switch (type) {
+    case BankType::All:
+      return std::nullopt;
+    case BankType::Combined:
+      plan.fileType = ShortName(type);
+      for (const SysexMessage& m : WalkSysex(bytes, 0).messages)
+        if (m.wavestation) plan.offsets.push_back(m.offset + kChannelOffset);
+      break;
+    case BankType::NotRecognised: {
+      const std::optional<Backup> backup = RecogniseBackup(bytes);
+      if (!backup) return std::nullopt;
+      plan.fileType = BackupText(*backup);
+      plan.backup = true;
+      for (const BackupMessage& m : backup->messages) plan.offsets.push_back(m.offset + kChannelOffset);
+      break;
+    }
+    default:
+      plan.fileType = ShortName(type);
+      plan.offsets = ChannelByteOffsets(type, bytes);
+      break;
+  }
+  if (plan.offsets.empty() || plan.offsets.front() >= bytes.size()) return std::nullopt;
+  return plan;
 }
 
 }  // namespace bw::banks

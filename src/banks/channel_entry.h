@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,5 +22,19 @@ std::optional<int> ParseChannelEntry(std::string_view entry);
 // message too, which the synth checks as well. The second is given only where a Wavestation
 // message really begins, so a foreign file of the same length keeps every byte but offset 2.
 std::vector<uint64_t> ChannelByteOffsets(BankType type, std::span<const uint8_t> bank);
+
+// What Change MIDI channel rewrites in a raw file: its kind's name for the "File type" line and
+// the offsets of its channel bytes.
+struct ChannelRewrite {
+  std::string fileType;  // "Patch Bank", "Seq + Prf + Ptc Bank", "Full backup, 9 messages"
+  bool backup = false;
+  std::vector<uint64_t> offsets;
+};
+
+// A single bank (Patch to Scales, a single patch or performance dump) as ChannelByteOffsets
+// gives it; a combined bank, and a file of no known length that is a full backup, at offset 2
+// of every Wavestation message in it. Nothing for any other file, and for a combined bank's
+// length that holds no Wavestation message, so a foreign file is never written.
+std::optional<ChannelRewrite> PlanChannelRewrite(BankType type, std::span<const uint8_t> bytes);
 
 }  // namespace bw::banks

@@ -57,17 +57,9 @@ bool Convertible(BankType type) {
   }
 }
 
-std::string_view FileTypeLine(BankType type) {
-  switch (type) {
-    case BankType::Patch: return "File type : Patch Bank";
-    case BankType::Performance: return "File type : Performance Bank";
-    case BankType::WaveSequence: return "File type : Wave Sequence Bank";
-    case BankType::PerformanceMap: return "File type : Performance Map Bank";
-    case BankType::GlobalData: return "File type : Global Data Bank";
-    case BankType::MultimodeSetup: return "File type : Multimode Setup Bank";
-    case BankType::Combined: return "File type : Seq + Prf + Ptc Bank";
-    default: return "";
-  }
+std::string FileTypeLine(BankType type) {
+  if (!Convertible(type) && type != BankType::Combined) return "";
+  return "File type : " + std::string(ShortName(type));
 }
 
 std::string_view SxTemplateName(BankType type) {

@@ -35,7 +35,7 @@ bool Accepts(ConversionDirection direction, BankType kind);
 // Patch to MultimodeSetup: the kinds copied between SX, SYX and BLK.
 bool Convertible(BankType type);
 // "File type : Patch Bank" ...; empty for a kind that is not converted.
-std::string_view FileTypeLine(BankType type);
+std::string FileTypeLine(BankType type);
 // The SX header template of a kind ("PTC.C" ...; GlobalData shares "MAP.C"); empty if none.
 std::string_view SxTemplateName(BankType type);
 

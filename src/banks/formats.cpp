@@ -22,7 +22,7 @@ struct KindRow {
 };
 
 // In the order in which recognition tries them. Lengths: SX, SYX, BLK, XOR, WSRAM.
-constexpr std::array<KindRow, 10> kKinds{{
+constexpr std::array<KindRow, 12> kKinds{{
     {BankType::Patch, {30446, 29828, 30208, 0, 0}, "wpt", "Korg Wavestation A/D - Patch Bank",
      "Korg Wavestation - Patch Bank", "Patch Bank", "", 0, {0x4C}},
     {BankType::Performance, {18726, 18108, 18432, 0, 0}, "wpf", "Korg Wavestation A/D - Performance Bank",
@@ -38,8 +38,13 @@ constexpr std::array<KindRow, 10> kKinds{{
     {BankType::Scales, {915, 297, 768, 0, 0}, nullptr, "Korg Wavestation A/D - Scales Bank", "", "Scales Bank", "", 0,
      {0x5A}},
     {BankType::Combined, {0, kCombinedLength, 0, 0, kWsramLength}, nullptr,
-     "Korg Wavestation A/D - Seq + Prf + Ptc Bank", "", "", "Korg Wavestation software - RAM Bank", 0,
-     {0x4C, 0x4D, 0x54}},
+     "Korg Wavestation A/D - Seq + Prf + Ptc Bank", "", "Seq + Prf + Ptc Bank", "Korg Wavestation software - RAM Bank",
+     0, {0x4C, 0x4D, 0x54}},
+    // Single dumps are raw files only: no librarian's container is known to hold one.
+    {BankType::SinglePatch, {0, kSinglePatchLength, 0, 0, 0}, nullptr, "Korg Wavestation A/D - Single Patch", "",
+     "Single Patch", "", 0, {0x40}},
+    {BankType::SinglePerformance, {0, kSinglePerformanceLength, 0, 0, 0}, nullptr,
+     "Korg Wavestation A/D - Single Performance", "", "Single Performance", "", 0, {0x49}},
     {BankType::All, {0, 0, 0, 0, 0}, "wsb", "", "Korg Wavestation - All Bank", "", "", 0, {}},
     {BankType::NotRecognised, {0, 0, 0, 0, 0}, nullptr, "Not recognizabled", "Not recognizabled", "",
      "Not recognizabled", 0, {}},

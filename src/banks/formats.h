@@ -20,6 +20,8 @@ enum class BankType {
   MultimodeSetup,
   Scales,
   Combined,
+  SinglePatch,        // one patch (type 40), as the synth sends it alone
+  SinglePerformance,  // one performance (type 49)
   All,
   NotRecognised,
 };
@@ -28,6 +30,8 @@ constexpr uint32_t kSxHeaderLength = 618;
 constexpr uint32_t kBlkHeaderLength = 256;
 constexpr uint32_t kCombinedLength = 65512;
 constexpr uint32_t kWsramLength = 155820;
+constexpr uint32_t kSinglePatchLength = 861;
+constexpr uint32_t kSinglePerformanceLength = 371;
 
 // Which display name of a kind a container's Analyse shows.
 enum class KindNames { Long, Xor, Software };

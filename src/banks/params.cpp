@@ -120,9 +120,11 @@ std::string ShownNumber(const Param& p, int64_t v, const SoundData& sound) {
     case D::Note: return v >= 0 && v <= 127 ? NoteName(static_cast<int>(v)) : Decimal(v);
     case D::Percent: return Decimal(v) + "%";
     case D::Position: return Decimal(v + 1);
-    case D::Slope: {
-      char text[16];
-      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v) / 50.0);
+    case D::Slope: {  // v / 50 in hundredths, whatever the locale
+      const int64_t hundredths = v * 2, whole = (hundredths < 0 ? -hundredths : hundredths);
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", static_cast<long long>(whole / 100),
+                    static_cast<long long>(whole % 100));
       return text;
     }
     case D::Buses: {
@@ -257,6 +259,25 @@ std::optional<ParamValue> ParseShown(const Param& p, std::string_view text, cons
       break;
     default:
       if (p.display == D::Number || p.display == D::Signed) break;
+      // A slope typed with decimals is the shown value: 1.0 is 50.
+      if (p.display == D::Slope && text.find('.') != std::string_view::npos) {
+        std::string_view t = Trim(text);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        double x = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);  // not the locale's
+        if (ec == std::errc() && end == t.data() + t.size() && x > -10 && x < 10) {
+          v.number = static_cast<int64_t>(x * 50 + (x < 0 ? -0.5 : 0.5));
+          return v;
+        }
+      }
+      // A position is typed as shown, from 1; its stored number only in brackets.
+      if (p.display == D::Position) {
+        if (std::optional<int64_t> n = Integer(text)) {
+          v.number = *n - 1;
+          return v;
+        }
+        return std::nullopt;
+      }
       for (int64_t n = p.lo; n <= p.hi; ++n) {
         v.number = n;
         if (SameWords(ShownNumber(p, n, sound), text)) return v;

@@ -1,6 +1,7 @@
 // Single records, records in their banks and comparison lines.
 #include "banks/sound_edit.h"
 
+#include "banks/references.h"
 #include "banks/sysex.h"
 
 namespace bw::banks {
@@ -33,7 +34,7 @@ SingleRecord ReadSingleRecord(std::span<const uint8_t> bytes, SoundKind kind) {
   return r;
 }
 
-std::string ComparisonLine(const SoundComparison& c, const ShowName& show) {
+std::string ComparisonLine(const SoundComparison& c, const ShowName& show, size_t width) {
   const HeldBank* x = c.a;
   const HeldBank* y = c.b;
   const int n = c.number;
@@ -42,11 +43,17 @@ std::string ComparisonLine(const SoundComparison& c, const ShowName& show) {
   const std::string slotB = y ? SlotText(y->kind, y->bank, n) : "";
   const std::string nameA = x ? show(SoundName(x->Data(), x->kind, n)) : "";
   const std::string nameB = y ? show(SoundName(y->Data(), y->kind, n)) : "";
+  // Both names whenever both sides hold the sound and its names differ, whatever else changed.
+  const std::string names = x && y && nameA != nameB ? "\"" + nameA + "\" -> \"" + nameB + "\""
+                                                     : "\"" + (x ? nameA : nameB) + "\"";
+  const std::string tail = "  " + std::string(verdict) + ": " + names;
   std::string line = x ? slotA : slotB;
   if (x && y && slotA != slotB) line += " / " + slotB;
-  line += "  " + std::string(verdict);
-  if (c.verdict == Verdict::Renamed) line += ": \"" + nameA + "\" -> \"" + nameB + "\"";
-  else line += ": \"" + (x ? nameA : nameB) + "\"";
+  // The two slots differ only in their memory bank: where the line must be short, they share
+  // the kind and number ("RAM1/RAM2:patch:34").
+  if (line.size() + tail.size() > width && x && y && slotA != slotB)
+    line = std::string(BankWord(x->bank)) + "/" + slotB;
+  line += tail;
   if (c.verdict == Verdict::NotCompared) line += std::string(" (the other file's bank is damaged)");
   if (!c.brokenA.empty()) line += "  [broken chain in A: " + c.brokenA + "]";
   if (!c.brokenB.empty()) line += "  [broken chain in B: " + c.brokenB + "]";

@@ -30,7 +30,9 @@ std::string_view SingleDumpWords(SoundKind kind);  // "a single patch dump (type
 // A record of a patch or performance inside its bank's data.
 std::span<uint8_t> RecordSpan(HeldBank& bank, int n);
 
-// "RAM1:patch:3  renamed: "Old" -> "New"", "RAM1:perf:2 / RAM2:perf:2  same: "Name"".
-std::string ComparisonLine(const SoundComparison& c, const ShowName& show);
+// "RAM1:patch:3  renamed: "Old" -> "New"", "RAM1:perf:2 / RAM2:perf:2  same: "Name"",
+// "RAM1:patch:0  changed: "Easy Riser" -> "Wave Dance"" (both names wherever they differ). A line
+// longer than width writes two slots of different banks as "RAM1/RAM2:perf:2".
+std::string ComparisonLine(const SoundComparison& c, const ShowName& show, size_t width = std::string::npos);
 
 }  // namespace bw::banks

@@ -197,6 +197,22 @@ std::string ReferenceText(const BankReference& r, uint8_t ownBank) {
          " plays " + SlotText(SoundKind::WaveSequence, r.bank, r.target);
 }
 
+std::string OtherBankReferencesText(size_t count) {
+  return std::to_string(count) +
+         (count == 1 ? " reference to another bank, kept as it is" : " references to other banks, kept as they are");
+}
+
+std::vector<std::string> OtherBankReferenceTexts(const BankMove& move) {
+  std::vector<std::string> out;
+  for (const BankReference& r : move.outside) {
+    // A reference to another bank that carries the file's own bank number lands on the file's
+    // own sound once written: say so, since nothing can be rewritten to keep it apart.
+    out.push_back(ReferenceText(r, move.fileBank) +
+                  (r.bank == move.fileBank ? " (the file's own sound of that number)" : ""));
+  }
+  return out;
+}
+
 namespace {
 
 constexpr uint8_t kPerformanceBank = kPerformanceBankType;

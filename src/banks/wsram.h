@@ -85,6 +85,10 @@ int RewriteBanks(WsramBank& bank, uint8_t fromPatches, uint8_t fromSequences, ui
 // plays RAM3:seq:7"; ownBank is the memory bank of the sound that refers.
 std::string ReferenceText(const BankReference& reference, uint8_t ownBank);
 
+// What the front ends say of a move's references into banks the file does not stand for, which
+// are kept as they are: "57 references to other banks, kept as they are".
+std::string OtherBankReferencesText(size_t count);
+
 // What a move between a .wsram and bank messages did.
 struct BankMove {
   std::vector<uint8_t> bytes;  // the file written
@@ -94,6 +98,11 @@ struct BankMove {
   uint8_t patchBank = 0, performanceBank = 0, sequenceBank = 0;  // of the source messages
   uint8_t fileBank = 0;  // the memory bank the written file's sounds stand in
 };
+
+// Each of those references in words: "RAM1:perf:0 part 1 plays RAM2:patch:0", followed by
+// " (the file's own sound of that number)" where its bank is the one the written file stands
+// for, so that it plays the file's own sound. Each fits a screen line of 76 characters.
+std::vector<std::string> OtherBankReferenceTexts(const BankMove& move);
 
 // A .wsram as one combined bank: performance, patch and wave sequence messages on memory bank
 // `bank` and the channel; references to the file's own bank (0) follow it to `bank`.

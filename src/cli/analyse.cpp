@@ -23,6 +23,7 @@ struct AnalyseOptions {
   std::string format;
   bool recursive = false;
   bool json = false;
+  bool jsonLines = false;
 };
 
 struct Analysis {
@@ -38,12 +39,11 @@ struct Analysis {
   std::optional<std::string> bankNotes;
   std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
   bool damaged = false;
-  std::optional<std::string> backup;  // "Full backup, N messages" for a raw file that is one
+  std::optional<std::string> backup;  // "Korg Wavestation A/D - Full backup, N messages" for a raw file that is one
+  std::string backupBanks;            // its memory banks: "RAM 1, RAM 2"
   bool Recognised() const { return kind != BankType::NotRecognised || backup; }
 };
 
-// Largest raw file looked into for a full backup; a synth's whole memory is far smaller.
-constexpr uint64_t kBackupLimit = 16u << 20;
 
 // The BLK text field, read within the header that holds it: one read of at most its 256 bytes,
 // however long the file (a field that runs on past the header shows no more than it).
@@ -65,9 +65,11 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
     platform::Bytes head = files.ReadPrefix(path, 6);
     if (head.size() > 2) a.channelByte = head[2];
     if (head.size() > 5) a.memoryBankByte = head[5];
-    if (a.kind == BankType::NotRecognised && a.length <= kBackupLimit)
-      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path)))
-        a.backup = banks::BackupText(*backup);
+    if (a.kind == BankType::NotRecognised && a.length <= banks::kBackupReadLimit)
+      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path))) {
+        a.backup = banks::BackupLongName(*backup);
+        a.backupBanks = banks::BackupMemoryBanks(*backup);
+      }
   } else if (*a.format == ContainerFormat::BLK) {
     std::optional<std::string> field = ShownBlkField(files, path);
     a.bankName = field ? banks::BlkBankName(*field) : "";
@@ -84,7 +86,7 @@ Analysis Analyse(platform::Files& files, const std::string& path, std::optional<
 }
 
 std::string TypeText(const Analysis& a) {
-  if (a.backup) return "Korg Wavestation A/D - " + *a.backup;
+  if (a.backup) return *a.backup;
   return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
 }
 
@@ -94,6 +96,7 @@ std::string ChannelShown(const Analysis& a) {
 }
 
 std::string MemoryBankShown(const Analysis& a) {
+  if (a.backup) return a.backupBanks;
   return a.memoryBankByte ? banks::MemoryBankText(a.kind, *a.memoryBankByte) : "N/A";
 }
 
@@ -143,7 +146,7 @@ FileOutcome AnalyseOne(platform::Files& files, const std::string& path, std::opt
     Analysis a = Analyse(files, path, forced);
     o.status = !a.Recognised() ? kExitNotRecognised : a.damaged ? kExitDamaged : kExitOk;
     if (json) {
-      o.out = JsonLine(JsonOf(a, o.status)) + "\n";
+      o.out = JsonLine(JsonOf(a, o.status));
     } else {
       std::ostringstream out;
       PrintHuman(out, a);
@@ -166,10 +169,11 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, report); },
                       [&](FileOutcome& o) {
                         context.err << o.err;
-                        if (!o.out.empty()) {
-                          if (!opt.json && !first) context.out << "\n";
+                        if (!o.out.empty() && opt.json) {
+                          report.Item(o.out);
+                        } else if (!o.out.empty()) {
+                          if (!first) context.out << "\n";
                           context.out << o.out;
-                          report.MarkPrinted();
                           first = false;
                         }
                         status = WorseStatus(status, o.status);
@@ -181,8 +185,9 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   return status;
 }
 
-int Run(const AnalyseOptions& opt, Context& context) {
-  return RunReported(context, "analyse", opt.json, ReportShape::LinePerFile,
+int Run(AnalyseOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "analyse", opt.json, PerFileShape(opt.files.size(), opt.recursive, opt.jsonLines),
                      [&](Report& report) { return Analyse(opt, report); });
 }
 
@@ -195,7 +200,8 @@ Registered AddAnalyse(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and analyse every file in them");
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several or with -r");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
       "Exit status: 0 all recognised, 1 a file could not be read (or, with -r, an entry was skipped),\n"
       "2 usage error, 3 a file is not a recognised bank.");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "banks/backup.h"
 #include "banks/channel_entry.h"
 #include "banks/formats.h"
 #include "cli/common.h"
@@ -18,7 +19,6 @@ namespace {
 using banks::BankType;
 using banks::ContainerFormat;
 
-constexpr size_t kChannelOffset = 2;
 
 struct ChannelOptions {
   std::string file;
@@ -30,7 +30,8 @@ struct ChannelOptions {
 // The members of the JSON object, every one known only as the run goes.
 Json Blank() {
   return Json{{"file", nullptr},         {"kind", nullptr},       {"oldChannel", nullptr},
-              {"oldChannelByte", nullptr}, {"newChannel", nullptr}, {"rewritten", nullptr}};
+              {"oldChannelByte", nullptr}, {"newChannel", nullptr}, {"messages", nullptr},
+              {"rewritten", nullptr}};
 }
 
 // The file a path names in the end, links followed; fails as the file layer does when a link
@@ -61,23 +62,32 @@ int Change(const ChannelOptions& opt, Report& report) {
   const uint64_t length = files->Length(real);
   BankType type = banks::RecogniseBank(ContainerFormat::SYX, opt.file, length);
   report.fields["kind"] = KindWord(type);
-  if (type == BankType::Combined || type == BankType::NotRecognised) {
-    return report.Refuse(kExitNotRecognised, opt.file + ": not a recognised single bank; left as it was");
+  // A file of no known length is read only as far as a full backup can be long.
+  std::optional<banks::ChannelRewrite> plan;
+  platform::Bytes bytes;
+  if (type != BankType::NotRecognised || length <= banks::kBackupReadLimit) {
+    bytes = files->ReadAt(real, 0, length);
+    plan = banks::PlanChannelRewrite(type, bytes);
   }
-  const platform::Bytes bytes = files->ReadAt(real, 0, length);
-  const uint8_t oldByte = bytes.at(kChannelOffset);
+  if (!plan) {
+    return report.Refuse(kExitNotRecognised,
+                         opt.file + ": not a recognised bank, combined bank or full backup; left as it was");
+  }
+  if (plan->backup) report.fields["kind"] = "Backup";
+  const uint8_t oldByte = bytes.at(plan->offsets.front());
   // The channel bytes are written into the file itself, so its owner, mode, hard links and
   // every other byte stay as they were.
   std::vector<std::pair<uint64_t, uint8_t>> patch;
-  for (uint64_t offset : banks::ChannelByteOffsets(type, bytes)) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
+  for (uint64_t offset : plan->offsets) patch.emplace_back(offset, banks::ChannelByteFor(*channel));
   files->PatchInPlace(real, patch, identity);
   const std::optional<std::string> oldChannel = banks::ChannelText(oldByte);
   report.fields["oldChannel"] = oldChannel ? Json(std::stoi(*oldChannel)) : Json(nullptr);
   report.fields["oldChannelByte"] = oldByte;
   report.fields["newChannel"] = *channel;
+  report.fields["messages"] = plan->offsets.size();
   AddName(report.fields, "rewritten", real);
   if (!opt.json) {
-    context.out << "File type : " << banks::ShortName(type) << "\n";
+    context.out << "File type : " << plan->fileType << "\n";
     context.out << "Current MIDI Channel: " << banks::ChannelText(oldByte).value_or("N/A") << "\n";
     context.out << "New MIDI Channel    : " << *banks::ChannelText(banks::ChannelByteFor(*channel)) << "\n";
   }
@@ -93,7 +103,7 @@ int Run(const ChannelOptions& opt, Context& context) {
 
 Registered AddChannel(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ChannelOptions>();
-  CLI::App* sub = app.add_subcommand("channel", "Change the MIDI channel written inside a raw (SYX) bank");
+  CLI::App* sub = app.add_subcommand("channel", "Change the MIDI channel written inside a raw (SYX) bank, combined bank or backup");
   sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
   sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
@@ -101,9 +111,10 @@ Registered AddChannel(CLI::App& app, Context& context) {
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"
-      "Map or Multimode Setup bank) changes, in the file itself: owner, mode and links stay. A link is\n"
-      "followed and the file it leads to is rewritten. Exit status: 0 changed, 1 failure, 2 usage\n"
-      "error, 3 not a recognised single bank (left as it was).");
+      "Map or Multimode Setup bank, every message of a combined bank or a full backup) changes, in the\n"
+      "file itself: owner, mode and links stay. A link is followed and the file it leads to is\n"
+      "rewritten. Exit status: 0 changed, 1 failure, 2 usage error, 3 not a recognised bank,\n"
+      "combined bank or full backup (left as it was).");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

@@ -18,9 +18,11 @@ struct CheckOptions {
   std::vector<std::string> files;
   std::string model;
   bool json = false;
+  bool jsonLines = false;
 };
 
-int Run(const CheckOptions& opt, Context& context) {
+int Check(const CheckOptions& opt, Report& report) {
+  Context& context = report.context;
   FilesRef files(context);
   const banks::Model model = *banks::ModelFromWord(opt.model);
   int status = kExitOk;
@@ -60,10 +62,15 @@ int Run(const CheckOptions& opt, Context& context) {
     }
     status = std::max(status, fileStatus);
     if (opt.json)
-      context.out << JsonObject().AddName("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
-                  << "\n";
+      report.Item(JsonObject().AddName("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text());
   }
   return status;
+}
+
+int Run(CheckOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "check", opt.json, PerFileShape(opt.files.size(), false, opt.jsonLines),
+                     [&](Report& report) { return Check(opt, report); });
 }
 
 }  // namespace
@@ -72,8 +79,11 @@ Registered AddCheck(CLI::App& app, Context& context) {
   auto opt = std::make_shared<CheckOptions>();
   CLI::App* sub = app.add_subcommand("check", "Tell what in bank files would not play as stored on a model");
   sub->add_option("FILE", opt->files, "Bank files")->required();
-  sub->add_option("--model", opt->model, "original, ex or ad")->required()->check(CLI::IsMember({"original", "ex", "ad"}));
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_option("--model", opt->model, "original, ex or ad (any case)")
+      ->required()
+      ->transform(CLI::IsMember({"original", "ex", "ad"}, CLI::ignore_case));
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
       "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D. References no model\n"
       "can play (a patch past 34, a memory bank past RAM3, a wave past 517), damaged messages and broken wave\n"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "cli/subcommand.h"
 
@@ -13,9 +14,56 @@ namespace bw::cli {
 
 namespace {
 
+using Add = Registered (*)(CLI::App&, Context&);
+constexpr std::pair<std::string_view, Add> kAll[] = {
+    {"analyse", AddAnalyse}, {"inspect", AddInspect}, {"convert", AddConvert}, {"channel", AddChannel},
+    {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
+    {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
+    {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
+    {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes},     {"show", AddShow},
+    {"set", AddSet},         {"export", AddExport},   {"import", AddImport},   {"step", AddStep},
+    {"audition", AddAudition}, {"store", AddStore},   {"restore", AddRestore}, {"kept", AddKept},
+    {"bundle", AddBundle},   {"join", AddJoin}};
+
+bool IsSubcommand(std::string_view word) {
+  return std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == word; });
+}
+
+// Edits (insertions, deletions, changes and swaps of two neighbours) from a to b.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "unknown subcommand 'lsit'; did you mean 'list'?", or the list of them when none is near.
+std::string UnknownSubcommand(std::string_view word) {
+  std::string_view nearest;
+  size_t best = 3;  // farther than two edits is no likely typing slip
+  for (const auto& [name, add] : kAll) {
+    const size_t distance = EditDistance(word, name);
+    if (distance < best) {
+      best = distance;
+      nearest = name;
+    }
+  }
+  std::string text = "unknown subcommand '" + std::string(word) + "'";
+  if (!nearest.empty()) return text + "; did you mean '" + std::string(nearest) + "'?";
+  text += "; the subcommands are";
+  for (size_t i = 0; i < std::size(kAll); ++i) text += (i ? ", " : " ") + std::string(kAll[i].first);
+  return text;
+}
+
 class SubcommandSet : public Subcommands {
  public:
-  explicit SubcommandSet(Context& c) : context(c) {}
+  SubcommandSet(Context& c, std::string_view first) : context(c), firstArgument(first) {}
 
   std::optional<int> RunChosen() override {
     for (const Registered& r : list) {
@@ -33,6 +81,12 @@ class SubcommandSet : public Subcommands {
     for (const Registered& r : list) {
       if (r.app->parsed()) chosen = &r;
     }
+    // A first word that is no option and no subcommand is a subcommand mistyped, whatever follows it.
+    if (chosen == nullptr && !firstArgument.empty() && firstArgument.front() != '-' && !IsSubcommand(firstArgument)) {
+      context.err << "bankwright: " << Escaped(UnknownSubcommand(firstArgument)) << "\n"
+                  << "Run 'bankwright --help' for the subcommands.\n";
+      return kExitUsage;
+    }
     const std::string name = chosen ? chosen->app->get_name() : std::string();
     context.err << "bankwright" << (name.empty() ? "" : " " + name) << ": " << Escaped(error.what()) << "\n"
                 << "Run 'bankwright " << (name.empty() ? "" : name + " ") << "--help' for the options.\n";
@@ -44,33 +98,26 @@ class SubcommandSet : public Subcommands {
   }
 
   Context& context;
+  std::string firstArgument;
   std::vector<Registered> list;
 
  private:
   static bool JsonAsked(const CLI::App& sub) {
-    try {
-      return sub.get_option("--json")->count() > 0;
-    } catch (const CLI::OptionNotFound&) {
-      return false;
+    for (const char* name : {"--json", "--json-lines"}) {
+      try {
+        if (sub.get_option(name)->count() > 0) return true;
+      } catch (const CLI::OptionNotFound&) {
+      }
     }
+    return false;
   }
 };
 
 }  // namespace
 
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std::string_view firstArgument) {
-  using Add = Registered (*)(CLI::App&, Context&);
-  static constexpr std::pair<std::string_view, Add> kAll[] = {
-      {"analyse", AddAnalyse}, {"inspect", AddInspect}, {"convert", AddConvert}, {"channel", AddChannel},
-      {"split", AddSplit},     {"send", AddSend},       {"receive", AddReceive}, {"ports", AddPorts},
-      {"list", AddList},       {"copy", AddCopy},       {"rename", AddRename},   {"extract", AddExtract},
-      {"put", AddPut},         {"check", AddCheck},     {"diff", AddDiff},       {"rebank", AddRebank},
-      {"index", AddIndex},     {"find", AddFind},       {"dupes", AddDupes},
-      {"show", AddShow},       {"set", AddSet},         {"export", AddExport},   {"import", AddImport},
-      {"step", AddStep},       {"audition", AddAudition}, {"store", AddStore}, {"restore", AddRestore},
-      {"kept", AddKept},       {"bundle", AddBundle},   {"join", AddJoin}};
-  const bool named = std::any_of(std::begin(kAll), std::end(kAll), [&](const auto& e) { return e.first == firstArgument; });
-  auto set = std::make_unique<SubcommandSet>(context);
+  const bool named = IsSubcommand(firstArgument);
+  auto set = std::make_unique<SubcommandSet>(context, firstArgument);
   for (const auto& [name, add] : kAll) {
     if (named && name != firstArgument) continue;
     Registered r = add(app, context);

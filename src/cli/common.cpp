@@ -54,6 +54,8 @@ std::string_view KindWord(BankType type) {
     case BankType::MultimodeSetup: return "MultimodeSetup";
     case BankType::Scales: return "Scales";
     case BankType::Combined: return "Combined";
+    case BankType::SinglePatch: return "SinglePatch";
+    case BankType::SinglePerformance: return "SinglePerformance";
     case BankType::All: return "All";
     case BankType::NotRecognised: break;
   }
@@ -99,9 +101,29 @@ void Report::Error(std::string_view text) {
   if (!error_) error_ = std::string(text);
 }
 
-void Report::Line(const Json& object) {
-  context.out << JsonLine(object) << "\n";
+ReportShape PerFileShape(size_t files, bool recursive, bool jsonLines) {
+  return jsonLines || (files < 2 && !recursive) ? ReportShape::LinePerFile : ReportShape::ArrayOfFiles;
+}
+
+void Report::Line(const Json& object) { Item(JsonLine(object)); }
+
+void Report::Item(std::string_view object) {
+  BeginItem();
+  context.out << object;
+  EndItem();
+}
+
+void Report::BeginItem() {
+  if (shape == ReportShape::ArrayOfFiles) context.out << (printedLine_ ? ",\n" : "[\n");
   printedLine_ = true;
+}
+
+void Report::EndItem() {
+  if (shape != ReportShape::ArrayOfFiles) context.out << "\n";
+}
+
+void Report::Close() {
+  if (json && shape == ReportShape::ArrayOfFiles && printedLine_) context.out << "\n]\n";
 }
 
 void Report::FileFailed(const std::string& path, std::string_view text) {
@@ -124,7 +146,7 @@ FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text
     AddName(line, "file", path);
     line["error"] = JsonText(text);
     line["status"] = kExitFailure;
-    o.out = JsonLine(line) + "\n";
+    o.out = JsonLine(line);
   }
   return o;
 }
@@ -132,7 +154,7 @@ FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text
 // A line-per-file report's own object reads as a failed file's line: file, error, status.
 Json ClosingObject(ReportShape shape, Json fields, int status, const std::optional<std::string>& error) {
   const Json text = error ? JsonText(*error) : Json(nullptr);
-  if (shape == ReportShape::LinePerFile) return Json{{"file", nullptr}, {"error", text}, {"status", status}};
+  if (shape != ReportShape::OneObject) return Json{{"file", nullptr}, {"error", text}, {"status", status}};
   fields["status"] = status;
   fields["error"] = text;
   return fields;
@@ -155,6 +177,7 @@ int RunReported(Context& context, std::string_view subcommand, bool json, Report
   if (json && (shape == ReportShape::OneObject || !report.PrintedLine())) {
     report.Line(ClosingObject(shape, report.fields, status, report.FirstError()));
   }
+  report.Close();
   return status;
 }
 
@@ -239,8 +262,21 @@ FileFacts StatFile(const std::string& path) {
   return facts;
 }
 
-// Platform failures read "open x.syx: No such file or directory".
-std::string ErrorText(const std::exception& e) { return e.what(); }
+// The file layer names its operation ("length x.syx: No such file or directory"); the command
+// line says what it could not do in the user's words: "cannot open x.syx: No such file or
+// directory".
+std::string ErrorText(const std::exception& e) {
+  std::string text = e.what();
+  if (dynamic_cast<const std::system_error*>(&e) == nullptr) return text;
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"length ", "open "},   {"stat ", "open "},     {"open ", "open "},     {"resolve ", "open "},
+      {"read ", "read "},     {"create ", "create "}, {"write ", "write "},   {"append ", "write "},
+      {"rename ", "rename "}, {"delete ", "delete "},
+  };
+  for (const auto& [operation, word] : kWords)
+    if (text.starts_with(operation)) return "cannot " + std::string(word) + text.substr(operation.size());
+  return text;
+}
 
 int WorseStatus(int a, int b) { return Rank(b) > Rank(a) ? b : a; }
 

@@ -42,8 +42,13 @@ struct FileOutcome {
   bool inlineRun = false;  // the work left this file to be done when its turn comes, on the calling thread
 };
 
-// How a subcommand reports with --json: one object for the whole run, or one line per file.
-enum class ReportShape { OneObject, LinePerFile };
+// How a subcommand reports with --json: one object for the whole run, one line per file
+// (--json-lines), or one array of the files' objects (--json with more than one file).
+enum class ReportShape { OneObject, LinePerFile, ArrayOfFiles };
+
+// The shape of a per-file subcommand's --json: an array when more than one file may be named
+// (two or more, or a walk), one line per file with --json-lines or for a single file.
+ReportShape PerFileShape(size_t files, bool recursive, bool jsonLines);
 
 // What a run reports through: its streams, its messages on standard error ("bankwright
 // SUBCOMMAND: ..."), and its JSON. RunReported prints the JSON on every way out.
@@ -63,13 +68,18 @@ class Report {
     Error(text);
     return status;
   }
-  // One line of JSON on standard output (the line-per-file subcommands).
+  // One file's JSON on standard output: its own line, or the next element of the array.
   void Line(const Json& object);
-  // Lines rendered elsewhere (on worker threads) have been printed.
-  void MarkPrinted() { printedLine_ = true; }
-  // A file that could not be read: the message, and its JSON line {"file", "error", "status"}.
+  // The same for JSON rendered elsewhere (on worker threads), without its newline.
+  void Item(std::string_view object);
+  // Around an object written straight to the stream: what goes before it, and after it.
+  void BeginItem();
+  void EndItem();
+  // The array's end, when the shape has one.
+  void Close();
+  // A file that could not be read: the message, and its JSON {"file", "error", "status"}.
   void FileFailed(const std::string& path, std::string_view text);
-  // The same as a FileOutcome, to be printed in its turn.
+  // The same as a FileOutcome (its out the JSON without a newline), to be printed in its turn.
   FileOutcome FailedOutcome(const std::string& path, std::string_view text) const;
   const std::optional<std::string>& FirstError() const { return error_; }
   bool PrintedLine() const { return printedLine_; }

@@ -146,7 +146,7 @@ int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertR
     report.memoryBank = banks::MemoryBankText(move.patchBank);
     report.steps = move.steps;
     report.rewritten = move.rewritten;
-    report.outside = OutsideTexts(move);
+    report.outside = banks::OtherBankReferenceTexts(move);
     if (!opt.json) PrintSoftwareRamMove(context.out, job, move);
     return kExitOk;
   } catch (const banks::BankFault& e) {

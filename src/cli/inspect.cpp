@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "banks/backup.h"
 #include "banks/formats.h"
 #include "banks/sysex.h"
 #include "banks/wsram.h"
@@ -27,6 +28,7 @@ struct InspectOptions {
   std::string format;
   bool recursive = false;
   bool json = false;
+  bool jsonLines = false;
   bool noNames = false;
   bool fixChecksums = false;
   std::string output;
@@ -57,9 +59,11 @@ void PrintNames(std::ostream& out, const SysexMessage& m) {
       << ":\n";
   size_t width = m.nameKind == banks::NameKind::WaveSequence ? 8 : 16;
   size_t perRow = width == 8 ? 6 : 4;
+  // A single dump's one sound carries its own number; a bank's are numbered from 0.
+  const size_t first = m.number && m.names.size() == 1 ? *m.number : 0;
   for (size_t i = 0; i < m.names.size(); ++i) {
     char number[24];
-    std::snprintf(number, sizeof number, "%4zu ", i);
+    std::snprintf(number, sizeof number, "%4zu ", first + i);
     std::string name = m.names[i];
     bool last = (i + 1) % perRow == 0 || i + 1 == m.names.size();
     if (!last) name.resize(width, ' ');
@@ -158,13 +162,21 @@ class Inspector {
       for (size_t n = 1; n > 0 && got < mended_.size(); got += n) n = reader.Read(mended_.data() + got, mended_.size() - got);
       mended_.resize(got);
     }
-    const std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
+    // A raw file of no known length is named as analyse names it: a full backup, when it is one.
+    std::string bankType(banks::KindName(format_.value_or(ContainerFormat::SYX), kind_));
+    std::string_view kindWord = KindWord(kind_);
+    if (kind_ == BankType::NotRecognised && format_ == ContainerFormat::SYX && length <= banks::kBackupReadLimit) {
+      if (const std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path))) {
+        bankType = banks::BackupLongName(*backup);
+        kindWord = "Backup";
+      }
+    }
     if (opt_.json) {
       Json head = Json::object();
       AddName(head, "file", path);
       head["format"] = format_ ? Json(FormatWord(*format_)) : Json(nullptr);
       head["length"] = length;
-      head["kind"] = KindWord(kind_);
+      head["kind"] = kindWord;
       head["bankType"] = bankType;
       head["sysexStart"] = start;
       std::string text = JsonLine(head);
@@ -227,7 +239,7 @@ class Inspector {
       }
       if (failure) tail["error"] = JsonText(*failure);
       tail["status"] = status;
-      out_ << "]," << JsonLine(tail).substr(1) << "\n";
+      out_ << "]," << JsonLine(tail).substr(1);  // the caller ends the object's line
     } else {
       PrintSummary(scanner, start, status, written);
     }
@@ -461,22 +473,27 @@ int Inspect(const InspectOptions& opt, Report& report) {
   if (!opt.format.empty()) forced = FormatFromWord(opt.format);
   int status = kExitOk;
   bool first = true;
-  auto separate = [&] {
-    if (!opt.json && !first) context.out << "\n";
+  auto begin = [&] {
+    if (opt.json) report.BeginItem();
+    else if (!first) context.out << "\n";
     first = false;
-    report.MarkPrinted();
+  };
+  auto end = [&] {
+    if (opt.json) report.EndItem();
   };
   FileBatches batches(
       [&](const std::string& path) { return InspectOne(*files, path, opt, forced, report); },
       [&](FileOutcome& o) {
         if (o.inlineRun) {
-          separate();
+          begin();
           o.status = Inspector(opt, context.out, context.err, forced).Run(*files, o.path);
+          end();
         } else {
           context.err << o.err;
           if (!o.out.empty()) {
-            separate();
+            begin();
             context.out << o.out;
+            end();
           }
         }
         status = WorseStatus(status, o.status);
@@ -489,8 +506,9 @@ int Inspect(const InspectOptions& opt, Report& report) {
   return status;
 }
 
-int Run(const InspectOptions& opt, Context& context) {
-  return RunReported(context, "inspect", opt.json, ReportShape::LinePerFile,
+int Run(InspectOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "inspect", opt.json, PerFileShape(opt.files.size(), opt.recursive, opt.jsonLines),
                      [&](Report& report) { return Inspect(opt, report); });
 }
 
@@ -503,7 +521,8 @@ Registered AddInspect(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several or with -r");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");
   sub->add_flag("--fix-checksums", opt->fixChecksums,
                 "Write a copy of FILE with each wrong checksum corrected where it is the message's only fault (needs -o)");

@@ -30,8 +30,9 @@ using LibraryFile = app::BankDocument;
 // Throws Refusal (status 3) when the file holds no Wavestation message.
 LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
 // Every changed bank encoded again into the bytes, then the files written all or none, each
-// through a temporary file renamed over it (links followed, owner and mode kept, a read-only
-// file refused).
+// through a temporary file renamed over it (links followed, owner, mode and attributes kept, a
+// read-only file refused) and only while it is still the file loaded. A command that changes a
+// file takes its lock (Files::LockForWriting, every file it writes at once) before loading it.
 void SaveLibraryFile(platform::Files& files, LibraryFile& file);
 void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "banks/singles.h"
+#include "banks/sysex.h"
 #include "cli/json.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -16,6 +18,7 @@ namespace {
 struct ListOptions {
   std::vector<std::string> files;
   bool json = false;
+  bool jsonLines = false;
 };
 
 std::string Padded(std::string text, size_t width) {
@@ -49,6 +52,46 @@ void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context
   o.AddOptional("kind", d.kind ? std::optional<std::string>(banks::SoundKindWord(*d.kind)) : std::nullopt);
   o.AddOptional("bank", d.kind && d.bank ? std::optional<std::string>(banks::BankWord(*d.bank)) : std::nullopt);
   banksJson.AddRaw(o.Add("message", d.index).AddRaw("damaged", FaultsJson(&d).Text()).AddRaw("sounds", "[]").Text());
+}
+
+// A single patch or performance dump: the one sound it holds, under its slot.
+void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const ListOptions& opt, Context& context,
+                JsonArray& banksJson) {
+  const banks::HeldBank& bank = single.bank;
+  const int n = single.number;
+  const std::string bankWord(banks::BankWord(bank.bank));
+  const std::string kindWord(banks::SoundKindWord(bank.kind));
+  const std::string slot = banks::SlotText(bank.kind, bank.bank, n);
+  const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
+  const std::string summary = banks::SoundSummary(bank, n);
+  const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
+  if (!opt.json) {
+    std::string line = "    " + Padded(slot, 14) + " " + Padded(name, 16) + " " + Padded(summary, 10);
+    for (size_t i = 0; i < refs.size(); ++i) {
+      line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
+      if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
+    }
+    context.out << "  " << bankWord << " " << kindWord << " single dump\n" << line << "\n";
+    return;
+  }
+  JsonArray refsJson;
+  for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
+  JsonArray sounds;
+  sounds.AddRaw(JsonObject()
+                    .Add("slot", slot)
+                    .Add("number", n)
+                    .Add("name", name)
+                    .Add("summary", summary)
+                    .AddRaw("references", refsJson.Text())
+                    .Text());
+  banksJson.AddRaw(JsonObject()
+                       .Add("kind", kindWord)
+                       .Add("bank", bankWord)
+                       .Add("single", true)
+                       .Add("message", single.index)
+                       .AddRaw("damaged", "null")
+                       .AddRaw("sounds", sounds.Text())
+                       .Text());
 }
 
 // Whether anything in the file is damaged.
@@ -106,16 +149,22 @@ bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     banksJson.AddRaw(JsonObject()
                          .Add("kind", kindWord)
                          .Add("bank", bankWord)
+                         .Add("single", false)
                          .Add("message", bank.index)
                          .AddRaw("damaged", damage ? FaultsJson(damage).Text() : "null")
                          .AddRaw("sounds", sounds.Text())
                          .Text());
   }
   damagedBefore(SIZE_MAX);
+  if (banks::Format(file.format).holdsSysex) {
+    for (const banks::HeldSingle& single : banks::ReadSingles(file.bytes, banks::SysexStart(file.format)))
+      ListSingle(single, file, opt, context, banksJson);
+  }
   return damaged;
 }
 
-int Run(const ListOptions& opt, Context& context) {
+int List(const ListOptions& opt, Report& report) {
+  Context& context = report.context;
   FilesRef files(context);
   int status = kExitOk;
   for (const std::string& path : opt.files) {
@@ -131,10 +180,15 @@ int Run(const ListOptions& opt, Context& context) {
     }
     status = WorseStatus(status, fileStatus);
     if (opt.json)
-      context.out << JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text()
-                  << "\n";
+      report.Item(JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text());
   }
   return status;
+}
+
+int Run(ListOptions opt, Context& context) {
+  opt.json = opt.json || opt.jsonLines;
+  return RunReported(context, "list", opt.json, PerFileShape(opt.files.size(), false, opt.jsonLines),
+                     [&](Report& report) { return List(opt, report); });
 }
 
 }  // namespace
@@ -142,8 +196,9 @@ int Run(const ListOptions& opt, Context& context) {
 Registered AddList(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ListOptions>();
   CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
-  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups")->required();
-  sub->add_flag("--json", opt->json, "One JSON object per file, one per line");
+  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps")->required();
+  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
+  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
   sub->footer(
       "References a model before the A/D cannot play as stored, and those no model can play, are marked in\n"
       "brackets; so is a wave sequence whose chain is broken. A damaged message is shown as DAMAGED with its faults.\n"

@@ -26,7 +26,7 @@ struct ReceiveOptions {
   std::string output;
   std::string in;
   std::string out;
-  std::string request;
+  std::vector<std::string> request;
   std::string portName;
   int channel = 1;
   // MIDI libraries hand a SysEx over only once it is complete, and a patch bank takes 9.5 s on
@@ -121,7 +121,10 @@ void PrintReceived(std::ostream& out, const ReceiveReport& r) {
 int Receive(const ReceiveOptions& opt, Context& context, Report& shared, ReceiveReport& report) {
   FilesRef files(context);
   std::string error;
-  if (!opt.request.empty() && !midi::ParseRequest(opt.request, opt.channel, report.request, error)) {
+  // "--request patch RAM1:5" is the same as "--request patch:RAM1:5".
+  std::string request;
+  for (const std::string& part : opt.request) request += (request.empty() ? "" : ":") + part;
+  if (!request.empty() && !midi::ParseRequest(request, opt.channel, report.request, error)) {
     return shared.Refuse(kExitUsage, "--request: " + error);
   }
   if (!opt.portName.empty() && !opt.in.empty()) return shared.Refuse(kExitUsage, "--in and --port exclude each other");
@@ -228,7 +231,8 @@ Registered AddReceive(CLI::App& app, Context& context) {
   sub->add_option("--wait", opt->wait, "Seconds to wait for the first message to be complete (default 20)")->check(CLI::Range(0.05, 3600.0));
   sub->add_option("--request", opt->request,
                   "First send a dump request: patch, performance or wave-sequence[:ram1|ram2|rom|card|ram3], "
-                  "system, multi, map, scales, all");
+                  "system, multi, map, scales, all; or one sound: patch RAM1:5, performance RAM2:12")
+      ->expected(1, 2);
   sub->add_option("--channel", opt->channel, "MIDI channel of the request (default 1)")->check(CLI::Range(1, 16));
   sub->add_option("--out", opt->out, "MIDI output the request goes to (default: the first)");
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));

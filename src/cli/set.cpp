@@ -20,30 +20,28 @@ Json Blank() {
 
 // Checks and applies the assignments to the slot, prints the changes and writes the file
 // unless dry: the one path of set and import.
-int Apply(Context& context, Report& report, platform::Files& files, LibraryFile& file, ResolvedSlot& target,
+int Apply(Context& context, Report& report, platform::Files& files, HeldSound& held,
           const std::vector<Assignment>& assignments, bool dry, bool json) {
-  banks::SoundData sound = SoundOf(target);
-  // Whole bank data kept, so a refusal leaves nothing changed even in memory.
-  const std::vector<uint8_t> before(target.bank->Data().begin(), target.bank->Data().end());
-  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(file), assignments);
-  const bool changed = !std::equal(before.begin(), before.end(), target.bank->Data().begin());
-  report.fields["slot"] = target.Text();
-  report.fields["kind"] = banks::ParamKindWord(target.kind);
-  report.fields["name"] = JsonText(Printable(banks::SoundName(target.bank->Data(), target.kind, target.number)));
+  banks::SoundData sound = held.Data();
+  const std::vector<uint8_t> before(sound.bytes.begin(), sound.bytes.end());
+  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(held.file), assignments);
+  const bool changed = !std::equal(before.begin(), before.end(), sound.bytes.begin());
+  report.fields["slot"] = held.Text();
+  report.fields["kind"] = banks::ParamKindWord(held.kind);
+  report.fields["name"] = JsonText(Printable(held.Name()));
   Json list = Json::array();
   for (const Change& c : changes) list.push_back(ChangeJson(c));
   report.fields["changes"] = list;
   if (changed && !dry) {
-    target.bank->changed = true;
-    SaveLibraryFile(files, file);
+    held.Save(files);
     report.fields["written"] = true;
   }
   if (json) return kExitOk;
   for (const Change& c : changes) context.out << c.name << ": " << c.oldShown << " -> " << c.newShown << "\n";
-  if (!changed) context.out << target.Text() << ": nothing to change\n";
-  else if (dry) context.out << target.Text() << ": not written (--dry-run)\n";
-  else context.out << target.Text() << ": " << changes.size() << (changes.size() == 1 ? " parameter" : " parameters")
-                   << " changed, " << Escaped(file.path) << " written\n";
+  if (!changed) context.out << held.Text() << ": nothing to change\n";
+  else if (dry) context.out << held.Text() << ": not written (--dry-run)\n";
+  else context.out << held.Text() << ": " << changes.size() << (changes.size() == 1 ? " parameter" : " parameters")
+                   << " changed, " << Escaped(held.file.path) << " written\n";
   return kExitOk;
 }
 
@@ -62,9 +60,9 @@ int RunSet(const SetOptions& opt, Context& context) {
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     std::vector<Assignment> assignments;
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    return Apply(context, report, *files, file, target, assignments, opt.dryRun, opt.json);
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.json);
   });
 }
 
@@ -122,9 +120,9 @@ int RunImport(const ImportOptions& opt, Context& context) {
     const platform::Bytes bytes = files->ReadAll(opt.text);
     const std::vector<Assignment> assignments =
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    return Apply(context, report, *files, file, target, assignments, opt.dryRun, opt.json);
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.json);
   });
 }
 

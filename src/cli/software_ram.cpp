@@ -54,17 +54,6 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
   return move;
 }
 
-std::vector<std::string> OutsideTexts(const banks::BankMove& move) {
-  std::vector<std::string> out;
-  for (const banks::BankReference& r : move.outside) {
-    // A reference to another bank that carries the file's own bank number lands on the file's
-    // own sound once written: say so, since nothing can be rewritten to keep it apart.
-    out.push_back(banks::ReferenceText(r, move.fileBank) +
-                  (r.bank == move.fileBank ? " (in the file, its own sound of that number)" : ""));
-  }
-  return out;
-}
-
 void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const banks::BankMove& move) {
   out << banks::FileTypeLine(banks::BankType::Combined) << "\n";
   if (job.direction == banks::ConversionDirection::WsramToSyx) {
@@ -81,9 +70,8 @@ void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const ba
         << " rewritten to follow the sounds\n";
   }
   if (!move.outside.empty()) {
-    out << move.outside.size() << (move.outside.size() == 1 ? " reference points" : " references point")
-        << " outside the file:\n";
-    for (const std::string& text : OutsideTexts(move)) out << "  " << text << "\n";
+    out << banks::OtherBankReferencesText(move.outside.size()) << ":\n";
+    for (const std::string& text : banks::OtherBankReferenceTexts(move)) out << "  " << text << "\n";
   }
   out << "Generated file: " << Escaped(job.output) << " (" << move.bytes.size() << " bytes)\n";
 }

@@ -29,7 +29,6 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
 
 // What a conversion did, for people: the kind line, steps, rewritten and outside references.
 void PrintSoftwareRamMove(std::ostream& out, const SoftwareRamJob& job, const banks::BankMove& move);
-std::vector<std::string> OutsideTexts(const banks::BankMove& move);
 
 // "50 performances, 35 patches, 32 wave sequences (9 with steps, 263 steps)".
 std::string SoftwareRamContents(const banks::WsramBank& bank);

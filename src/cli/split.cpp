@@ -1,7 +1,11 @@
 // bankwright split: a combined raw bank into its Patch, Performance and Wave Sequence files.
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <ostream>
 
 #include "banks/backup.h"
@@ -61,18 +65,29 @@ void ReportPart(Report& report, bool json, const std::string& name, const std::s
   if (!sound) report.context.err << "bankwright split: warning: " << Escaped(path) << " " << fault << "\n";
 }
 
-// Largest file looked into for a full backup; a synth's whole memory is far smaller.
-constexpr uint64_t kBackupLimit = 16u << 20;
+// Why the folder of -C cannot take the files, told once the source is known and before anything
+// is written or printed; nothing when it can (or none is named: the current folder).
+std::optional<std::string> FolderProblem(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    if (errno == ENOENT) return "the folder " + folder + " does not exist; nothing written";
+    return "cannot open the folder " + folder + ": " + std::strerror(errno) + "; nothing written";
+  }
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder; nothing written";
+  return std::nullopt;
+}
 
 // A full backup: one file per bank, all or none, each told as a part of its own name.
 int SplitBackup(Report& report, bool json, platform::Files& files, const std::string& source,
                 const platform::Bytes& bytes, const banks::Backup& backup, const std::string& dir) {
   const std::string text = banks::BackupText(backup);
   report.fields["fileType"] = text;
-  if (!json) report.context.out << "Filetype: " << text << "\n";
   const std::vector<banks::BackupFile> plan = banks::PlanBackupSplit(backup);
   const std::vector<platform::Files::PendingFile> outputs = banks::BackupSplitOutputs(bytes, backup, dir);
+  // Written before anything is printed: a refusal is the only line a failed split gives.
   banks::WriteOutputs(files, source, outputs);
+  if (!json) report.context.out << "Filetype: " << text << "\n";
   int status = kExitOk;
   for (size_t i = 0; i < outputs.size(); ++i) {
     const banks::SysexWalk walk = banks::WalkSysex(outputs[i].bytes, 0);
@@ -100,7 +115,7 @@ int Split(const SplitOptions& opt, Report& report) {
   if (length != banks::kCombinedLength) {
     std::optional<banks::Backup> backup;
     platform::Bytes bytes;
-    if (length <= kBackupLimit) {
+    if (length <= banks::kBackupReadLimit) {
       bytes = files->ReadAll(opt.file);
       backup = banks::RecogniseBackup(bytes);
     }
@@ -109,17 +124,20 @@ int Split(const SplitOptions& opt, Report& report) {
                                                    std::to_string(banks::kCombinedLength) +
                                                    " bytes) nor a full backup; nothing written");
     }
+    if (std::optional<std::string> problem = FolderProblem(opt.directory)) return report.Refuse(kExitFailure, *problem);
     return SplitBackup(report, opt.json, *files, opt.file, bytes, *backup, dir);
   }
+  if (std::optional<std::string> problem = FolderProblem(opt.directory)) return report.Refuse(kExitFailure, *problem);
   const platform::Bytes bank = files->ReadAt(opt.file, 0, banks::kCombinedLength);
   const int order = banks::PartOrder([&](uint32_t offset) { return bank[offset]; });
   report.fields["order"] = order;
   report.fields["fileType"] = banks::FileTypeText(order);
   int status = kExitOk;
-  if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
-  // All three parts or none; a target that cannot take its part is refused before any is written.
+  // All three parts or none; a target that cannot take its part is refused before any is written,
+  // and before anything is printed.
   const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
   banks::WriteOutputs(*files, opt.file, outputs);
+  if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
   const auto parts = banks::PartsInOrder(order);
   for (size_t i = 0; i < parts.size(); ++i) {
     const banks::SplitPartInfo& info = banks::Describe(parts[i]);

@@ -46,6 +46,7 @@ int Run(const StepOptions& opt, Context& context) {
       if (one.name.rfind(prefix, 0) != 0) throw Refusal(kExitUsage, a + ": only the new step's parameters can be given");
       assignments.push_back(one);
     }
+    const platform::Files::Lock lock = files->LockForWriting({opt.file});
     LibraryFile file = LoadLibraryFile(*files, opt.file);
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::span<uint8_t> data = target.bank->Data();

@@ -1,7 +1,9 @@
 // Opening the synth's ports, keeping slots and giving them back.
 #include "cli/synth_session.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "app/config.h"
 #include "cli/common.h"
@@ -72,7 +74,12 @@ SynthConnection::SynthConnection(Context& context, const LinkOptions& options) :
   if (keptDir_.empty()) keptDir_ = app::KeptDirectory();
   if (keptDir_.empty()) throw std::runtime_error("no folder for kept sounds: neither XDG_DATA_HOME nor HOME is set");
   link_ = std::make_unique<midi::SynthLink>(midi::SynthLink{*out, *in, options.channel});
-  if (context.synth) link_->pause = context.synth->pause;
+  if (context.synth) {
+    link_->pause = context.synth->pause;
+  } else {
+    // A plain sleep: the pauses of giving slots back after Ctrl-C must still be kept.
+    link_->pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  }
   if (!Guard()) Guard() = std::make_unique<midi::InterruptGuard>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGPIPE});
 }
 

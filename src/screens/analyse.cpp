@@ -85,8 +85,10 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
       f.memoryBankText = MemoryBankText(type, memoryBankByte);
       // A length in no row may still be a synth's full backup: several dumps back to back.
       if (type == BankType::NotRecognised && f.length <= kBackupReadLimit)
-        if (const std::optional<Backup> backup = RecogniseBackup(files.ReadAll(name)))
-          f.backupText = "Korg Wavestation A/D - " + BackupText(*backup);
+        if (const std::optional<Backup> backup = RecogniseBackup(files.ReadAll(name))) {
+          f.backupText = BackupLongName(*backup);
+          f.memoryBankText = BackupMemoryBanks(*backup);
+        }
       break;
     }
     case ContainerFormat::BLK: {

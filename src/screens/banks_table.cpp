@@ -18,7 +18,7 @@ constexpr int kColumn = 15;
 constexpr int kWidth = 56;
 constexpr uint8_t kShadow = ' ';
 
-constexpr std::array<const char*, 8> kRows{
+constexpr std::array<const char*, 10> kRows{
     "   Patch Bank              A   C   A   C   A   A        ",
     "   Performance Bank        A   C   A   C   A   A        ",
     "   Wave Sequence Bank      A   C   A   C   A   A        ",
@@ -27,9 +27,14 @@ constexpr std::array<const char*, 8> kRows{
     "   Multimode Setup Bank    A   C   A   C   A   A        ",
     "   Scales Bank             A       A       A   A        ",
     "   Ptc + Prf + Seq                 A              A C   ",
+    "   Single Patch                    A                    ",
+    "   Single Performance              A                    ",
 };
+constexpr int kFirstRow = 6;
+constexpr int kLastRow = kFirstRow + static_cast<int>(kRows.size()) - 1;
 
 // The last column is the software RAM file's: analysed, and converted to and from Syx.
+constexpr const char* kLegend = "   A: analysed    C: converted (WSR: to and from Syx)   ";
 constexpr std::array<int, 8> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64, 68};
 
 void ShadowCell(platform::TextScreen& s) {
@@ -43,14 +48,15 @@ void Draw(platform::TextScreen& s) {
   ui::WriteAt(s, 5, kColumn, kYellow, kLightGrey, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR WSR   ");
   ShadowCell(s);
   for (size_t i = 0; i < kRows.size(); ++i) {
-    ui::WriteAt(s, 6 + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
+    ui::WriteAt(s, kFirstRow + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
     ShadowCell(s);
   }
-  ui::WriteAt(s, 14, kColumn, kBlue, kLightGrey, blank);
+  // What the letters stand for, on the row below them.
+  ui::WriteAt(s, kLastRow + 1, kColumn, kBlue, kLightGrey, kLegend);
   ShadowCell(s);
-  s.Locate(15, kColumn + 1);
+  s.Locate(kLastRow + 2, kColumn + 1);
   s.WriteChar(kShadow, kWidth);
-  for (int row = 5; row <= 13; ++row)
+  for (int row = 5; row <= kLastRow; ++row)
     for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, kRed, kLightGrey, "|");
 }
 

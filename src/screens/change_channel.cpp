@@ -1,4 +1,5 @@
-// Change MIDI channel: rewrites the channel byte at offset 2 of a raw bank file in place.
+// Change MIDI channel: rewrites the channel bytes of a raw bank file, combined bank or backup in place.
+#include "banks/backup.h"
 #include "banks/channel_entry.h"
 #include "platform/cp437.h"
 #include "screens/commands.h"
@@ -57,17 +58,22 @@ void ChangeChannelCommand(App& app) {
   const platform::FileIdentity identity = files.Identify(name);
   const uint64_t length = files.Length(name);
   const BankType type = RecogniseBank(ContainerFormat::SYX, name, length);
-  if (type == BankType::Combined || type == BankType::NotRecognised) {
+  // A file of no known length is read only as far as a full backup can be long.
+  platform::Bytes bank;
+  std::optional<ChannelRewrite> plan;
+  if (type != BankType::NotRecognised || length <= kBackupReadLimit) {
+    bank = files.ReadAt(name, 0, length);
+    plan = PlanChannelRewrite(type, bank);
+  }
+  if (!plan) {
     ReportNotRecognised(app);
     return;
   }
-  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, "File type : " + std::string(ShortName(type)));
+  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, "File type : " + plan->fileType);
   // Rewritten in place: the file keeps its owner, mode and links, and only channel bytes change.
-  const platform::Bytes bank = files.ReadAt(name, 0, length);
-  const std::vector<uint64_t> offsets = ChannelByteOffsets(type, bank);
-  const uint8_t oldByte = bank.at(offsets.front());
+  const uint8_t oldByte = bank.at(plan->offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
-  for (uint64_t offset : offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
+  for (uint64_t offset : plan->offsets) patch.emplace_back(offset, ChannelByteFor(entry->channel));
   try {
     files.PatchInPlace(name, patch, identity);
   } catch (const platform::FileChanged& e) {

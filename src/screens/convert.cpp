@@ -4,6 +4,7 @@
 #include "banks/wsram.h"
 #include "screens/commands.h"
 #include "screens/destination_choice.h"
+#include "screens/paged_lines.h"
 #include "banks/conversion.h"
 #include "banks/references.h"
 #include "platform/cp437.h"
@@ -49,6 +50,23 @@ std::optional<Destination> ChooseDestination(App& app) {
   return Destination{*bank, channel->channel};
 }
 
+// Asks whether to list what the text counts: List or Go on (the focus, as Enter and ESC answer).
+// The main screen is back afterwards.
+bool ListAsked(App& app, const std::string& text) {
+  ui::MessageBox(app.screen, text + "; list them?", 11, 13, kCyan, kYellow);
+  ui::ButtonBox buttons;
+  buttons.buttons = {{{" List ", 19, 26, kBrown, kLightGrey}, 20, 27, 34, 1},
+                     {{"Go on", 19, 43, kBrown, kLightGrey}, 20, 44, 52, 0}};
+  buttons.focus = 1;
+  buttons.escape = 0;
+  ui::DrawButtons(app.screen, buttons);
+  app.input.ShowPointer();
+  const bool list = ui::RunButtons(app.screen, app.input, buttons) == 1;
+  app.input.HidePointer();
+  app.screen.RestorePage();
+  return list;
+}
+
 // Reads the source, moves it to the other side and writes it. A software RAM file is checked
 // before its destination is asked for, so a file that cannot move asks nothing.
 void Transcode(App& app, ConversionDirection direction, const std::string& source, const OutputChoice& output) {
@@ -83,9 +101,18 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
   ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
   ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
   WriteOutputs(files, source, {{output.path, move.bytes}});
+  // References into banks the file does not stand for are kept as they are: their count, and
+  // their list when asked for.
+  const std::string others = move.outside.empty() ? std::string() : OtherBankReferencesText(move.outside.size());
+  if (!others.empty() && ListAsked(app, others)) {
+    PagedLines(app, "References to other banks in " + output.shown, others, OtherBankReferenceTexts(move));
+  }
+  if (!others.empty()) {
+    ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
+    ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
+    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, others);
+  }
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output.shown + std::string(10, ' '));
-  if (!move.outside.empty())
-    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, "References outside the file: " + std::to_string(move.outside.size()));
   ReportDone(app);
 }
 

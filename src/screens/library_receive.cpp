@@ -107,7 +107,15 @@ class WatchedInput : public midi::MidiInput {
       const banks::SysexWalk walk = banks::WalkSysex(m, 0);
       if (walk.messages.empty() || !walk.messages[0].type) return;
       const banks::SysexMessage& last = walk.messages[0];
-      lastMessage_ = "last " + Hex(*last.type) + ", checksum " + std::string(banks::ChecksumVerdictText(last.checksum));
+      // The kind in a few words: "performance bank", "patch", "system setup" (the message
+      // table's name up to its comma where the message carries no sounds).
+      std::string kind = last.nameKind != banks::NameKind::None
+                             ? std::string(banks::NameKindText(last.nameKind)) + (last.names.size() > 1 ? " bank" : "")
+                         : last.info ? std::string(last.info->name.substr(0, last.info->name.find(','))) : "message";
+      lastMessage_ = "last " + kind + " (" + Hex(*last.type) + ")" +
+                     (last.checksum == banks::ChecksumVerdict::Bad ? " bad checksum"
+                      : last.checksum == banks::ChecksumVerdict::Ok ? " ok"
+                                                                    : "");
     };
   }
   const std::string& Name() const override { return in_.Name(); }
@@ -117,7 +125,7 @@ class WatchedInput : public midi::MidiInput {
     for (const midi::MidiPiece& p : pieces) assembler_.Push(p.bytes);
     return pieces;
   }
-  // "last 4C, checksum ok", or empty before the first message has ended.
+  // "last patch bank (4C) ok", or empty before the first message has ended.
   const std::string& LastMessage() const { return lastMessage_; }
 
  private:
@@ -188,9 +196,10 @@ void LibraryReceiveSysex(App& app) {
   ui::WriteAt(s, kStateRow, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
   midi::Recorder recorder(input);
   recorder.progress = [&](size_t bytes, size_t messages) {
-    std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) + " messages";
+    std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) +
+                       (messages == 1 ? " message" : " messages");
     if (!input.LastMessage().empty()) line += ", " + input.LastMessage();
-    line.resize(66, ' ');
+    line.resize(69, ' ');
     ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
   };
   recorder.stop = [&] {

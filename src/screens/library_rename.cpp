@@ -18,18 +18,29 @@ void LibraryRenameSound(App& app) {
   if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
   const size_t width = banks::NameWidth(bank.kind);
-  ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 14, 31, kYellow, kBlue, " ");
-  const std::string typed = ui::LineEntry(s, app.input, static_cast<int>(width - 1));
-  s.RestorePage();
-  if (typed.empty()) return;
+  const int limit = static_cast<int>(width - 1);
   const std::string slot = banks::SlotText(bank.kind, bank.bank, choice->number);
-  if (!banks::ValidName(typed, width)) {
-    ShowLines(app, {"'" + typed + "': a " + std::string(banks::SoundKindWord(bank.kind)) + " name is at most " +
-                        std::to_string(width - 1) + " printable ASCII characters"});
-    return;
-  }
   const std::string old = banks::SoundName(bank.Data(), bank.kind, choice->number);
+  const std::string full = "The name is full: at most " + std::to_string(limit) + " characters";
+  const ui::ScreenSnapshot before(s);
+  std::string typed;
+  for (;;) {
+    // What is renamed and how long its name may be, above the entry.
+    ui::MessageBox(s, slot + " \"" + old + "\": a new name of at most " + std::to_string(limit) + " characters", 9, 5,
+                   kBlue, kLightGrey);
+    ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, kBlue, kLightGrey);
+    ui::WriteAt(s, 14, 31, kYellow, kBlue, " ");
+    typed = ui::LineEntry(s, app.input, limit, [&](bool isFull) {
+      ui::WriteAt(s, 17, 6, isFull ? kYellow : kLightGrey, kBlue, isFull ? full : std::string(full.size(), ' '));
+    });
+    s.RestorePage();
+    if (typed.empty()) return;
+    if (banks::ValidName(typed, width)) break;
+    // Said, then asked again.
+    ShowLines(app, {"'" + typed + "': a " + std::string(banks::SoundKindWord(bank.kind)) + " name is at most " +
+                        std::to_string(limit) + " printable ASCII characters"});
+    before.Restore(s);
+  }
   if (!ConfirmLines(app, "Rename Sound in " + doc->shown, {slot + ": \"" + old + "\" renamed \"" + typed + "\""}))
     return;
   banks::WriteName(bank.Data().subspan(banks::NameOffset(bank.kind, choice->number, bank.Data().size()), width), typed);

@@ -101,10 +101,20 @@ bool Confirm(TextScreen& s, platform::Input& input, bool focusOnAbort, platform:
   return RunButtons(s, input, box, lastMouse) == kOk;
 }
 
-std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
+std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength,
+                      const std::function<void(bool full)>& onFull) {
   std::string line;
   const int startRow = s.CursorRow();
   const int startColumn = s.CursorColumn();
+  const int fg = s.Foreground(), bg = s.Background();
+  bool saidFull = false;
+  const auto tell = [&](bool full) {
+    if (!onFull || full == saidFull) return;
+    saidFull = full;
+    onFull(full);
+    s.SetColours(fg, bg);
+    s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+  };
   s.SetCursorVisible(true);
   struct HideCursor {
     TextScreen& s;
@@ -124,12 +134,18 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength) {
         s.Locate(startRow, startColumn + static_cast<int>(line.size()));
         s.WriteChar(' ');
         s.Locate(startRow, startColumn + static_cast<int>(line.size()));
+        tell(false);
       }
       continue;
     }
-    if (c < 32 || static_cast<int>(line.size()) >= maxLength) continue;
+    if (c < 32) continue;
+    if (static_cast<int>(line.size()) >= maxLength) {
+      tell(true);
+      continue;
+    }
     line += static_cast<char>(c);
     s.WriteChar(c);
+    if (static_cast<int>(line.size()) == maxLength) tell(true);
   }
 }
 

@@ -1,6 +1,7 @@
 // Dialogs declared as boxes and buttons: notices, button boxes such as OK/Abort, line entry.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,7 +82,10 @@ bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
 
 // Reads a line typed at the cursor, echoed in the screen's current colours: printable
 // characters, Backspace, Enter. Never longer than maxLength characters. ESC and Ctrl-C cancel
-// the entry as an empty one would; extended keys are ignored.
-std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength);
+// the entry as an empty one would; extended keys are ignored. onFull, when given, is told when the
+// line reaches maxLength (true) and when it is no longer full (false),
+// so that the screen can say so; the cursor and the echo's colours are put back after it.
+std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength,
+                      const std::function<void(bool full)>& onFull = {});
 
 }  // namespace bw::ui

@@ -17,6 +17,7 @@ constexpr LengthCase kLengths[] = {
     {BankType::WaveSequence, 18194, 17576, 17920}, {BankType::PerformanceMap, 1660, 1042, 1536},
     {BankType::GlobalData, 740, 122, 512},         {BankType::MultimodeSetup, 6140, 5522, 5888},
     {BankType::Scales, 915, 297, 768},             {BankType::Combined, 0, 65512, 0},
+    {BankType::SinglePatch, 0, 861, 0},            {BankType::SinglePerformance, 0, 371, 0},
 };
 
 TEST(Recognition, EveryKindByItsExactLengthAndNoOtherInEachContainer) {

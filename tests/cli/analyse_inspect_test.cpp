@@ -18,18 +18,26 @@ TEST_F(CliBankTree, AnalyseGolden) {
   CliResult human = RunCli({"analyse", "-r", "banks"});
   ExpectGolden("analyse.txt", human.out);
   EXPECT_EQ(human.status, cli::kExitNotRecognised);  // the foreign files
-  CliResult json = RunCli({"analyse", "-r", "--json", "banks"});
+  CliResult json = RunCli({"analyse", "-r", "--json-lines", "banks"});
   ExpectGolden("analyse.jsonl", json.out);
   EXPECT_EQ(json.status, cli::kExitNotRecognised);
+  // --json over a walk: the same objects as one array.
+  CliResult array = RunCli({"analyse", "-r", "--json", "banks"});
+  EXPECT_EQ(array.out, JsonArrayOfLines(json.out));
+  EXPECT_EQ(array.status, json.status);
 }
 
 TEST_F(CliBankTree, InspectGolden) {
   CliResult human = RunCli({"inspect", "-r", "banks"});
   ExpectGolden("inspect.txt", human.out);
   EXPECT_EQ(human.status, cli::kExitDamaged);  // badsum.syx and the foreign messages
-  CliResult json = RunCli({"inspect", "-r", "--json", "banks"});
+  CliResult json = RunCli({"inspect", "-r", "--json-lines", "banks"});
   ExpectGolden("inspect.jsonl", json.out);
   EXPECT_EQ(json.status, cli::kExitDamaged);
+  // --json over a walk: the same objects as one array.
+  CliResult array = RunCli({"inspect", "-r", "--json", "banks"});
+  EXPECT_EQ(array.out, JsonArrayOfLines(json.out));
+  EXPECT_EQ(array.status, json.status);
 }
 
 TEST_F(CliBankTree, ExitStatuses) {

@@ -74,6 +74,16 @@ inline std::vector<std::pair<std::string, std::string>> JsonMembers(const std::s
   return members;
 }
 
+// JSON lines as the one array --json prints for several files: "[", the objects one a line
+// separated by commas, "]".
+inline std::string JsonArrayOfLines(const std::string& lines) {
+  std::string out = "[\n";
+  std::istringstream in(lines);
+  bool first = true;
+  for (std::string line; std::getline(in, line); first = false) out += (first ? "" : ",\n") + line;
+  return out + "\n]\n";
+}
+
 // A temporary directory that is the current directory while the value lives.
 class WorkDir {
  public:

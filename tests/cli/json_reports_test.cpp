@@ -88,9 +88,10 @@ TEST_F(CliJsonReports, Convert) {
 }
 
 TEST_F(CliJsonReports, Channel) {
-  ExpectOneShape({"file", "kind", "oldChannel", "oldChannelByte", "newChannel", "rewritten", "status", "error"},
+  ExpectOneShape({"file", "kind", "oldChannel", "oldChannelByte", "newChannel", "messages", "rewritten", "status", "error"},
                  {{{"channel", "--json", "patch.syx", "16"}, 0, false},
-                  {{"channel", "--json", "combined.syx", "2"}, 3, true},
+                  {{"channel", "--json", "combined.syx", "2"}, 0, false},
+                  {{"channel", "--json", "text.syx", "2"}, 3, true},
                   {{"channel", "--json", "missing.syx", "2"}, 1, true},
                   {{"channel", "--json", "patch.syx", "17"}, 2, true},
                   {{"channel", "--json", "patch.blk", "2"}, 2, true},
@@ -110,7 +111,7 @@ TEST_F(CliJsonReports, Split) {
 // The ways out before any MIDI port is looked at.
 TEST_F(CliJsonReports, SendRefusals) {
   ExpectOneShape({"file", "port", "api", "messages", "bytes", "sent", "interrupted", "closedWithF7", "seconds", "reply",
-                  "replyBytes", "faulty", "foreign", "addedF7", "status", "error"},
+                  "replyBytes", "faulty", "foreign", "addedF7", "kept", "resent", "status", "error"},
                  {{{"send", "--json", "bad.syx"}, 4, true},
                   {{"send", "--json", "text.syx"}, 3, true},
                   {{"send", "--json", "missing.syx"}, 1, true},

@@ -254,7 +254,8 @@ TEST(CliLibrary, DiffTellsSameRenamedChangedAndOnlyInOneFile) {
   r = RunCli({"diff", "a.syx", "b.syx"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("RAM1:patch:3  renamed: \"PATCH 04\" -> \"Bells\"\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("RAM1:seq:2  changed"), std::string::npos);
+  // The copied sequence brought its name along: both names are shown.
+  EXPECT_NE(r.out.find("RAM1:seq:2  changed: \"WSEQ 03\" -> \"WSEQ 02\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("RAM1:seq:1  same"), std::string::npos);
 
   // An empty sequence stored with other derived fields (start-mod link, times) is the same.
@@ -339,6 +340,10 @@ TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
   CliResult r = RunCli({"analyse", "backup.syx"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Bank type         : Korg Wavestation A/D - Full backup, 9 messages\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Memory bank       : RAM 1, RAM 2\n"), std::string::npos) << r.out;
+  // inspect gives the same answer.
+  EXPECT_NE(RunCli({"inspect", "--no-names", "backup.syx"}).out.find("Bank type         : Korg Wavestation A/D - Full backup, 9 messages\n"),
+            std::string::npos);
   r = RunCli({"analyse", "backup.syx", "--json"});
   EXPECT_NE(r.out.find(R"("kind":"Backup","bankType":"Korg Wavestation A/D - Full backup, 9 messages","recognised":true)"),
             std::string::npos)
@@ -354,6 +359,49 @@ TEST(CliBackup, AnalyseAndListSeeEveryBankOfAFullBackup) {
   EXPECT_NE(r.out.find("RAM2:perf:3    PERF2 04         series      part 1: RAM1 3 PATCH 04;"), std::string::npos);
 }
 
+
+// The single dumps extract writes are kinds of their own: analysed, listed by their slot and
+// inspected with their number.
+TEST(CliSingle, AnalyseListAndInspectTellASingleDumpBySlot) {
+  WorkDir dir;
+  fixtures::WriteBytes("bank.syx", fixtures::LibraryCombined());
+  ASSERT_EQ(RunCli({"extract", "bank.syx", "perf:38", "-o", "perf.syx"}).status, 0);
+  ASSERT_EQ(RunCli({"extract", "bank.syx", "patch:5", "-o", "patch.syx", "--as", "RAM2:7"}).status, 0);
+  struct Case {
+    const char* file;
+    const char* kind;
+    const char* bankType;
+    const char* memoryBank;
+    const char* listed;
+    const char* inspected;
+  };
+  for (const Case& c : {Case{"perf.syx", "SinglePerformance", "Korg Wavestation A/D - Single Performance", "RAM 1",
+                             "  RAM1 perf single dump\n    RAM1:perf:38   ", "    1 performance:\n  38 "},
+                        Case{"patch.syx", "SinglePatch", "Korg Wavestation A/D - Single Patch", "RAM 2",
+                             "  RAM2 patch single dump\n    RAM2:patch:7   ", "    1 patch:\n   7 "}}) {
+    SCOPED_TRACE(c.file);
+    CliResult r = RunCli({"analyse", c.file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Bank type         : " + std::string(c.bankType) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Memory bank       : " + std::string(c.memoryBank) + "\n"), std::string::npos) << r.out;
+    r = RunCli({"analyse", "--json", c.file});
+    EXPECT_NE(r.out.find("\"kind\":\"" + std::string(c.kind) + "\""), std::string::npos) << r.out;
+    r = RunCli({"list", c.file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.listed), std::string::npos) << r.out;
+    r = RunCli({"list", "--json", c.file});
+    EXPECT_NE(r.out.find("\"single\":true"), std::string::npos) << r.out;
+    r = RunCli({"inspect", c.file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.inspected), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Bank type         : " + std::string(c.bankType) + "\n"), std::string::npos) << r.out;
+  }
+  // The sound listed from the single dump is the one listed from its bank, but for the names the
+  // bank's file can give its references.
+  const std::string sound = "    RAM1:perf:38   PERF 39          series      part 1: RAM1 3";
+  EXPECT_NE(RunCli({"list", "bank.syx"}).out.find(sound + " PATCH 04;"), std::string::npos);
+  EXPECT_NE(RunCli({"list", "perf.syx"}).out.find(sound + "; FX1"), std::string::npos);
+}
 
 TEST(CliLibrary, WritesFollowLinksKeepTheModeAndNeverReplaceTheBankWithItsExtract) {
   WorkDir dir;

@@ -198,13 +198,13 @@ TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
   auto answering = std::async(std::launch::async, [&] {
     if (synth.WaitFor(bank.size(), 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
   });
-  CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+  CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--no-keep",
                          "--rate", "40000", "patches.syx"});
   answering.get();
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_NE(ok.out.find("The synth reports: data loaded\n"), std::string::npos) << ok.out;
 
-  CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+  CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--no-keep",
                              "--confirm-timeout", "0.3", "--json", "global.syx"});
   EXPECT_EQ(silent.status, cli::kExitFailure);
   EXPECT_NE(silent.out.find("\"reply\":\"none\""), std::string::npos) << silent.out;

@@ -89,11 +89,20 @@ TEST(CliNames, NeverReachTheTerminalRaw) {
         << text.out;
     EXPECT_EQ(text.err.rfind(std::string("bankwright ") + sub + ": ", 0), 0u) << text.err;
     EXPECT_NE(text.err.find(" missing\\x1b[2J.syx: No such file"), std::string::npos) << text.err;
-    CliResult json = RunCli({sub, "--json", name, "missing\x1b[2J.syx"});
+    CliResult json = RunCli({sub, "--json-lines", name, "missing\x1b[2J.syx"});
     ExpectStrictJsonLines(json.out);
     ExpectNoControlBytes(json.err);
     auto first = nlohmann::json::parse(Lines(json.out).at(0));
     EXPECT_EQ(first["fileBytes"], "651b5d323b50574e4544071b5b33316d0a78ff2e737978");
+    // With --json the two files are one document, an array, every line of it strict too.
+    CliResult array = RunCli({sub, "--json", name, "missing\x1b[2J.syx"});
+    for (const std::string& line : Lines(array.out)) EXPECT_TRUE(platform::IsValidUtf8(line));
+    ExpectNoControlBytes(array.out);
+    auto both = nlohmann::json::parse(array.out);
+    ASSERT_TRUE(both.is_array());
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], first);
+    EXPECT_EQ(both[1]["status"], cli::kExitFailure);
   }
   // The sound subcommands give the exact bytes too, so a script can reopen the file.
   const std::string bytes = "651b5d323b50574e4544071b5b33316d0a78ff2e737978";
@@ -132,6 +141,41 @@ TEST(CliErrors, PrefixedWithTheSubcommand) {
   EXPECT_EQ(ports.out, "{\"inputs\":[],\"outputs\":[],\"status\":2,\"error\":\"--api: x not in {alsa,jack}\"}\n");
 }
 
+// A mistyped subcommand is named with the nearest one; a missing file is one that cannot be
+// opened, in every subcommand that reads one; a model is taken in any case.
+TEST(CliErrors, SayWhatTheUserTyped) {
+  WorkDir work;
+  fixtures::WriteBytes(work / "a.syx", fixtures::LibraryCombined());
+  const std::pair<std::vector<std::string>, std::string> unknown[] = {
+      {{"lsit", "aquila.syx"}, "bankwright: unknown subcommand 'lsit'; did you mean 'list'?\n"},
+      {{"analyze", "--json", "a.syx"}, "bankwright: unknown subcommand 'analyze'; did you mean 'analyse'?\n"},
+      {{"frobnicate"}, "bankwright: unknown subcommand 'frobnicate'; the subcommands are analyse, inspect, convert,"},
+  };
+  for (const auto& [args, said] : unknown) {
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, cli::kExitUsage);
+    EXPECT_EQ(r.err.rfind(said, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // The commands that need the format from the extension are given a missing .syx.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"analyse", "aquila.sxy"}, {"inspect", "aquila.sxy"}, {"list", "aquila.sxy"}, {"channel", "aquila.syx", "2"},
+           {"split", "aquila.syx"}, {"convert", "aquila.syx", "-o", "x.sx"}, {"diff", "aquila.sxy", "a.syx"},
+           {"check", "--model", "ad", "aquila.sxy"}}) {
+    SCOPED_TRACE(args[0]);
+    CliResult r = RunCli(args);
+    const std::string name = args[0] == "check" ? args[3] : args[1];
+    EXPECT_NE(r.err.find("bankwright " + args[0] + ": cannot open " + name + ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+  }
+  for (const char* model : {"AD", "Ex", "ORIGINAL"}) {
+    CliResult r = RunCli({"check", "--json", "--model", model, "a.syx"});
+    EXPECT_NE(r.status, cli::kExitUsage) << model << r.err;
+    EXPECT_NE(r.out.find(R"("model":")" + platform::AsciiLower(model) + "\""), std::string::npos) << r.out;
+  }
+}
+
 // A FIFO is never opened (nothing would ever write to it), named or met in a walk; each skipped
 // entry is said and makes the status a failure, in walk order among the files.
 TEST(CliWalk, ReportsWhatItSkips) {
@@ -145,8 +189,8 @@ TEST(CliWalk, ReportsWhatItSkips) {
     SCOPED_TRACE(sub);
     CliResult named = RunCli({sub, "tree/b.syx"});
     EXPECT_EQ(named.status, cli::kExitFailure);
-    EXPECT_EQ(named.err, std::string("bankwright ") + sub + ": open tree/b.syx: not a regular file\n");
-    CliResult walked = RunCli({sub, "--json", "-r", "tree"});
+    EXPECT_EQ(named.err, std::string("bankwright ") + sub + ": cannot open tree/b.syx: not a regular file\n");
+    CliResult walked = RunCli({sub, "--json-lines", "-r", "tree"});
     EXPECT_EQ(walked.status, cli::kExitFailure);
     EXPECT_NE(walked.err.find("tree/b.syx: skipped: not a regular file"), std::string::npos) << walked.err;
     EXPECT_NE(walked.err.find("tree/sub/up: skipped: a link to a directory, not followed"), std::string::npos);
@@ -210,6 +254,8 @@ TEST(CliInspectWalk, LongListingsComeWholeAndInOrder) {
       if (json) one.insert(one.begin() + 1, "--json");
       expected += (expected.empty() || json ? "" : "\n") + RunCli(one).out;
     }
+    // With --json the walk is one array of the files' objects, the long one among them.
+    if (json) expected = JsonArrayOfLines(expected);
     EXPECT_EQ(r.out, expected);
     EXPECT_GT(r.out.size(), 256u << 10);
   }
@@ -240,7 +286,7 @@ TEST(CliAnalyseBlk, NameWithinTheHeaderOnly) {
   };
   context.files = &files;
   // None is a bank of a known length (status 3); each is analysed all the same.
-  EXPECT_EQ(cli::RunCommandLine({"bankwright", "analyse", "--json", "near.blk", "far.blk", "blank.blk", sparse}, context),
+  EXPECT_EQ(cli::RunCommandLine({"bankwright", "analyse", "--json-lines", "near.blk", "far.blk", "blank.blk", sparse}, context),
             cli::kExitNotRecognised)
       << err.str();
   std::vector<std::string> lines = Lines(out.str());

@@ -255,3 +255,32 @@ TEST(CliParams, StepsInsertedAndRemovedLeaveTheOtherSequences) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliParams, ASingleDumpIsShownAndSetAsTheSlotItCarries) {
+  WorkDir dir;
+  fixtures::WriteBytes("bank.syx", RealShapedBank());
+  ASSERT_EQ(RunCli({"extract", "bank.syx", "patch:0", "-o", "one.syx", "--as", "RAM2:7"}).status, 0);
+  const Bytes before = fixtures::ReadBytes("one.syx");
+  CliResult r = RunCli({"show", "one.syx", "patch:0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("RAM2:patch:7  patch  \"Easy Riser\"\n", 0), 0u) << r.out.substr(0, 100);
+  EXPECT_NE(r.out.find("osc.A.filter.cutoff = 30\n"), std::string::npos);
+  r = RunCli({"set", "one.syx", "patch:7", "osc.A.filter.cutoff=31"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes after = fixtures::ReadBytes("one.syx");
+  const size_t at = 7 + 2 * 156;
+  for (size_t d : Differences(before, after)) EXPECT_TRUE(d == at || d == after.size() - 2) << d;
+  unsigned sum = 0;  // a single's checksum: its nibbles after the 7 header bytes
+  for (size_t i = 7; i + 2 < after.size(); ++i) sum += after[i];
+  EXPECT_EQ(after[after.size() - 2], sum & 0x7F);
+  ASSERT_EQ(RunCli({"export", "one.syx", "patch:7", "-o", "one.txt"}).status, 0);
+  ASSERT_EQ(RunCli({"import", "one.syx", "patch:7", "one.txt"}).status, 0);
+  EXPECT_EQ(fixtures::ReadBytes("one.syx"), after);
+  EXPECT_EQ(RunCli({"show", "one.syx", "perf:0"}).status, 1);  // a patch dump holds no performance
+}
+
+}  // namespace
+}  // namespace bw::test

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "banks/sysex.h"
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "cli_run.h"
@@ -90,11 +91,37 @@ TEST(CliRewrite, ChannelRefusalsLeaveTheFileAlone) {
   Bytes combined = fixtures::SyxFile(BankType::Combined);
   fixtures::WriteBytes(work / "c.syx", combined);
   fixtures::WriteBytes(work / "p.sx", fixtures::SxFile(BankType::Patch));
-  EXPECT_EQ(RunCli({"channel", "c.syx", "5"}).status, cli::kExitNotRecognised);
   for (const char* entry : {"0", "17", "-3", "x", "1.5"}) EXPECT_EQ(RunCli({"channel", "c.syx", entry}).status, cli::kExitUsage) << entry;
   EXPECT_EQ(RunCli({"channel", "p.sx", "5"}).status, cli::kExitUsage);
   EXPECT_EQ(fixtures::ReadBytes(work / "c.syx"), combined);
   EXPECT_EQ(RunCli({"channel", "missing.syx", "5"}).status, cli::kExitFailure);
+  // A file of the combined length with no Wavestation message in it, and one of no known length.
+  const Bytes foreign(banks::kCombinedLength, 0x30);
+  fixtures::WriteBytes(work / "f.syx", foreign);
+  fixtures::WriteBytes(work / "odd.syx", Bytes(1000, 0x30));
+  for (const char* name : {"f.syx", "odd.syx"}) EXPECT_EQ(RunCli({"channel", name, "5"}).status, cli::kExitNotRecognised) << name;
+  EXPECT_EQ(fixtures::ReadBytes(work / "f.syx"), foreign);
+}
+
+// A combined bank and a full backup: every Wavestation message moves to the new channel, the
+// same bytes as the screen writes.
+TEST(CliRewrite, ChannelOfACombinedBankAndABackupEqualsTheScreen) {
+  for (const Bytes& original : {fixtures::LibraryCombined(), fixtures::FullBackup(3)}) {
+    SimApp sim;
+    Place(sim, "A.SYX", original);
+    RunScreen(sim, ContainerFormat::SYX, screens::ChangeChannelCommand, "16");
+    Place(sim, "b.syx", original);
+    CliResult r = RunCli({"channel", "b.syx", "16", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes changed = fixtures::ReadBytes(sim.Work("b.syx"));
+    EXPECT_EQ(changed, fixtures::ReadBytes(sim.Work("A.SYX")));
+    size_t messages = 0;
+    for (const banks::SysexMessage& m : banks::WalkSysex(changed, 0).messages) {
+      EXPECT_EQ(changed[m.offset + 2], 0x3F);
+      ++messages;
+    }
+    EXPECT_NE(r.out.find("\"messages\":" + std::to_string(messages) + ","), std::string::npos) << r.out;
+  }
 }
 
 TEST(CliRewrite, ChannelRewritesTheBankALinkLeadsTo) {
@@ -281,6 +308,7 @@ TEST(CliRewrite, SplitWritesAllThreePartsOrNone) {
     }
     CliResult r = RunCli({"split", "C.SYX"});
     EXPECT_EQ(r.status, cli::kExitFailure);
+    EXPECT_EQ(r.out, "");  // the refusal is all a failed split says
     EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%perf%.syx", "%seq%.syx", "C.SYX"}));
     for (const char* name : {"%perf%.syx", "%seq%.syx"}) EXPECT_EQ(fixtures::ReadBytes(work / name), (Bytes{1, 2, 3}));
   }
@@ -290,6 +318,23 @@ TEST(CliRewrite, SplitWritesAllThreePartsOrNone) {
     EXPECT_EQ(RunCli({"split", "%patch%.syx"}).status, cli::kExitFailure);
     EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"%patch%.syx"}));
     EXPECT_EQ(fixtures::ReadBytes(work / "%patch%.syx"), combined);
+  }
+  // A folder for -C that is missing or no folder is said before anything else, for a combined
+  // bank and a backup alike.
+  for (const Bytes& source : {combined, fixtures::FullBackup()}) {
+    WorkDir work;
+    fixtures::WriteBytes(work / "C.SYX", source);
+    const std::pair<const char*, std::string> cases[] = {
+        {"parts/", "bankwright split: the folder parts/ does not exist; nothing written\n"},
+        {"C.SYX", "bankwright split: C.SYX is not a folder; nothing written\n"},
+    };
+    for (const auto& [folder, said] : cases) {
+      CliResult r = RunCli({"split", "C.SYX", "-C", folder});
+      EXPECT_EQ(r.status, cli::kExitFailure);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, said);
+    }
+    EXPECT_EQ(Listing(work / "."), (std::vector<std::string>{"C.SYX"}));
   }
 }
 

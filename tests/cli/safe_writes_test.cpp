@@ -108,10 +108,12 @@ TEST(CliConcurrentWrites, AWriterKeptWaitingSaysTheFileIsBusy) {
   const platform::Files::Lock held = holder.LockForWriting({bank});
   const std::vector<std::vector<std::string>> commands = {
       {"rename", bank, "patch:1", "X"},
+      {"set", bank, "patch:1", "name=BUSY"},
       {"channel", bank, "3"},
       {"rebank", bank, "RAM2"},
       {"copy", other, "patch:1", bank, "patch:2"},
       {"copy", other, "patch:1", bank, "patch:2", "--swap"},
+      {"copy", other, "patch:1", bank, "patch:2", "--with-deps"},
       {"inspect", "--fix-checksums", "-o", bank, other},
   };
   for (const auto& args : commands) {
@@ -183,7 +185,7 @@ TEST(CliReceive, AnOutputThatCannotBeWrittenIsRefusedFirst) {
     SCOPED_TRACE(output);
     const CliResult r = RunCli({"receive", "-o", output, "--in", "no such port", "--request", "all", "--wait", "1"});
     EXPECT_EQ(r.status, cli::kExitFailure);
-    EXPECT_NE(r.err.find("bankwright receive: create " + std::string(output) + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("bankwright receive: cannot create " + std::string(output) + ": "), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(fixtures::ReadBytes(dir / "kept.syx"), (Bytes{1, 2, 3}));

@@ -209,6 +209,30 @@ TEST(FileIdentity, ReplacedFilesKeepModeAndAttributesAndTemporaryFilesArePrivate
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"new", "private", "shared"}));
 }
 
+// An access control list (user 1234 may read) goes with the file it was given to.
+TEST(FileIdentity, AReplacedFileKeepsItsAccessControlList) {
+  TempDir dir;
+  test::WriteFile(dir / "bank", "old");
+  ASSERT_EQ(::chmod((dir / "bank").c_str(), 0640), 0);
+  // The kernel's form: a version, then tag, permissions and id of each entry.
+  const auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+    return std::string{char(tag & 0xFF), char(tag >> 8), char(perm & 0xFF), char(perm >> 8),
+                       char(id & 0xFF), char((id >> 8) & 0xFF), char((id >> 16) & 0xFF), char(id >> 24)};
+  };
+  const std::string acl = std::string{2, 0, 0, 0} + entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 1234) +
+                          entry(0x04, 4, 0xFFFFFFFF) + entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+  if (::setxattr((dir / "bank").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no access control lists";
+  Files files;
+  files.WriteAllOrNothing({{dir / "bank", Bytes{'n', 'e', 'w'}}});
+  char got[128];
+  const ssize_t n = ::getxattr((dir / "bank").c_str(), "system.posix_acl_access", got, sizeof got);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(got, static_cast<size_t>(n)), acl);
+  EXPECT_EQ(Stat(dir / "bank").st_mode & 07777, 0640u);
+  EXPECT_EQ(test::ReadFileText(dir / "bank"), "new");
+}
+
 // A target that can never be replaced is refused before any output is made.
 TEST(AtomicFile, RefusesAReadOnlyTargetBeforeAnyOutput) {
   TempDir dir;

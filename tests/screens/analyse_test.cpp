@@ -13,6 +13,8 @@
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "screens/shell.h"
+#include "banks/records.h"
+#include "banks/references.h"
 #include "banks/wsram.h"
 #include "ui/draw.h"
 
@@ -101,6 +103,26 @@ TEST(Analyse, MemoryBankOnlyForKindsThatCarryOne) {
     test::Place(sim, "BANK.SYX", bank);
     AnalyseFirstFile(sim, ContainerFormat::SYX);
     EXPECT_EQ(RowText(sim.screen, 10), MainRow({{10, "Memory bank       : "}, {30, c.bank}}));
+  }
+}
+
+// The single dumps the Library extracts are kinds of their own, with their memory bank.
+TEST(Analyse, SingleDumpsAreKindsWithTheirMemoryBank) {
+  struct Case {
+    banks::SoundKind kind;
+    size_t record;
+    const char* type;
+  };
+  for (const Case& c : {Case{banks::SoundKind::Patch, banks::kPatchRecordLength, "Korg Wavestation A/D - Single Patch"},
+                        Case{banks::SoundKind::Performance, banks::kPerformanceRecordLength,
+                             "Korg Wavestation A/D - Single Performance"}}) {
+    SCOPED_TRACE(c.type);
+    SimApp sim;
+    test::Place(sim, "ONE.SYX", banks::BuildSingle(c.kind, fixtures::Bytes(c.record, 0), 3, banks::kCard, 7));
+    AnalyseFirstFile(sim, ContainerFormat::SYX);
+    EXPECT_EQ(RowText(sim.screen, 8), MainRow({{10, "Bank type         : "}, {30, c.type}}));
+    EXPECT_EQ(RowText(sim.screen, 9), MainRow({{10, "MIDI channel      : "}, {30, "03"}}));
+    EXPECT_EQ(RowText(sim.screen, 10), MainRow({{10, "Memory bank       : "}, {30, "CARD"}}));
   }
 }
 

@@ -137,7 +137,8 @@ TEST(AskAgain, AChannelOutOfRangeIsSaidAndAskedAgain) {
 
   sim.input = {};
   test::ChooseFirstFile(sim);
-  sim.input.Line("OUT").Key(keys::kEnter).Line("17").Key(' ').Line("5").Key(' ');
+  // Enter goes on past the offer to list the references to other banks.
+  sim.input.Line("OUT").Key(keys::kEnter).Line("17").Key(' ').Line("5").Key(keys::kEnter).Key(' ');
   EXPECT_TRUE(RunConvert(sim, ContainerFormat::WSRAM));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("OUT.syx")), banks::SyxFromWsram(wsram, banks::kRam1, 5).bytes);
 
@@ -165,11 +166,11 @@ TEST(AskAgain, SoftwareRamConvertNamesItsTargetAndClearsTheScreenBeforeDone) {
 
   sim.input = {};
   test::ChooseFirstFile(sim);
-  sim.input.Line("aqback.wsram");
+  sim.input.Line("aqback.wsram").Key(keys::kEnter);  // no list of the references to other banks
   EXPECT_FALSE(RunConvert(sim, ContainerFormat::SYX));
   EXPECT_EQ(test::Listing(sim.Work()), (std::vector<std::string>{"HARD.SYX", "aqback.wsram"}));
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("aqback.wsram")), wsram);
-  // Row 6 counts the references outside the file, in the command line's words.
+  // Row 6 counts the references to other banks, in the command line's words.
   const std::vector<std::string> want = test::Over(test::MainText(), 3, {
       test::MainRow({{5, title}}),
       test::MainRow({{26, "File type : Seq + Prf + Ptc Bank"}}),

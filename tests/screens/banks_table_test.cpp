@@ -32,23 +32,25 @@ TEST(BanksTable, WholePanelWithSeparatorsColoursAndShadow) {
       "   Multimode Setup Bank  | A | C | A | C | A | A |   |  ",
       "   Scales Bank           | A |   | A |   | A | A |   |  ",
       "   Ptc + Prf + Seq       |   |   | A |   |   |   |A C|  ",
-      std::string(56, ' '),
+      "   Single Patch          |   |   | A |   |   |   |   |  ",
+      "   Single Performance    |   |   | A |   |   |   |   |  ",
+      "   A: analysed    C: converted (WSR: to and from Syx)   ",  // the letters' legend
   };
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 13; ++i) {
     const int row = 4 + i;
     SCOPED_TRACE(row);
     EXPECT_EQ(RowText(s, row, 15, 70), rows[i]);
     std::string colours = Repeat(row <= 5 ? "E7" : "17", 56);
-    if (row >= 5 && row <= 13)
+    if (row >= 5 && row <= 15)
       for (int column : {40, 44, 48, 52, 56, 60, 64, 68}) colours.replace(static_cast<size_t>(2 * (column - 15)), 2, "47");
     EXPECT_EQ(RowColours(s, row, 15, 70), colours);
     EXPECT_EQ(RowColours(s, row, 71, 71), row == 4 ? "71" : "00");
     EXPECT_EQ(RowText(s, row, 14, 14), " ");
   }
-  EXPECT_EQ(RowColours(s, 15, 16, 71), Repeat("00", 56));
-  EXPECT_EQ(RowColours(s, 15, 15, 15), "71");
-  EXPECT_EQ(RowText(s, 15, 16, 71), std::string(56, ' '));
-  EXPECT_EQ(RowText(s, 16, 1, 80), RowText(s, 17, 1, 80));
+  EXPECT_EQ(RowColours(s, 17, 16, 71), Repeat("00", 56));
+  EXPECT_EQ(RowColours(s, 17, 15, 15), "71");
+  EXPECT_EQ(RowText(s, 17, 16, 71), std::string(56, ' '));
+  EXPECT_EQ(RowText(s, 18, 1, 80), RowText(s, 19, 1, 80));
 }
 
 TEST(BanksTable, OnlyTheRightButtonAloneEscOrEnterClose) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "banks/sysex.h"
 #include "support/bank_sim.h"
 #include "screens/commands.h"
 #include "screens/shell.h"
@@ -194,9 +195,32 @@ TEST(ChangeChannel, OldByteOutsideTheChannelsShowsNotAvailable) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Work("P.SYX"))[2], 0x31);
 }
 
-TEST(ChangeChannel, CombinedAndUnknownLengthsAreNotRecognised) {
+// Every Wavestation message of a combined bank and of a full backup moves to the new channel;
+// nothing else changes.
+TEST(ChangeChannel, EveryMessageOfACombinedBankAndABackupChanges) {
+  struct Case {
+    Bytes bytes;
+    const char* fileType;
+  };
+  for (const Case& c : {Case{fixtures::LibraryCombined(), "File type : Seq + Prf + Ptc Bank"},
+                        Case{fixtures::FullBackup(), "File type : Full backup, 9 messages"}}) {
+    SCOPED_TRACE(c.fileType);
+    SimApp sim;
+    test::Place(sim, "C.SYX", c.bytes);
+    EXPECT_FALSE(ChangeChannel(sim, "5"));
+    Bytes expected = c.bytes;
+    for (const banks::SysexMessage& m : banks::WalkSysex(c.bytes, 0).messages) expected[m.offset + 2] = 0x34;
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("C.SYX")), expected);
+    EXPECT_EQ(RowText(sim.screen, 4, 26, 25 + static_cast<int>(std::string_view(c.fileType).size())), c.fileType);
+    EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{26, "Current MIDI Channel: 01"}}));
+    test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+  }
+}
+
+TEST(ChangeChannel, UnknownLengthsAndAForeignCombinedLengthAreNotRecognised) {
   Bytes odd(1000, 0x30);
-  for (const Bytes& bytes : {fixtures::SyxFile(BankType::Combined), odd}) {
+  Bytes foreign(banks::kCombinedLength, 0x30);
+  for (const Bytes& bytes : {foreign, odd}) {
     SimApp sim;
     test::Place(sim, "C.SYX", bytes);
     EXPECT_FALSE(ChangeChannel(sim, "3"));

@@ -12,6 +12,7 @@
 #include "banks/conversion.h"
 #include "banks/references.h"
 #include "banks/wsram.h"
+#include "screens/paged_lines.h"
 #include "screens/shell.h"
 
 namespace bw {
@@ -323,6 +324,7 @@ TEST(Convert, SoftwareRamBothWays) {
     test::ChooseFirstFile(sim);
     sim.input.Line("OUT");
     if (c.destination) c.destination(sim.input);
+    sim.input.Key(keys::kEnter);  // no list of the references to other banks, where there are any
     EXPECT_FALSE(sim.RunCommand([&](App& app) {
       screens::SelectFormat(app, c.format);
       screens::ConvertBankFile(app);
@@ -332,6 +334,44 @@ TEST(Convert, SoftwareRamBothWays) {
     EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{26, std::string("Generated file: ") + c.output + "          "}}));
     test::ExpectBox(sim.screen, "Done !                ", 11, 27);
     EXPECT_EQ(fixtures::ReadBytes(sim.Work(c.output)), c.expected);
+  }
+}
+
+// A combined bank whose patches play wave sequences of a bank the file does not hold: the count
+// of those references stays on the done screen, and their list comes when asked for.
+TEST(Convert, ReferencesToOtherBanksAreCountedAndListedOnRequest) {
+  fixtures::DumpOptions o;
+  o.memoryBank = banks::kRam2;
+  Bytes combined = fixtures::LibraryCombined(o);
+  combined[29828 + 18108 + 5] = banks::kRam1;  // the wave sequences are RAM1's
+  const banks::MessageSource all{combined, "HARD.SYX"};
+  const banks::BankMove move = banks::WsramFromSyx(all, all, all, std::nullopt);
+  ASSERT_FALSE(move.outside.empty());
+  const std::string count = banks::OtherBankReferencesText(move.outside.size());
+  for (bool list : {false, true}) {
+    SCOPED_TRACE(list ? "listed" : "gone on");
+    SimApp sim;
+    test::Place(sim, "HARD.SYX", combined);
+    test::ChooseFirstFile(sim);
+    sim.input.Line("OUT");
+    if (list) sim.input.Extended(keys::kLeft);
+    sim.input.Key(keys::kEnter);
+    EXPECT_FALSE(sim.RunCommand([&](App& app) {
+      screens::SelectFormat(app, ContainerFormat::SYX);
+      screens::ConvertBankFile(app);
+    }));
+    EXPECT_EQ(fixtures::ReadBytes(sim.Work("OUT.wsram")), move.bytes);
+    if (list) {
+      EXPECT_EQ(RowText(sim.screen, 3), test::MainRow({{3, "References to other banks in OUT.wsram"}}));
+      EXPECT_EQ(RowText(sim.screen, 4), test::MainRow({{3, count}}));
+      const std::string first = banks::OtherBankReferenceTexts(move).front();
+      ASSERT_LE(first.size(), screens::kPagedLineWidth);
+      EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{3, first}}));
+    } else {
+      EXPECT_EQ(RowText(sim.screen, 5), test::MainRow({{26, "Generated file: OUT.wsram          "}}));
+      EXPECT_EQ(RowText(sim.screen, 6), test::MainRow({{26, count}}));
+      test::ExpectBox(sim.screen, "Done !                ", 11, 27);
+    }
   }
 }
 

@@ -37,6 +37,8 @@ TEST(LibraryBackup, AnalyseNamesAFullBackupAsItsBankType) {
   EXPECT_EQ(RowText(sim.screen, 6), MainRow({{10, "File length       : "}, {29, " 117102 bytes"}}));
   EXPECT_EQ(RowText(sim.screen, 8),
             MainRow({{10, "Bank type         : "}, {30, "Korg Wavestation A/D - Full backup, 9 messages"}}));
+  // Every memory bank the backup holds.
+  EXPECT_EQ(RowText(sim.screen, 10), MainRow({{10, "Memory bank       : "}, {30, "RAM 1, RAM 2"}}));
 }
 
 TEST(LibraryBackup, SplitWritesOneFilePerBankAndListsThem) {

@@ -58,6 +58,28 @@ TEST(LibraryCompare, OneRenamedSoundIsListedAsTheCommandLineTellsIt) {
   }
 }
 
+// A changed sound shows both its names; a line too long for the screen writes the two slots of
+// different banks with one kind and number.
+TEST(LibraryCompare, AChangedSoundShowsBothNamesWithinTheWidth) {
+  Bytes a = fixtures::LibraryCombined();
+  Bytes b = fixtures::LibraryCombined();
+  for (Bytes* file : {&a, &b}) {
+    banks::Library library = banks::ReadLibrary(*file, 0);
+    banks::HeldBank& patches = library.banks[0];
+    banks::WriteName(patches.Data().subspan(banks::NameOffset(banks::SoundKind::Patch, 34), 16),
+                     file == &a ? "Easy Riser Long" : "Wave Dance Long");
+    if (file == &b) {
+      patches.Data()[banks::RecordOffset(banks::SoundKind::Patch, 34) + 20] ^= 0x01;
+      patches.message.header[5] = 1;  // RAM2
+    }
+    patches.changed = true;
+    banks::WriteBack(*file, patches);
+  }
+  const std::vector<std::string> rows = CompareScreen(a, b, false);
+  const std::string line = "RAM1/RAM2:patch:34  changed: \"Easy Riser Long\" -> \"Wave Dance Long\"";
+  EXPECT_EQ(rows.at(4), test::MainRow({{3, line}}));
+}
+
 TEST(LibraryCompare, AFileWithItselfIsAllTheSameAndManyDifferencesArePaged) {
   const std::vector<std::string> same = CompareScreen(fixtures::LibraryCombined(), fixtures::LibraryCombined(), false);
   EXPECT_EQ(same[3], test::MainRow({{3, "All 117 sounds are the same"}}));

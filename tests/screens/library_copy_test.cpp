@@ -314,6 +314,51 @@ TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {
   EXPECT_EQ(fixtures::ReadBytes(sim.Home("RAM1.WSRAM")), want);
 }
 
+// The prompt names the sound and its limit, and says when the name is full.
+TEST_F(LibraryRename, ThePromptShowsTheOldNameAndTheLimitAndSaysWhenTheNameIsFull) {
+  const std::string info = "RAM1:patch:4 \"PATCH 05\": a new name of at most 15 characters";
+  const std::string full = "The name is full: at most 15 characters";
+  struct Case {
+    const char* what;
+    std::function<void(platform::sim::SimInput&)> typing;
+    std::string shown;
+    bool full;
+  };
+  const Case cases[] = {
+      {"a short name", [](auto& in) { in.Type("Glass"); }, "Glass", false},
+      {"fifteen fill it, a sixteenth is refused", [](auto& in) { in.Type("ABCDEFGHIJKLMNOP"); }, "ABCDEFGHIJKLMNO",
+       true},
+      {"Backspace makes room again", [](auto& in) { in.Type("ABCDEFGHIJKLMNOP").Key(keys::kBackspace); },
+       "ABCDEFGHIJKLMN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.input = {};
+    test::LibraryItemByKeys(sim, "Rename Sound");
+    test::FileByKeys(sim, 0);
+    SoundByKeys(sim, 4);
+    c.typing(sim.input);
+    EXPECT_FALSE(sim.Run());
+    const auto& s = sim.screen;
+    test::ExpectBox(s, info, 9, 5);
+    EXPECT_EQ(test::RowText(s, 14, 5, 50), "│ Insert new sound name  : " + c.shown + std::string(17 - c.shown.size(), ' ') + "│█");
+    EXPECT_EQ(test::RowText(s, 17), test::MainRow({{6, c.full ? full : ""}}));
+    EXPECT_EQ(test::RowColours(s, 17, 6, 6), c.full ? "E1" : "71");
+    EXPECT_EQ(s.CursorColumn(), 32 + static_cast<int>(c.shown.size()));
+  }
+  EXPECT_EQ(A(), original);
+}
+
+TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefusedAndAskedAgain) {
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Type("Caf").Key(0x82).Key(keys::kEnter).Key(' ').Line("Bells");
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 6, 5, 76), "RAM1:patch:4: \"PATCH 05\" renamed \"Bells\"" + std::string(32, ' '));
+  EXPECT_EQ(A(), original);
+}
+
 TEST_F(LibraryRename, ANameThatIsNotPrintableAsciiIsRefused) {
   test::LibraryItemByKeys(sim, "Rename Sound");
   test::FileByKeys(sim, 0);

@@ -82,7 +82,28 @@ TEST(LibraryReceive, WhatCameIsShownMessageByMessageBeforeTheName) {
   EXPECT_EQ(test::RowText(sim.screen, 15, 7, 45), "Insert file name to generate          :");
   EXPECT_EQ(test::RowText(sim.screen, 19), test::MainRow({{10, "Receiving on MIDI channel 1   (ESC stops)"}}));
   EXPECT_EQ(test::RowText(sim.screen, 20),
-            test::MainRow({{10, "Received 47936 bytes, 2 messages, last 4C, checksum bad"}}));
+            test::MainRow({{10, "Received 47936 bytes, 2 messages, last patch bank (4C) bad checksum"}}));
+}
+
+// One message is "1 message"; the progress names its kind.
+TEST(LibraryReceive, TheProgressAgreesInNumberAndNamesTheKind) {
+  struct Case {
+    Bytes bytes;
+    const char* line;
+  };
+  for (const Case& c : {Case{fixtures::LibraryBank(banks::BankType::Performance),
+                             "Received 18108 bytes, 1 message, last performance bank (4D) ok"},
+                        Case{fixtures::SyxFile(banks::BankType::GlobalData),
+                             "Received 122 bytes, 2 messages, last system setup (5C) ok"}}) {
+    SCOPED_TRACE(c.line);
+    SimApp sim;
+    Synth synth;
+    synth.script = {{0, c.bytes}};
+    for (int i = 0; i < 8; ++i) sim.input.Extended(keys::kDown);  // nothing asked for
+    sim.input.Key(keys::kEnter);
+    EXPECT_FALSE(Receive(sim, synth));
+    EXPECT_EQ(test::RowText(sim.screen, 20), test::MainRow({{10, c.line}}));
+  }
 }
 
 // ESC while the synth is still sending ends the recording; what came is kept and saved. The
