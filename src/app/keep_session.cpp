@@ -47,6 +47,13 @@ bool KeepSession::Hold(const std::string& text, const std::string& words, const 
 }
 
 bool KeepSession::Write(std::span<const uint8_t> dump, const std::string& what, std::string& error) {
+  std::string fault;
+  if (const std::optional<midi::KeptTarget> target = midi::CheckKeptDump(dump, fault)) {
+    for (Held& h : held_)
+      if (h.slot.Text() == target->text || h.words == target->words) h.written = true;
+  } else {
+    for (Held& h : held_) h.written = true;  // where it lands is not known: everything goes back
+  }
   return midi::WriteDump(link_, dump, what, error);
 }
 
@@ -58,6 +65,15 @@ std::vector<std::string> KeepSession::GiveBack() {
   std::vector<std::string> failures;
   for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
     if (it->givenBack) continue;
+    if (!it->written) {
+      it->givenBack = true;
+      try {
+        MarkRestored(it->path);
+      } catch (const std::exception&) {
+        // Nothing was written over it; an unmarked kept file only waits for a restore that changes nothing.
+      }
+      continue;
+    }
     std::string error;
     if (midi::WriteDump(link_, it->dump, it->words, error)) {
       it->givenBack = true;

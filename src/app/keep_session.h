@@ -20,6 +20,7 @@ class KeepSession {
     midi::SynthSlot slot;
     std::vector<uint8_t> dump;
     std::string path;
+    bool written = false;  // something was sent over it (a failed write may have changed it too)
     bool givenBack = false;
   };
   KeepSession(midi::SynthLink& link, std::string keptDir, std::string portName)
@@ -32,8 +33,9 @@ class KeepSession {
   bool KeepBank(banks::SoundKind kind, uint8_t bank, std::string& error);
   // Writes a dump; false with error set when the synth does not confirm it.
   bool Write(std::span<const uint8_t> dump, const std::string& what, std::string& error);
-  // Every kept slot not given back yet written back, the last kept first, each confirmed; one
-  // line for each that failed (its kept file stays, and the line names the way back).
+  // Every kept slot written over and not given back yet written back, the last kept first, each
+  // confirmed; one line for each that failed (its kept file stays, and the line names the way
+  // back). A kept slot nothing was sent over is only marked given back.
   std::vector<std::string> GiveBack();
   const std::vector<Held>& Kept() const { return held_; }
   bool AllGivenBack() const;

@@ -233,7 +233,10 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
     return shared.Refuse(kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
+  std::unique_ptr<app::SynthLock> lock;  // held to the end of the send
   if (in && !opt.noKeep) {
+    lock = app::SynthLock::Take(app::KeptDirectory(), error);
+    if (!lock) return shared.Refuse(kExitFailure, error + "; nothing sent");
     const int status = KeepWhatIsReplaced(opt, context, shared, report, walk, *out, *in, port->name);
     if (status != kExitOk) return status;
   }

@@ -73,6 +73,9 @@ SynthConnection::SynthConnection(Context& context, const LinkOptions& options) :
   }
   if (keptDir_.empty()) keptDir_ = app::KeptDirectory();
   if (keptDir_.empty()) throw std::runtime_error("no folder for kept sounds: neither XDG_DATA_HOME nor HOME is set");
+  std::string lockError;
+  lock_ = app::SynthLock::Take(keptDir_, lockError);
+  if (!lock_) throw std::runtime_error(lockError);
   link_ = std::make_unique<midi::SynthLink>(midi::SynthLink{*out, *in, options.channel});
   if (context.synth) {
     link_->pause = context.synth->pause;
@@ -85,6 +88,7 @@ SynthConnection::SynthConnection(Context& context, const LinkOptions& options) :
 
 SynthConnection::~SynthConnection() {
   link_.reset();
+  lock_.reset();
   ownOut_.reset();
   ownIn_.reset();
   Guard().reset();

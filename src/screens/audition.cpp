@@ -61,6 +61,7 @@ struct Connection {
   std::unique_ptr<midi::MidiInput> in;
   std::unique_ptr<midi::MidiSink> out;
   std::unique_ptr<midi::SynthLink> link;
+  std::unique_ptr<app::SynthLock> lock;
   app::AuditionSlots slots;
 };
 
@@ -76,6 +77,11 @@ std::optional<Connection> Connect(App& app) {
   if (app.state.ports.input.empty() || !app.openMidiInput || !app.sendMidi) {
     ShowLines(app, {"No MIDI input is chosen: the synth's answers are needed to keep its sounds before anything "
                     "is written. Choose the ports in Configure, MIDI Ports."});
+    return std::nullopt;
+  }
+  c.lock = app::SynthLock::Take(app::KeptDirectory(), error);
+  if (!c.lock) {
+    ShowLines(app, {"Nothing is written into the synth: " + error});
     return std::nullopt;
   }
   try {
