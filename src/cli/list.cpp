@@ -160,6 +160,8 @@ bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     for (const banks::HeldSingle& single : banks::ReadSingles(file.bytes, banks::SysexStart(file.format)))
       ListSingle(single, file, opt, context, banksJson);
   }
+  if (file.library.damagedUntold > 0 && !opt.json)
+    context.out << "  and " << file.library.damagedUntold << " more damaged messages\n";
   return damaged;
 }
 

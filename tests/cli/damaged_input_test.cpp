@@ -203,6 +203,21 @@ TEST(CliDamagedInput, ReferencesThatCanNeverPlayAreCheckedAndMarked) {
   EXPECT_NE(r.out.find("A: unknown 9999 [no such wave: plays on no model]"), std::string::npos);
 }
 
+TEST(CliDamagedInput, AFileOfManyDamagedFragmentsIsToldInBrief) {
+  WorkDir dir;
+  Bytes file = fixtures::LibraryCombined();
+  for (int i = 0; i < 70; ++i) file.insert(file.end(), {0xF0, 0x42, 0x30, 0x28, 0x4C, 0xF7});
+  fixtures::WriteBytes("frag.syx", file);
+  CliResult r = RunCli({"list", "frag.syx"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("DAMAGED: message #67 at offset 65890 (patch bank): length 6, expected 29828"), std::string::npos);
+  EXPECT_EQ(r.out.find("message #68 "), std::string::npos);
+  EXPECT_NE(r.out.find("  and 6 more damaged messages\n"), std::string::npos) << r.out.substr(r.out.size() - 300);
+  r = RunCli({"rename", "frag.syx", "patch:0", "X"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("; and 67 more; nothing written"), std::string::npos) << r.err;
+}
+
 TEST(CliDamagedInput, TwoBanksOfOneKindOnOneMemoryBankAreNotEditedBySlot) {
   WorkDir dir;
   Bytes file = fixtures::LibraryBank(BankType::Patch);
