@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -16,11 +17,15 @@
 #include "midi/recorder.h"
 #include "midi/requests.h"
 #include "cli/subcommand.h"
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 
 namespace bw::cli {
 
 namespace {
+
+// The signals that stop a recording in order, as Ctrl-C does.
+constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 struct ReceiveOptions {
   std::string output;
@@ -63,6 +68,7 @@ struct ReceiveReport {
   banks::SysexWalk walk;
   bool written = false;
   bool interrupted = false;
+  std::string lost;  // why the input went away in mid-recording
 
   // Every member but "status" and "error", which the shared report adds.
   Json Fields() const {
@@ -94,6 +100,7 @@ struct ReceiveReport {
       o["written"] = nullptr;
     }
     o["interrupted"] = interrupted;
+    o["lost"] = lost.empty() ? Json(nullptr) : JsonText(lost);
     return o;
   }
 };
@@ -129,7 +136,8 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   }
   if (!opt.portName.empty() && !opt.in.empty()) return shared.Refuse(kExitUsage, "--in and --port exclude each other");
 
-  midi::InterruptGuard guard;
+  // TERM and HUP stop the recording as Ctrl-C does: what came is written.
+  midi::InterruptGuard guard(kStopSignals);
   // The output is made first: a path that cannot be written fails before anything is requested.
   std::unique_ptr<platform::Files::AtomicFile> file;
   try {
@@ -140,6 +148,8 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   } catch (const std::exception& e) {
     return shared.Refuse(kExitFailure, ErrorText(e));
   }
+  // Any other signal that ends the program takes the temporary file with it.
+  platform::RemovedOnFatalSignal tempGoes(file->TempPath(), kStopSignals);
   std::unique_ptr<midi::MidiInput> in;
   std::unique_ptr<midi::MidiOutput> out;
   try {
@@ -181,10 +191,13 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   if (context.errIsTerminal && !report.bytes.empty()) context.err << "\rReceived " << report.bytes.size() << " bytes\n";
   in.reset();
   report.interrupted = recording.stopped;
+  report.lost = recording.lost;
   if (recording.full) {
     context.err << "bankwright receive: " << report.bytes.size() << " bytes came; the recording stops there\n";
   }
   if (report.bytes.empty()) {
+    if (!report.lost.empty())
+      return shared.Refuse(kExitFailure, "the MIDI input was lost (" + report.lost + "); nothing arrived, nothing written");
     if (report.interrupted) {
       context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";
       return kExitInterrupted;
@@ -203,6 +216,12 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
     return shared.Refuse(kExitFailure, ErrorText(e));
   }
   if (!opt.json) PrintReceived(context.out, report);
+  if (!report.lost.empty()) {
+    // What came is kept; the status says the recording did not end as it should have.
+    return shared.Refuse(kExitFailure, "the MIDI input was lost" + std::string(recording.openMessage ? " mid-message" : "") +
+                                           " (" + report.lost + "); " + std::to_string(report.bytes.size()) +
+                                           " bytes that came are written to " + Escaped(opt.output));
+  }
   if (report.interrupted) {
     context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << Escaped(opt.output)
                 << "\n";
@@ -239,10 +258,11 @@ Registered AddReceive(CLI::App& app, Context& context) {
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "The file is written only when SysEx arrived, through a temporary file renamed when complete;\n"
-      "a path that cannot be written fails before anything is requested. Ctrl-C stops the recording\n"
-      "and writes what came. Exit status: 0 received and every Wavestation message sound, 1 nothing\n"
-      "arrived or failure, 2 usage error, 4 received with a bad checksum or broken framing (still\n"
-      "written), 130 stopped by Ctrl-C (what came is written).");
+      "a path that cannot be written fails before anything is requested. Ctrl-C (or TERM, HUP) stops\n"
+      "the recording and writes what came. Exit status: 0 received and every Wavestation message\n"
+      "sound, 1 nothing arrived, failure, or the input lost (what came is written), 2 usage error,\n"
+      "4 received with a bad checksum or broken framing (still written), 130 stopped by Ctrl-C, TERM\n"
+      "or HUP (what came is written).");
   return {sub, [opt, &context] { return Run(*opt, context); }, [] { return ReceiveReport{}.Fields(); }};
 }
 

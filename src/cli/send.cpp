@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ostream>
 
@@ -210,6 +211,9 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   }
   report.addedF7 = data.addedF7;
 
+  // TERM and HUP stop the sending as Ctrl-C does, from the port listing on: an open message is
+  // closed with F7.
+  midi::InterruptGuard guard({SIGINT, SIGTERM, SIGHUP});
   std::string error;
   std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
   if (!port) return shared.Refuse(kExitFailure, error);
@@ -249,7 +253,6 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   if (in) listener.emplace(*in, channels);
   size_t ended = 0;
 
-  midi::InterruptGuard guard;
   Progress progress{context, data.bytes.size()};
   const int64_t start = platform::NowMs();
   try {
@@ -320,14 +323,15 @@ Registered AddSend(CLI::App& app, Context& context) {
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "A progress bar is drawn on standard error when it is a terminal. Ctrl-C stops the sending; an\n"
-      "unfinished message is closed with F7. Exit status: 0 sent (and, with --confirm, data load\n"
-      "completed), 1 failure or no or an error answer, 2 usage error, 3 no Wavestation message,\n"
-      "4 faulty messages (nothing sent), 130 stopped by Ctrl-C. Messages of other devices are sent\n"
-      "as they stand; with --force a message without its F7 is closed with one. With an input (--in\n"
-      "or --confirm) the banks and slots the file replaces are first received from the synth and\n"
-      "kept in $XDG_DATA_HOME/bankwright/kept/ ('bankwright restore' gives them back); without\n"
-      "that answer nothing is sent. A message answered 24 is sent once more at half speed.");
+      "A progress bar is drawn on standard error when it is a terminal. Ctrl-C (or TERM, HUP) stops\n"
+      "the sending; an unfinished message is closed with F7. Exit status: 0 sent (and, with\n"
+      "--confirm, data load completed), 1 failure or no or an error answer, 2 usage error, 3 no\n"
+      "Wavestation message, 4 faulty messages (nothing sent), 130 stopped by Ctrl-C, TERM or HUP.\n"
+      "Messages of other devices are sent as they stand; with --force a message without its F7 is\n"
+      "closed with one. With an input (--in or --confirm) the banks and slots the file replaces are\n"
+      "first received from the synth and kept in $XDG_DATA_HOME/bankwright/kept/ ('bankwright\n"
+      "restore' gives them back); without that answer nothing is sent. A message answered 24 is\n"
+      "sent once more at half speed.");
   return {sub, [opt, &context] { return Run(*opt, context); }, [] { return SendReport{}.Fields(); }};
 }
 

@@ -88,11 +88,16 @@ Registered AddShow(CLI::App& app, Context& context) {
   sub->add_flag("--all", opt->all, "Also the parameters that do not matter now (oscillators the structure does not play)");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "One line a parameter, grouped as the synth's pages group them: NAME = SHOWN, with the stored\n"
-      "number in brackets where it reads differently. Names are dotted, lower case: structure,\n"
-      "osc.A.filter.cutoff, part.3.level, fx.1.type, fx.2.pre_delay, step.4.duration.\n"
-      "FILE may also be a single patch or performance dump: any slot of its kind names its sound.\n"
-      "Exit status: 0 shown, 1 failure, 2 usage error (a bad slot), 3 no Wavestation dump.");
+      "One line a parameter, grouped as the synth's pages group them: NAME = SHOWN,\n"
+      "with the stored number in brackets where it reads differently. Names are\n"
+      "dotted, lower case: structure, osc.A.filter.cutoff, part.3.level, fx.1.type,\n"
+      "fx.2.pre_delay, step.4.duration. FILE may also be a single patch or performance\n"
+      "dump: any slot of its kind names its sound.\n"
+      "\n"
+      "  bankwright show bank.syx RAM1:patch:0 | grep filter.cutoff\n"
+      "\n"
+      "Exit status: 0 shown, 1 failure, 2 usage error (a bad slot), 3 no Wavestation\n"
+      "dump.");
   return {sub, [opt, &context] { return RunShow(*opt, context); }, ShowBlank};
 }
 
@@ -105,8 +110,9 @@ Registered AddExport(CLI::App& app, Context& context) {
       ->required();
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "The text can be edited and read back with 'bankwright import'; importing it unchanged into the\n"
-      "same slot gives back the same file byte for byte.\n"
+      "The text can be edited and read back with 'bankwright import'; importing it\n"
+      "unchanged into the same slot gives back the same file byte for byte.\n"
+      "\n"
       "Exit status: 0 written, 1 failure, 2 usage error, 3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunExport(*opt, context); }, ExportBlank};
 }

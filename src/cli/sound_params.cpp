@@ -116,7 +116,7 @@ Assignment SplitAssignment(const std::string& text, const std::string& where) {
 }
 
 std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
-                                     const std::vector<Assignment>& assignments) {
+                                     const std::vector<Assignment>& assignments, bool anyStored) {
   std::vector<uint8_t> work(sound.bytes.begin(), sound.bytes.end());
   banks::SoundData copy{sound.kind, work, sound.sequence};
   std::vector<Change> changes;
@@ -125,14 +125,16 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
   std::vector<banks::Param> params = banks::Parameters(copy);
   for (const Assignment& a : assignments) {
     const std::string place = a.where.empty() ? "" : a.where + ": ";
-    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) { return q.name == a.name; });
+    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) {
+      return q.name == a.name || (!q.alias.empty() && q.alias == a.name);
+    });
     const std::optional<banks::Param> p = found == params.end() ? std::nullopt : std::optional<banks::Param>(*found);
     if (!p) throw Refusal(kExitUsage, place + a.name + ": no such parameter of this " +
                                           std::string(banks::ParamKindWord(sound.kind)));
     const banks::ParamValue old = banks::Decode(*p, copy);
     const std::string oldShown = banks::Shown(*p, old, copy, names);
     try {
-      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names));
+      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names), anyStored);
     } catch (const banks::ParamError& e) {
       throw Refusal(kExitUsage, place + e.what());
     }

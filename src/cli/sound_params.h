@@ -52,7 +52,7 @@ struct Change {
 // with Refusal 2 (its place named) and the sound as it was. On success the bytes are the
 // sound's and the changes (values that differed) are returned.
 std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
-                                     const std::vector<Assignment>& assignments);
+                                     const std::vector<Assignment>& assignments, bool anyStored = false);
 // "NAME=VALUE" split at the first '='; Refusal 2 when there is none or the name is empty.
 Assignment SplitAssignment(const std::string& text, const std::string& where);
 

@@ -477,6 +477,8 @@ TEST(ParamValues, PerformancesDecodeAsTheNamedSoundsRead) {
            {"fx.2.decay_time", "62"},        {"fx.2.high_frequency_damping", "30"}, {"fx.2.eq_low", "+2"},
            {"fx.2.eq_high", "+1"}})
     EXPECT_EQ(organ.Text(name), text) << name;
+  // A parameter with bracketed words in the maps is found by the whole words too.
+  EXPECT_EQ(organ.P("fx.1.speed_mod_source_switches_slow_fast").name, "fx.1.speed_mod_source");
 }
 
 // Dump B "TineVel": eight steps of 32 with crossfade 31, start step 5, the header as stored.

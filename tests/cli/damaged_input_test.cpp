@@ -148,7 +148,7 @@ TEST(CliDamagedInput, ListCheckAndDiffTellTheDamageInsteadOfLeavingItOut) {
   // A damaged bank keeps its place in JSON, with its faults.
   fixtures::WriteBytes("bad.syx", Damages()[1].build());
   CliResult r = RunCli({"list", "bad.syx", "--json"});
-  EXPECT_NE(r.out.find(R"({"kind":"patch","bank":"RAM1","message":1,"damaged":["length 1001, expected 29828","bad checksum"],"sounds":[]})"),
+  EXPECT_NE(r.out.find(R"({"kind":"patch","bank":"RAM1","single":false,"message":1,"damaged":["length 1001, expected 29828","bad checksum"],"sounds":[]})"),
             std::string::npos)
       << r.out.substr(0, 400);
 }

@@ -122,7 +122,7 @@ TEST_F(CliJsonReports, SendRefusals) {
 }
 
 TEST_F(CliJsonReports, ReceiveRefusals) {
-  ExpectOneShape({"output", "bytes", "request", "messages", "written", "interrupted", "status", "error"},
+  ExpectOneShape({"output", "bytes", "request", "messages", "written", "interrupted", "lost", "status", "error"},
                  {{{"receive", "--json", "-o", "no/dir/x.syx"}, 1, true},
                   {{"receive", "--json", "-o", ".", "--request", "system"}, 1, true},
                   {{"receive", "--json", "-o", "x.syx", "--request", "patch:ram9"}, 2, true},

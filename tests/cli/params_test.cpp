@@ -284,3 +284,32 @@ TEST(CliParams, ASingleDumpIsShownAndSetAsTheSlotItCarries) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliParams, OddStoredValuesMoveToAnotherSlotOnlyWhenAsked) {
+  WorkDir dir;
+  Bytes bank = RealShapedBank();
+  // Envelope-1 macro -100 in oscillator A of patch 0, as three real oscillators hold it.
+  const size_t at = RawOf(0, 852, 0, 90 + 46);
+  bank[at] = 0x0C, bank[at + 1] = 0x09;  // 0x9C = -100
+  unsigned sum = 0;
+  for (size_t i = 6; i < kPerfAt - 2; ++i) sum += bank[i];
+  bank[kPerfAt - 2] = static_cast<uint8_t>(sum & 0x7F);
+  fixtures::WriteBytes("bank.syx", bank);
+  ASSERT_EQ(RunCli({"export", "bank.syx", "patch:0", "-o", "sound.txt"}).status, 0);
+  CliResult r = RunCli({"import", "bank.syx", "patch:4", "sound.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(": osc.A.macro.env1: -100 is outside -1..11\n"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes("bank.syx"), bank);
+  r = RunCli({"import", "bank.syx", "patch:4", "sound.txt", "--any-stored"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(RunCli({"show", "bank.syx", "patch:4"}).out.find("osc.A.macro.env1 = -100\n"), std::string::npos);
+  // Still nothing past what the bits hold.
+  r = RunCli({"set", "bank.syx", "patch:4", "osc.A.filter.cutoff=256", "--any-stored"});
+  EXPECT_EQ(r.err, "bankwright set: osc.A.filter.cutoff: 256 is outside 0..255\n");
+}
+
+}  // namespace
+}  // namespace bw::test

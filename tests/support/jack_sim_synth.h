@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "midi/sim_synth.h"
+#include "support/jack_server.h"
 
 namespace bw::test {
 
@@ -26,6 +27,7 @@ class JackSimSynth {
     in_.openVirtualPort("listen");
     out_.openVirtualPort("speak");
     worker_ = std::thread([this] { Work(); });
+    blocked_.End();
   }
   ~JackSimSynth() {
     {
@@ -83,6 +85,7 @@ class JackSimSynth {
     }
   }
 
+  SignalsBlocked blocked_;  // first: the ports' threads start with the process's signals blocked
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<uint8_t> incoming_;
