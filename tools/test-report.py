@@ -4,6 +4,7 @@
 usage: test-report.py RESULTS.xml LOG
 Exits 1 when a test failed or no test ran.
 """
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -17,6 +18,24 @@ def skip_reason(case):
         if line.endswith(": Skipped") and i + 1 < len(lines) and lines[i + 1].strip():
             return lines[i + 1].strip()
     return "skipped"
+
+
+# ctest's line for a test that did not pass: "12/80 Test #12: NAME ....***Exception: SegFault  0.2 sec"
+ENDING = re.compile(r"Test +#\d+: (\S+) \.*\s*\*\*\*(Exception: \S+|Timeout|Failed|Not Run)")
+
+
+def endings(log):
+    """How each test that did not pass ended, from ctest's log: the JUnit file says only "fail"."""
+    found = {}
+    try:
+        with open(log, errors="replace") as f:
+            for line in f:
+                m = ENDING.search(line)
+                if m:
+                    found[m.group(1)] = m.group(2).replace("Exception: ", "crashed: ")
+    except OSError:
+        pass
+    return found
 
 
 def main():
@@ -37,10 +56,14 @@ def main():
             skipped.append(case)
         else:
             passed += 1
+    ended = endings(log)
     for case in failed:
         name = case.get("name")
-        print(f"\n---- FAILED {name} ({case.get('time', '?')} s)")
+        how = ended.get(name, "Failed")
+        print(f"\n---- FAILED {name} ({how}, {case.get('time', '?')} s)")
         out = case.findtext("system-out") or ""
+        if not out.strip():
+            print("[no output]")
         lines = out.rstrip("\n").split("\n")
         if len(lines) > MAX_LINES:
             print(f"[{len(lines) - MAX_LINES} earlier lines in {log}]")
@@ -51,7 +74,7 @@ def main():
         for case in skipped:
             print(f"  {case.get('name').split('  #')[0]}: {skip_reason(case)}")
     if failed:
-        print("\nFailed: " + ", ".join(c.get("name") for c in failed))
+        print("\nFailed: " + ", ".join(f"{c.get('name')} ({ended.get(c.get('name'), 'Failed')})" for c in failed))
     summary = f"{passed} passed, {len(failed)} failed"
     if skipped:
         summary += f", {len(skipped)} skipped"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ struct AppState {
   // The MIDI ports of ports.cfg in the default path; portsStored when that file exists.
   app::PortChoice ports;
   bool portsStored = false;
+  // Send SYSEX with an input chosen: whether to keep what the synth holds first (asked once).
+  std::optional<bool> keepBeforeSend;
 };
 
 struct Platform {

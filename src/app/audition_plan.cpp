@@ -99,6 +99,7 @@ std::optional<AuditionPlan> PlanAudition(const banks::Library& library, const ba
   const std::span<const uint8_t> source = RecordOf(bank, SoundKind::Performance, number);
   std::vector<uint8_t> performance(source.begin(), source.end());
   std::map<std::pair<uint8_t, int>, midi::SynthSlot> moved;
+  std::vector<std::pair<int, midi::SynthSlot>> ownParts;
   for (int p = 0; p < kParts; ++p) {
     Part part = PartOf(performance, p);
     if (!part.Used()) continue;
@@ -109,6 +110,7 @@ std::optional<AuditionPlan> PlanAudition(const banks::Library& library, const ba
     if (!patches || part.Patch() >= banks::kPatchCount) {
       plan.notes.push_back("part " + std::to_string(p + 1) + " plays the synth's own " + own +
                            " (the file does not hold it)");
+      ownParts.emplace_back(p, midi::SynthSlot{SoundKind::Patch, memoryBank, part.Patch()});
       continue;
     }
     const auto key = std::make_pair(memoryBank, part.Patch());
@@ -124,6 +126,14 @@ std::optional<AuditionPlan> PlanAudition(const banks::Library& library, const ba
                                                        channel, slot->bank, static_cast<uint8_t>(slot->number))});
     }
     part.PointAt(found->second);
+  }
+  // A part that plays one of the borrowed slots hears the file's patch put there instead.
+  for (const auto& [p, slot] : ownParts) {
+    for (const auto& [key, scratch] : moved) {
+      if (!(scratch == slot)) continue;
+      plan.notes.push_back("part " + std::to_string(p + 1) + " plays " + slot.Words() +
+                           ", which the audition borrows: it sounds the file's patch put there instead");
+    }
   }
   plan.writes.push_back({slots.performance, banks::BuildSingle(SoundKind::Performance, performance, channel,
                                                                slots.performance.bank,

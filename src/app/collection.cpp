@@ -52,6 +52,7 @@ CREATE INDEX files_content ON files(content);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
+CREATE VIRTUAL TABLE names_text USING fts5(lname, content='names', content_rowid='id', tokenize='trigram');
 CREATE TABLE sounds(
   id INTEGER PRIMARY KEY,
   content INTEGER NOT NULL REFERENCES contents(id),
@@ -62,10 +63,10 @@ CREATE TABLE sounds(
   name BLOB NOT NULL,
   name_id INTEGER NOT NULL REFERENCES names(id),
   fingerprint INTEGER NOT NULL,
+  empty INTEGER NOT NULL,
   refs BLOB NOT NULL);
 CREATE INDEX sounds_content ON sounds(content);
 CREATE INDEX sounds_name ON sounds(name_id);
-CREATE INDEX sounds_fingerprint ON sounds(fingerprint);
 CREATE TABLE uses(
   name_id INTEGER NOT NULL REFERENCES names(id),
   sound INTEGER NOT NULL REFERENCES sounds(id),
@@ -168,6 +169,16 @@ std::string GlobOf(std::string_view pattern) {
     else out += c;
   }
   return out;
+}
+
+bool TrigramUsable(std::string_view pattern) {
+  if (pattern.find('[') != std::string_view::npos) return false;
+  size_t run = 0;
+  for (char c : pattern) {
+    run = c == '*' || c == '?' ? 0 : run + 1;
+    if (run >= 3) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -443,18 +454,21 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1) ON CONFLICT(lname) DO NOTHING");
   Statement nameId(db_, path_, "SELECT id FROM names WHERE lname = ?1");
+  Statement addNameText(db_, path_, "INSERT INTO names_text(rowid, lname) VALUES(?1, ?2)");
   Statement addSound(db_, path_,
-                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs, empty) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   Statement addUse(db_, path_, "INSERT OR IGNORE INTO uses(name_id, sound) VALUES(?1, ?2)");
   auto idOfName = [&](const std::string& name) {
     std::string lower = LowerName(name);
     if (const auto it = nameIds_.find(lower); it != nameIds_.end()) return it->second;
     addName.Bind(1, lower).Run();
+    const bool added = sqlite3_changes(db_) > 0;
     nameId.Bind(1, lower);
     nameId.Step();
     const int64_t id = nameId.Int(0);
     nameId.Reset();
+    if (added) addNameText.Bind(1, id).Bind(2, lower).Run();
     // Bounded, so memory stays small whatever the collection; ids never change.
     if (nameIds_.size() >= kNameCache) nameIds_.clear();
     nameIds_.emplace(std::move(lower), id);
@@ -478,7 +492,7 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
         if (!refs.empty()) refs += '\x1e';
         refs += r.kind + '\x1f' + r.bank + '\x1f' + std::to_string(r.number) + '\x1f' + r.name;
       }
-      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Run();
+      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Bind(10, s.empty ? 1 : 0).Run();
       const int64_t soundId = sqlite3_last_insert_rowid(db_);
       for (const IndexedRef& r : s.refs)
         if (!r.name.empty()) addUse.Bind(1, idOfName(r.name)).Bind(2, soundId).Run();
@@ -541,7 +555,11 @@ void Collection::FindSounds(const std::string& pattern, const std::string& kind,
   std::string sql =
       "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content, f.path FROM sounds s "
       "JOIN files f ON f.content = s.content WHERE 1";
-  if (!pattern.empty()) sql += " AND s.name_id IN (SELECT id FROM names WHERE lname GLOB ?1)";
+  // Three characters in a row without a wildcard let the trigram index find the names; a
+  // shorter run is matched against every name.
+  if (!pattern.empty())
+    sql += TrigramUsable(pattern) ? " AND s.name_id IN (SELECT rowid FROM names_text WHERE lname GLOB ?1)"
+                                  : " AND s.name_id IN (SELECT id FROM names WHERE lname GLOB ?1)";
   if (!kind.empty()) sql += " AND s.kind = ?2";
   if (!uses.empty())
     sql += " AND s.id IN (SELECT u.sound FROM uses u WHERE u.name_id IN (SELECT id FROM names WHERE lname GLOB ?3))";
@@ -563,11 +581,12 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
   // A sound counts once per content; the files holding that content come with it.
   const char* sql = byName
                         ? "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "JOIN (SELECT name_id, kind FROM sounds GROUP BY name_id, kind "
+                          "JOIN (SELECT name_id, kind FROM sounds WHERE empty = 0 GROUP BY name_id, kind "
                           "HAVING count(DISTINCT fingerprint) > 1) g ON g.name_id = s.name_id AND g.kind = s.kind "
-                          "ORDER BY s.name_id, s.kind, s.fingerprint, s.content, s.slot"
+                          "WHERE s.empty = 0 ORDER BY s.name_id, s.kind, s.fingerprint, s.content, s.slot"
                         : "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "WHERE s.fingerprint IN (SELECT fingerprint FROM sounds GROUP BY fingerprint HAVING count(*) > 1) "
+                          "WHERE s.empty = 0 AND s.fingerprint IN (SELECT fingerprint FROM sounds WHERE empty = 0 "
+                          "GROUP BY fingerprint HAVING count(*) > 1) "
                           "ORDER BY s.fingerprint, s.content, s.slot";
   Statement s(db_, path_, sql);
   Statement paths(db_, path_, "SELECT path FROM files WHERE content = ?1 ORDER BY path");

@@ -45,6 +45,7 @@ struct IndexedSound {
   std::string slot;  // "RAM1:patch:3"
   std::string name;  // as the synth shows it (code page 437 bytes)
   uint64_t fingerprint = 0;  // of the data without the name
+  bool empty = false;        // a wave sequence of no steps: listed as its slot is, never a duplicate
   std::vector<IndexedRef> refs;
 };
 

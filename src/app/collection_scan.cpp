@@ -47,9 +47,8 @@ uint64_t Fingerprint(const banks::HeldBank& bank, int n) {
 void AddSounds(const banks::HeldBank& bank, const banks::Library& library, IndexedFile& out) {
   const banks::ReferenceNames& names = SharedReferenceNames();
   for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
-    // An empty wave sequence plays nothing: no sound to find.
-    if (bank.kind == banks::SoundKind::WaveSequence && banks::DecodeSequence(bank.Data(), n).empty) continue;
     IndexedSound s;
+    s.empty = bank.kind == banks::SoundKind::WaveSequence && banks::DecodeSequence(bank.Data(), n).empty;
     s.kind = KindText(bank.kind);
     s.bank = std::string(banks::BankWord(bank.bank));
     s.number = n;

@@ -1,7 +1,9 @@
 // The collection brought up to date with a tree: the walk, the batches, the drops.
 #include "app/collection_update.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,28 @@ constexpr size_t kBatch = 128;
 CollectionUpdate::~CollectionUpdate() {
   // A walk left by a throw: the batch being read is waited for, never stored.
   if (inFlight_.valid()) inFlight_.wait();
+  CloseFolder();
+}
+
+// By the name within its folder, the folder kept open while its files come one after another:
+// the whole path is not looked up again for every file.
+bool CollectionUpdate::Stat(const std::string& path, struct stat& st) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ::stat(path.c_str(), &st) == 0;
+  const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
+  if (folder != folderPath_) {
+    CloseFolder();
+    folderPath_ = std::string(folder);
+    folderFd_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (folderFd_ < 0) return ::stat(path.c_str(), &st) == 0;
+  return ::fstatat(folderFd_, path.c_str() + slash + 1, &st, 0) == 0;
+}
+
+void CollectionUpdate::CloseFolder() {
+  if (folderFd_ >= 0) ::close(folderFd_);
+  folderFd_ = -1;
+  folderPath_.clear();
 }
 
 void CollectionUpdate::Walk(const std::string& dir) {
@@ -33,6 +57,7 @@ void CollectionUpdate::Walk(const std::string& dir) {
         ++figures_.skipped;
         if (observer_.skip) observer_.skip(path, message);
       });
+  CloseFolder();
   Finish();
   std::sort(keep_.begin(), keep_.end());
   figures_.dropped += db_.DropUnder(dir, keep_);
@@ -41,7 +66,7 @@ void CollectionUpdate::Walk(const std::string& dir) {
 
 void CollectionUpdate::Visit(const std::string& path) {
   struct stat st {};
-  const bool statted = ::stat(path.c_str(), &st) == 0;
+  const bool statted = Stat(path, st);
   if (!statted || !S_ISREG(st.st_mode)) {
     ++figures_.skipped;
     if (observer_.skip) observer_.skip(path, path + ": skipped: " + (statted ? "not a regular file" : std::strerror(errno)));

@@ -3,6 +3,8 @@
 // dropped. The command line and the Index Folder screen both run it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -39,6 +41,8 @@ class CollectionUpdate {
     int64_t mtime = 0;
   };
   void Visit(const std::string& path);
+  bool Stat(const std::string& path, struct stat& st);
+  void CloseFolder();
   void Flush();
   void Finish();
   void Store(const std::vector<IndexedFile>& scanned);
@@ -50,6 +54,8 @@ class CollectionUpdate {
   std::vector<int64_t> keep_;
   std::vector<Pending> pending_;
   std::future<std::vector<IndexedFile>> inFlight_;
+  std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
+  int folderFd_ = -1;
 };
 
 }  // namespace bw::app

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,6 +186,32 @@ void MarkRestored(const std::string& path) {
   if (fd < 0 && errno == EEXIST) return;
   if (fd < 0) Fail("create", mark);
   ::close(fd);
+}
+
+SynthLock::~SynthLock() { ::close(fd_); }
+
+std::unique_ptr<SynthLock> SynthLock::Take(const std::string& dir, std::string& error) {
+  try {
+    MakeDirectories(dir);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+  const std::string path = dir + "/synth.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    error = "open " + path + ": " + std::error_code(errno, std::generic_category()).message();
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    error = e == EWOULDBLOCK ? "another run of bankwright is writing into the synth (an audition, a store, a restore or a "
+                               "send); try again when it has ended"
+                             : "lock " + path + ": " + std::error_code(e, std::generic_category()).message();
+    return nullptr;
+  }
+  return std::unique_ptr<SynthLock>(new SynthLock(fd));
 }
 
 }  // namespace bw::app

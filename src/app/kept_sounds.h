@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,5 +39,21 @@ std::vector<KeptSound> ListKept(const std::string& dir);
 
 // Marks a kept file as given back to the synth (a new file beside it; the kept file stays).
 void MarkRestored(const std::string& path);
+
+// Held while a run writes into the synth: two runs borrowing the same slots at once would keep
+// each other's sounds and give the wrong one back last.
+class SynthLock {
+ public:
+  ~SynthLock();
+  SynthLock(const SynthLock&) = delete;
+  SynthLock& operator=(const SynthLock&) = delete;
+  // The lock of dir (a file "synth.lock" in it, created 0600); nothing, with error set, when
+  // another run holds it or it cannot be made.
+  static std::unique_ptr<SynthLock> Take(const std::string& dir, std::string& error);
+
+ private:
+  explicit SynthLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace bw::app

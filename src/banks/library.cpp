@@ -28,26 +28,42 @@ std::vector<const HeldBank*> Library::OfKind(SoundKind kind) const {
   return out;
 }
 
+namespace {
+
+// Damaged messages other than banks held are kept up to this many: a file of nothing but
+// fragments is millions of them, and the first ones tell what is wrong.
+constexpr size_t kOtherDamageKept = 64;
+
+}  // namespace
+
 Library ReadLibrary(std::span<const uint8_t> bytes, size_t start) {
   Library library;
   size_t index = 0;
-  for (const SysexMessage& m : WalkSysex(bytes, start).messages) {
+  size_t others = 0;
+  // Messages are looked at as the walk ends each, so no list of them all is ever held.
+  SysexScanner scanner([&](const SysexMessage& m) {
     ++index;
     const std::optional<SoundKind> kind = m.wavestation && m.type ? KindOfBankMessage(*m.type) : std::nullopt;
+    std::optional<DecodedMessage> decoded;
+    if (kind && m.terminated && m.LengthMatches()) decoded = DecodeMessage(bytes.subspan(m.offset, m.length));
     if (m.Faulty()) {
-      DamagedMessage d{index, m.offset, kind, m.bank, m.Faults(), false, m.info ? std::string(m.info->name) : ""};
-      library.damaged.push_back(std::move(d));
+      // A bank held though damaged always keeps its entry, so that its damage is never lost.
+      if (decoded || others++ < kOtherDamageKept) {
+        library.damaged.push_back({index, m.offset, kind, m.bank, m.Faults(), decoded.has_value(),
+                                   m.info ? std::string(m.info->name) : ""});
+      } else {
+        ++library.damagedUntold;
+      }
     }
-    if (!m.wavestation) continue;
+    if (!m.wavestation) return;
     if (m.Faulty() || (m.info && m.info->hasChecksum)) ++library.messages;
-    if (!m.terminated || !m.LengthMatches() || !m.type || !kind) continue;
-    std::optional<DecodedMessage> decoded = DecodeMessage(bytes.subspan(m.offset, m.length));
-    if (!decoded) continue;
-    if (m.Faulty()) library.damaged.back().held = true;
+    if (!decoded) return;
     HeldBank held{*kind, decoded->header[5], m.offset, std::move(*decoded)};
     held.index = index;
     library.banks.push_back(std::move(held));
-  }
+  }, std::min(start, bytes.size()));
+  scanner.Feed(bytes.subspan(std::min(start, bytes.size())));
+  scanner.Finish();
   return library;
 }
 
@@ -80,6 +96,7 @@ std::vector<std::string> BrokenChains(const HeldBank& bank) {
 std::vector<std::string> DamageLines(const Library& library) {
   std::vector<std::string> lines;
   for (const DamagedMessage& d : library.damaged) lines.push_back(d.Text());
+  if (library.damagedUntold > 0) lines.push_back("and " + std::to_string(library.damagedUntold) + " more damaged messages");
   for (const HeldBank& b : library.banks) {
     const std::vector<std::string> broken = BrokenChains(b);
     for (size_t n = 0; n < broken.size(); ++n)

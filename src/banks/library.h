@@ -42,7 +42,8 @@ struct DamagedMessage {
 
 struct Library {
   std::vector<HeldBank> banks;  // in file order
-  std::vector<DamagedMessage> damaged;  // in file order
+  std::vector<DamagedMessage> damaged;  // in file order: those of banks held, and the first others
+  size_t damagedUntold = 0;             // damaged messages past those kept
   size_t messages = 0;           // Wavestation dumps seen, sound banks or not, damaged ones too
 
   const HeldBank* Find(SoundKind kind, uint8_t bank) const;

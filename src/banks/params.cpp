@@ -73,16 +73,19 @@ std::span<uint8_t> HeaderOf(std::span<uint8_t> block, int n) {
 
 bool ExpansionCoarse(int coarse) { return coarse >= 48 && coarse <= 96; }
 
+// The start of the step a step's wave or coarse parameter lies in (its first chunk is the
+// wave word's low byte, +7, or the coarse byte, +8).
 size_t StepAt(const Param& p) { return p.chunks.front().byte - (p.codec == ParamCodec::StepWave ? 7 : 8); }
 
-std::string Lower(std::string_view s) {
+// Words folded for comparing: lower case, an underscore read as a blank.
+std::string Folded(std::string_view s) {
   std::string out;
   for (char c : s) out += c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
 // Words compared as a person types them: any case, blank or underscore alike.
-bool SameWords(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+bool SameWords(std::string_view a, std::string_view b) { return Folded(a) == Folded(b); }
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -120,9 +123,11 @@ std::string ShownNumber(const Param& p, int64_t v, const SoundData& sound) {
     case D::Note: return v >= 0 && v <= 127 ? NoteName(static_cast<int>(v)) : Decimal(v);
     case D::Percent: return Decimal(v) + "%";
     case D::Position: return Decimal(v + 1);
-    case D::Slope: {
-      char text[16];
-      std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v) / 50.0);
+    case D::Slope: {  // v / 50 in hundredths, whatever the locale
+      const int64_t hundredths = v * 2, whole = (hundredths < 0 ? -hundredths : hundredths);
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", static_cast<long long>(whole / 100),
+                    static_cast<long long>(whole % 100));
       return text;
     }
     case D::Buses: {
@@ -175,7 +180,7 @@ std::optional<uint8_t> BankFromWord(std::string_view w) {
 
 // A wave given as "wave 13 Name", "expansion wave 380", "input 1", a wave's name or W.
 std::optional<int> ParseWave(std::string_view text, const NameSource& source) {
-  const std::string lower = Lower(text);
+  const std::string lower = Folded(text);
   auto numberAfter = [&](std::string_view prefix) -> std::optional<int64_t> {
     if (lower.rfind(prefix, 0) != 0) return std::nullopt;
     std::string_view rest = std::string_view(lower).substr(prefix.size());
@@ -257,6 +262,25 @@ std::optional<ParamValue> ParseShown(const Param& p, std::string_view text, cons
       break;
     default:
       if (p.display == D::Number || p.display == D::Signed) break;
+      // A slope typed with decimals is the shown value: 1.0 is 50.
+      if (p.display == D::Slope && text.find('.') != std::string_view::npos) {
+        std::string_view t = Trim(text);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        double x = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);  // not the locale's
+        if (ec == std::errc() && end == t.data() + t.size() && x > -10 && x < 10) {
+          v.number = static_cast<int64_t>(x * 50 + (x < 0 ? -0.5 : 0.5));
+          return v;
+        }
+      }
+      // A position is typed as shown, from 1; its stored number only in brackets.
+      if (p.display == D::Position) {
+        if (std::optional<int64_t> n = Integer(text)) {
+          v.number = *n - 1;
+          return v;
+        }
+        return std::nullopt;
+      }
       for (int64_t n = p.lo; n <= p.hi; ++n) {
         v.number = n;
         if (SameWords(ShownNumber(p, n, sound), text)) return v;
@@ -375,7 +399,7 @@ std::vector<Param> Parameters(const SoundData& sound) {
 
 std::optional<Param> FindParameter(const SoundData& sound, std::string_view name) {
   for (Param& p : Parameters(sound))
-    if (p.name == name) return std::move(p);
+    if (p.name == name || (!p.alias.empty() && p.alias == name)) return std::move(p);
   return std::nullopt;
 }
 
@@ -476,7 +500,7 @@ ParamValue Parse(const Param& p, std::string_view text, const SoundData& sound, 
   return *shown;
 }
 
-void Encode(const Param& p, SoundData& sound, const ParamValue& value) {
+void Encode(const Param& p, SoundData& sound, const ParamValue& value, bool anyStored) {
   const ParamValue current = Decode(p, sound);
   if (current == value) return;
   std::span<uint8_t> r = sound.bytes;
@@ -488,10 +512,16 @@ void Encode(const Param& p, SoundData& sound, const ParamValue& value) {
     WriteName(NameField(sound), value.text);
     return;
   }
-  if (value.number < p.lo || value.number > p.hi) {
+  int64_t lo = p.lo, hi = p.hi;
+  if (anyStored && p.codec == ParamCodec::Bits) {
+    const int bits = p.Bits();
+    lo = p.isSigned ? -(int64_t{1} << (bits - 1)) : 0;
+    hi = p.isSigned ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
+  }
+  if (value.number < lo || value.number > hi) {
     const int shift = p.display == D::Position ? 1 : 0;
     if (p.hi < p.lo) Refuse(p, "the wave sequence is empty");
-    Refuse(p, Decimal(value.number + shift) + " is outside " + Decimal(p.lo + shift) + ".." + Decimal(p.hi + shift));
+    Refuse(p, Decimal(value.number + shift) + " is outside " + Decimal(lo + shift) + ".." + Decimal(hi + shift));
   }
   if (value.bank != current.bank && (value.bank < 0 || value.bank > kRam3)) Refuse(p, "no such bank");
   switch (p.codec) {

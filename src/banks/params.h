@@ -81,6 +81,7 @@ struct ValueNames {
 // One parameter of one record.
 struct Param {
   std::string name;   // osc.A.filter.cutoff
+  std::string alias;  // another name it is found by: an effect parameter with its words in brackets
   std::string group;  // "Oscillator A filter"
   ParamCodec codec = ParamCodec::Bits;
   std::vector<BitChunk> chunks;  // Bits, and the main field of the others
@@ -121,6 +122,7 @@ struct NameSource {
 // they play or not, the effects' those of the effect in use (the bytes have no other reading),
 // a sequence's steps in play order.
 std::vector<Param> Parameters(const SoundData& sound);
+// By name or alias ("fx.1.speed_mod_source" or "fx.1.speed_mod_source_switches_slow_fast").
 std::optional<Param> FindParameter(const SoundData& sound, std::string_view name);
 bool IsUsed(const Param& param, const SoundData& sound);
 
@@ -139,7 +141,9 @@ ParamValue Parse(const Param& param, std::string_view text, const SoundData& sou
 // Writes the value into the parameter's bits and only those, with the derived fields that hang
 // on it; nothing when it equals the stored value. ParamError "NAME: V is outside LO..HI" when
 // out of range (never clamped).
-void Encode(const Param& param, SoundData& sound, const ParamValue& value);
+// With anyStored, a plain field takes any value its bits can hold: real banks hold some outside
+// the panel's ranges, and a text exported from one carries them.
+void Encode(const Param& param, SoundData& sound, const ParamValue& value, bool anyStored = false);
 
 // A step of a wave sequence added before position `at` (0-based; the count adds one at the end)
 // as a copy of its neighbour, or removed. The bank's step pool is relinked; loop and start

@@ -81,9 +81,10 @@ std::vector<BitChunk> Chunks(std::string_view text, size_t base) {
   return out;
 }
 
-// "dry/wet mod source" -> "dry_wet_mod_source", "speed mod source (switches)" -> "speed_mod_source".
-std::string ParamWord(std::string_view text) {
-  if (size_t paren = text.find(" ("); paren != std::string_view::npos) text = text.substr(0, paren);
+// "dry/wet mod source" -> "dry_wet_mod_source"; "speed mod source (switches)" -> "speed_mod_source",
+// or with its bracketed words kept, "speed_mod_source_switches".
+std::string ParamWord(std::string_view text, bool bracketed = false) {
+  if (size_t paren = text.find(" ("); paren != std::string_view::npos && !bracketed) text = text.substr(0, paren);
   std::string out;
   bool gap = false;
   for (char c : text) {
@@ -319,10 +320,10 @@ const std::vector<FxParam>& Family(int family) {
        {"input-level mod amount", "b5[7:3]", S, -15, 15, D::Signed},
        {"feedback", "b4[7:0]", S, -100, 100, D::Signed}},
       // 6 dual mono delay
-      {{"dry/wet A", "b0[3:0]", U, 0, 11, D::Named, kMix11},
+      {{"dry/wet A (left)", "b0[3:0]", U, 0, 11, D::Named, kMix11},
        {"delay A", "b1[7:0] b2[1:0]", U, 0, 500},
        {"feedback A", "b3[7:0]", S, -100, 100, D::Signed},
-       {"dry/wet B", "b4[3:0]", U, 0, 11, D::Named, kMix11},
+       {"dry/wet B (right)", "b4[3:0]", U, 0, 11, D::Named, kMix11},
        {"delay B", "b5[7:0] b6[1:0]", U, 0, 500},
        {"feedback B", "b7[7:0]", S, -100, 100, D::Signed}},
       // 7 multi-tap delay
@@ -371,7 +372,7 @@ const std::vector<FxParam>& Family(int family) {
        {"EQ high", "b6[7:4] b3.5", S, -12, 12, D::Signed}},
       // 11 enhancer / exciter
       {{"dry/wet", "b0[3:0]", U, 0, 11, D::Named, kMix11},
-       {"excitation", "b1[6:0]", U, 0, 100},
+       {"excitation (harmonic density)", "b1[6:0]", U, 0, 100},
        {"hot spot", "b2[3:0]", U, 1, 15},
        {"stereo width", "b3[6:0]", U, 0, 100},
        {"crossover delay", "b4[6:0]", U, 0, 100},
@@ -380,8 +381,8 @@ const std::vector<FxParam>& Family(int family) {
       // 12 distortion / overdrive
       {{"dry/wet", "b0[3:0]", U, 0, 11, D::Named, kMix11},
        {"footswitch enable", "b2.7", U, 0, 1, D::Named, &tables::kOffOn},
-       {"edge", "b1[7:0]", U, 1, 111},
-       {"hot spot", "b2[6:0]", U, 0, 100},
+       {"edge (drive)", "b1[7:0]", U, 1, 111},
+       {"hot spot (filter frequency)", "b2[6:0]", U, 0, 100},
        {"hot spot mod source", "b0[7:4]", U, 0, 14, D::Named, kSrc},
        {"hot spot mod amount", "b3[4:0]", S, -15, 15, D::Signed},
        {"resonance", "b4[6:0]", U, 0, 100},
@@ -406,7 +407,7 @@ const std::vector<FxParam>& Family(int family) {
        {"footswitch enable", "b6.4", U, 0, 1, D::Named, &tables::kOffOn},
        {"vibrato depth", "b5[7:4]", U, 0, 15},
        {"rotor acceleration", "b4[7:4]", U, 1, 15},
-       {"speed mod source", "b4[3:0]", U, 0, 14, D::Named, kSrc},
+       {"speed mod source (switches slow/fast)", "b4[3:0]", U, 0, 14, D::Named, kSrc},
        {"slow speed", "b3[7:0]", U, 1, 100, D::Named, kRate},
        {"fast speed", "b2[7:0]", U, 1, 100, D::Named, kRate}},
       // 15 mod-pan
@@ -422,7 +423,7 @@ const std::vector<FxParam>& Family(int family) {
       // 16 parametric EQ
       {{"low frequency", "b6[5:0]", U, 0, 29, D::Named, &tables::kEqFrequencies},
        {"low level", "b0[3:0] b1.7", S, -12, 12, D::Signed},
-       {"mid frequency", "b1[6:0]", U, 1, 100},
+       {"mid frequency", "b1[6:0]", U, 0, 100},  // 1-100 on the panel, but real banks hold 0
        {"mid frequency mod source", "b4[3:0]", U, 0, 14, D::Named, kSrc},
        {"mid frequency mod amount", "b2[3:0] b3.7", S, -15, 15, D::Signed},
        {"mid level", "b5[4:0]", S, -12, 12, D::Signed},
@@ -548,6 +549,8 @@ std::vector<Param> EffectParameters(int effect, int slot) {
   for (const FxParam& f : map) {
     Param p;
     p.name = "fx." + std::to_string(slot + 1) + "." + ParamWord(f.words);
+    if (std::string_view(f.words).find(" (") != std::string_view::npos)
+      p.alias = "fx." + std::to_string(slot + 1) + "." + ParamWord(f.words, true);
     p.group = "Effect " + std::to_string(slot + 1) + " " + std::string(EffectName(effect));
     p.chunks = Chunks(f.bits, base);
     p.isSigned = f.isSigned;

@@ -98,7 +98,7 @@ int Audition(const AuditionOptions& opt, Context& context, Report& report) {
                         opt.link.channel, error);
   if (!plan) return report.Refuse(kExitUsage, error);
   report.fields["sound"] = loaded.sound.Text();
-  report.fields["name"] = loaded.name;
+  report.fields["name"] = JsonText(loaded.name);
   for (const std::string& line : plan->notes) {
     if (!opt.json) context.out << line << "\n";
   }
@@ -171,7 +171,7 @@ int Store(const StoreOptions& opt, Context& context, Report& report) {
   }
   if (target.bank == 2) return report.Refuse(kExitUsage, "the ROM bank cannot be written; choose a RAM1, RAM2, RAM3 or CARD slot");
   report.fields["sound"] = loaded.sound.Text();
-  report.fields["name"] = loaded.name;
+  report.fields["name"] = JsonText(loaded.name);
   report.fields["slot"] = target.Text();
   SynthConnection synth(context, opt.link);
   app::KeepSession session(synth.Link(), synth.KeptDir(), synth.PortName());
@@ -180,7 +180,11 @@ int Store(const StoreOptions& opt, Context& context, Report& report) {
   if (!session.Keep(target, error)) return report.Refuse(kExitFailure, error);
   const std::string& kept = session.Kept().front().path;
   report.fields["kept"] = JsonText(kept);
-  if (synth.Stopped()) return kExitInterrupted;
+  if (synth.Stopped()) {
+    // Nothing was written over the slot: its kept file waits for no restore.
+    app::MarkRestored(kept);
+    return kExitInterrupted;
+  }
   const size_t length = target.kind == SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
   const auto record = loaded.sound.bank->Data().subspan(banks::RecordOffset(target.kind, loaded.sound.number), length);
   const std::vector<uint8_t> dump =

@@ -43,11 +43,13 @@ int Check(const CheckOptions& opt, Report& report) {
         for (size_t i = 0; i < d.faults.size(); ++i) faults += (i ? "; " : " ") + d.faults[i];
         found("message #" + std::to_string(d.index) + " at offset " + std::to_string(d.offset), "(" + d.What() + ")", faults);
       }
+      if (file.library.damagedUntold > 0)
+        found("and " + std::to_string(file.library.damagedUntold) + " more messages", "", "damaged");
       for (const banks::HeldBank& bank : file.library.banks) {
         const std::string bankProblem = banks::BankProblem(bank.bank, model);
         if (!bankProblem.empty())
           found(std::string(banks::BankWord(bank.bank)) + " " + std::string(banks::SoundKindWord(bank.kind)) + " bank", "",
-                bankProblem == "RAM3 reference (A/D only)" ? "a RAM3 bank (A/D only)" : bankProblem);
+                bank.bank == banks::kRam3 ? "a RAM3 bank (A/D only)" : bankProblem);
         const std::vector<std::string> broken = banks::BrokenChains(bank);
         for (size_t n = 0; n < broken.size(); ++n)
           if (!broken[n].empty()) found(banks::SlotText(bank.kind, bank.bank, static_cast<int>(n)), "", "broken chain: " + broken[n]);

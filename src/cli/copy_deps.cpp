@@ -75,6 +75,8 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
                                       std::string(banks::SoundKindWord(toSlot->kind)) + " slot");
     }
     const bool same = r.source == r.target || files->SameFile(r.source, r.target);
+    // The file written stays locked from its read on.
+    const platform::Files::Lock lock = files->LockForWriting({r.target});
     LibraryFile a = LoadLibraryFile(*files, r.source);
     LibraryFile bOwn;
     if (!same) bOwn = LoadLibraryFile(*files, r.target);

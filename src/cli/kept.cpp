@@ -59,7 +59,7 @@ int Restore(const RestoreOptions& opt, Context& context, Report& report) {
       std::optional<app::KeptSound> sound = app::ReadKept(path, error);
       if (!sound) return report.Refuse(kExitFailure, path + ": " + error + "; nothing was sent");
       // Checked before anything goes out, so that a damaged file stops the run before it starts.
-      if (!midi::CheckSingleDump(sound->dump, error))
+      if (!midi::CheckKeptDump(sound->dump, error))
         return report.Refuse(kExitFailure, path + ": " + error + "; nothing was sent");
       kept.push_back(std::move(*sound));
     }
@@ -92,9 +92,9 @@ int Kept(const KeptOptions& opt, Context& context, Report& report) {
   Json list = Json::array();
   for (const app::KeptSound& sound : app::ListKept(dir)) {
     std::string error;
-    const std::optional<midi::SynthSlot> slot = midi::CheckSingleDump(sound.dump, error);
+    const std::optional<midi::KeptTarget> slot = midi::CheckKeptDump(sound.dump, error);
     std::string name;
-    if (slot) {
+    if (slot && sound.dump.size() < 1000) {
       const size_t from = 7;
       const std::vector<uint8_t> decoded = banks::DecodeNibbles(sound.dump, from, 16);
       name = banks::DisplayName(decoded);

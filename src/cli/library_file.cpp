@@ -1,6 +1,8 @@
 // Sound bank files read, resolved and written back; the names data file found.
 #include "cli/library_file.h"
 
+#include <algorithm>
+
 #include "app/reference_names.h"
 #include "banks/sysex.h"
 #include "banks/wsram.h"
@@ -33,9 +35,12 @@ void RequireSound(LibraryFile& file, bool force, Context& context, std::string_v
   };
   if (!force) {
     constexpr size_t kNamed = 3;
+    // The lines end with one telling how many damaged messages were not kept.
+    const size_t untold = file.library.damagedUntold;
+    const size_t told = damage.size() - (untold > 0 ? 1 : 0);
     std::string text = file.path + ": ";
-    for (size_t i = 0; i < damage.size() && i < kNamed; ++i) text += (i ? "; " : "") + damage[i];
-    if (damage.size() > kNamed) text += "; and " + std::to_string(damage.size() - kNamed) + " more";
+    for (size_t i = 0; i < told && i < kNamed; ++i) text += (i ? "; " : "") + damage[i];
+    if (told + untold > kNamed) text += "; and " + std::to_string(told + untold - std::min(told, kNamed)) + " more";
     throw Refusal(kExitFailure, text + "; nothing written (--force works on it anyway)");
   }
   for (const banks::DamagedMessage& d : file.library.damaged) note(d.Text() + "; worked on anyway (--force)");

@@ -51,6 +51,7 @@ void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context
   JsonObject o;
   o.AddOptional("kind", d.kind ? std::optional<std::string>(banks::SoundKindWord(*d.kind)) : std::nullopt);
   o.AddOptional("bank", d.kind && d.bank ? std::optional<std::string>(banks::BankWord(*d.bank)) : std::nullopt);
+  o.AddOptional("single", d.kind ? std::optional<bool>(false) : std::nullopt);
   banksJson.AddRaw(o.Add("message", d.index).AddRaw("damaged", FaultsJson(&d).Text()).AddRaw("sounds", "[]").Text());
 }
 
@@ -160,6 +161,8 @@ bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
     for (const banks::HeldSingle& single : banks::ReadSingles(file.bytes, banks::SysexStart(file.format)))
       ListSingle(single, file, opt, context, banksJson);
   }
+  if (file.library.damagedUntold > 0 && !opt.json)
+    context.out << "  and " << file.library.damagedUntold << " more damaged messages\n";
   return damaged;
 }
 

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -16,17 +17,21 @@
 #include "midi/recorder.h"
 #include "midi/requests.h"
 #include "cli/subcommand.h"
+#include "platform/signal_cleanup.h"
 #include "platform/text.h"
 
 namespace bw::cli {
 
 namespace {
 
+// The signals that stop a recording in order, as Ctrl-C does.
+constexpr std::initializer_list<int> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+
 struct ReceiveOptions {
   std::string output;
   std::string in;
   std::string out;
-  std::string request;
+  std::vector<std::string> request;
   std::string portName;
   int channel = 1;
   // MIDI libraries hand a SysEx over only once it is complete, and a patch bank takes 9.5 s on
@@ -63,6 +68,7 @@ struct ReceiveReport {
   banks::SysexWalk walk;
   bool written = false;
   bool interrupted = false;
+  std::string lost;  // why the input went away in mid-recording
 
   // Every member but "status" and "error", which the shared report adds.
   Json Fields() const {
@@ -94,6 +100,7 @@ struct ReceiveReport {
       o["written"] = nullptr;
     }
     o["interrupted"] = interrupted;
+    o["lost"] = lost.empty() ? Json(nullptr) : JsonText(lost);
     return o;
   }
 };
@@ -121,12 +128,16 @@ void PrintReceived(std::ostream& out, const ReceiveReport& r) {
 int Receive(const ReceiveOptions& opt, Context& context, Report& shared, ReceiveReport& report) {
   FilesRef files(context);
   std::string error;
-  if (!opt.request.empty() && !midi::ParseRequest(opt.request, opt.channel, report.request, error)) {
+  // "--request patch RAM1:5" is the same as "--request patch:RAM1:5".
+  std::string request;
+  for (const std::string& part : opt.request) request += (request.empty() ? "" : ":") + part;
+  if (!request.empty() && !midi::ParseRequest(request, opt.channel, report.request, error)) {
     return shared.Refuse(kExitUsage, "--request: " + error);
   }
   if (!opt.portName.empty() && !opt.in.empty()) return shared.Refuse(kExitUsage, "--in and --port exclude each other");
 
-  midi::InterruptGuard guard;
+  // TERM and HUP stop the recording as Ctrl-C does: what came is written.
+  midi::InterruptGuard guard(kStopSignals);
   // The output is made first: a path that cannot be written fails before anything is requested.
   std::unique_ptr<platform::Files::AtomicFile> file;
   try {
@@ -137,6 +148,8 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   } catch (const std::exception& e) {
     return shared.Refuse(kExitFailure, ErrorText(e));
   }
+  // Any other signal that ends the program takes the temporary file with it.
+  platform::RemovedOnFatalSignal tempGoes(file->TempPath(), kStopSignals);
   std::unique_ptr<midi::MidiInput> in;
   std::unique_ptr<midi::MidiOutput> out;
   try {
@@ -178,10 +191,13 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   if (context.errIsTerminal && !report.bytes.empty()) context.err << "\rReceived " << report.bytes.size() << " bytes\n";
   in.reset();
   report.interrupted = recording.stopped;
+  report.lost = recording.lost;
   if (recording.full) {
     context.err << "bankwright receive: " << report.bytes.size() << " bytes came; the recording stops there\n";
   }
   if (report.bytes.empty()) {
+    if (!report.lost.empty())
+      return shared.Refuse(kExitFailure, "the MIDI input was lost (" + report.lost + "); nothing arrived, nothing written");
     if (report.interrupted) {
       context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";
       return kExitInterrupted;
@@ -200,6 +216,12 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
     return shared.Refuse(kExitFailure, ErrorText(e));
   }
   if (!opt.json) PrintReceived(context.out, report);
+  if (!report.lost.empty()) {
+    // What came is kept; the status says the recording did not end as it should have.
+    return shared.Refuse(kExitFailure, "the MIDI input was lost" + std::string(recording.openMessage ? " mid-message" : "") +
+                                           " (" + report.lost + "); " + std::to_string(report.bytes.size()) +
+                                           " bytes that came are written to " + Escaped(opt.output));
+  }
   if (report.interrupted) {
     context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << Escaped(opt.output)
                 << "\n";
@@ -228,17 +250,19 @@ Registered AddReceive(CLI::App& app, Context& context) {
   sub->add_option("--wait", opt->wait, "Seconds to wait for the first message to be complete (default 20)")->check(CLI::Range(0.05, 3600.0));
   sub->add_option("--request", opt->request,
                   "First send a dump request: patch, performance or wave-sequence[:ram1|ram2|rom|card|ram3], "
-                  "system, multi, map, scales, all");
+                  "system, multi, map, scales, all; or one sound: patch RAM1:5, performance RAM2:12")
+      ->expected(1, 2);
   sub->add_option("--channel", opt->channel, "MIDI channel of the request (default 1)")->check(CLI::Range(1, 16));
   sub->add_option("--out", opt->out, "MIDI output the request goes to (default: the first)");
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
       "The file is written only when SysEx arrived, through a temporary file renamed when complete;\n"
-      "a path that cannot be written fails before anything is requested. Ctrl-C stops the recording\n"
-      "and writes what came. Exit status: 0 received and every Wavestation message sound, 1 nothing\n"
-      "arrived or failure, 2 usage error, 4 received with a bad checksum or broken framing (still\n"
-      "written), 130 stopped by Ctrl-C (what came is written).");
+      "a path that cannot be written fails before anything is requested. Ctrl-C (or TERM, HUP) stops\n"
+      "the recording and writes what came. Exit status: 0 received and every Wavestation message\n"
+      "sound, 1 nothing arrived, failure, or the input lost (what came is written), 2 usage error,\n"
+      "4 received with a bad checksum or broken framing (still written), 130 stopped by Ctrl-C, TERM\n"
+      "or HUP (what came is written).");
   return {sub, [opt, &context] { return Run(*opt, context); }, [] { return ReceiveReport{}.Fields(); }};
 }
 

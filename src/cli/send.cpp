@@ -2,9 +2,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ostream>
 
+#include "app/keep_session.h"
+#include "app/kept_sounds.h"
+#include "banks/records.h"
 #include "banks/sysex.h"
 #include "cli/common.h"
 #include "midi/interrupt.h"
@@ -12,6 +16,7 @@
 #include "midi/answers.h"
 #include "midi/ports.h"
 #include "midi/paced_send.h"
+#include "midi/synth_slots.h"
 #include "cli/subcommand.h"
 #include "platform/text.h"
 
@@ -34,6 +39,8 @@ struct SendOptions {
   bool confirm = false;
   double confirmTimeout = 2.0;
   bool force = false;
+  bool noKeep = false;
+  int gap = 0;
   std::string api;
   bool json = false;
 };
@@ -74,6 +81,8 @@ struct SendReport {
   bool confirm = false;
   std::vector<midi::Answer> answers;
   size_t replyBytes = 0;
+  std::vector<std::string> kept;  // the kept files of what the banks sent replaced
+  size_t resent = 0;              // messages sent again at half speed after a 24
 
   // "completed" when every bank message got 23, "error" when one got 24, "none" otherwise.
   std::string Verdict() const {
@@ -103,6 +112,10 @@ struct SendReport {
     o["faulty"] = count(faulty);
     o["foreign"] = count(foreign);
     o["addedF7"] = static_cast<uint64_t>(addedF7);
+    Json keptFiles = Json::array();
+    for (const std::string& k : kept) keptFiles.push_back(JsonText(k));
+    o["kept"] = std::move(keptFiles);
+    o["resent"] = static_cast<uint64_t>(resent);
     return o;
   }
 };
@@ -120,7 +133,44 @@ void PrintResult(std::ostream& out, const SendReport& r) {
   if (r.addedF7 > 0) out << r.addedF7 << " message(s) without an F7 of their own were closed with one\n";
   if (!r.confirm) return;
   for (const std::string& said : midi::AnswerLines(r.answers)) out << said << "\n";
+  if (std::find(r.answers.begin(), r.answers.end(), midi::Answer::None) != r.answers.end())
+    out << "(" << midi::UsualCauses(0) << ")\n";
   if (r.replyBytes > 0) out << r.replyBytes << " other SysEx bytes came back\n";
+}
+
+// Before banks are sent over the synth's own, what it holds there is asked for and kept; one
+// that cannot be kept stops the send unless --no-keep.
+int KeepWhatIsReplaced(const SendOptions& opt, Context& context, Report& shared, SendReport& report,
+                       const banks::SysexWalk& walk, midi::MidiSink& out, midi::MidiInput& in,
+                       const std::string& portName) {
+  midi::SynthLink link{out, in, 1};
+  app::KeepSession session(link, app::KeptDirectory(), portName);
+  std::string error;
+  const bool kept = app::KeepWhatIsReplaced(session, link, walk, error);
+  for (const app::KeepSession::Held& h : session.Kept()) {
+    report.kept.push_back(h.path);
+    if (!opt.json) context.out << "Kept what the synth held in " << h.words << ": " << Escaped(h.path) << "\n";
+  }
+  if (!kept) return shared.Refuse(kExitFailure, opt.file + ": " + error + " (--no-keep sends without keeping what it replaces)");
+  return kExitOk;
+}
+
+// A message the synth answered 24 goes once more at half speed; its answer replaces the 24.
+void ResendLoadErrors(const SendOptions& opt, Context& context, SendReport& report, const platform::Bytes& file,
+                      const banks::SysexWalk& walk, const std::vector<std::optional<size_t>>& bankIndex,
+                      midi::MidiSink& out, midi::MidiInput& in) {
+  for (size_t k = 0; k < walk.messages.size(); ++k) {
+    if (!bankIndex[k] || report.answers[*bankIndex[k]] != midi::Answer::LoadError) continue;
+    const banks::SysexMessage& m = walk.messages[k];
+    midi::SynthLink link{out, in, (m.channelByte.value_or(0x30) & 0x0F) + 1};
+    link.wireRate = opt.rate;
+    std::string error;
+    const std::span<const uint8_t> bytes(file.data() + m.offset, m.length);
+    ++report.resent;
+    if (!opt.json) context.out << "Message " << *bankIndex[k] + 1 << " got a data load error; sending it once more at half speed\n";
+    if (midi::ResendSlowly(link, bytes, "message " + std::to_string(*bankIndex[k] + 1), error))
+      report.answers[*bankIndex[k]] = midi::Answer::Loaded;
+  }
 }
 
 int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& report) {
@@ -161,6 +211,9 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   }
   report.addedF7 = data.addedF7;
 
+  // TERM and HUP stop the sending as Ctrl-C does, from the port listing on: an open message is
+  // closed with F7.
+  midi::InterruptGuard guard({SIGINT, SIGTERM, SIGHUP});
   std::string error;
   std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, opt.api), opt.out, error);
   if (!port) return shared.Refuse(kExitFailure, error);
@@ -180,6 +233,14 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
     return shared.Refuse(kExitFailure, "cannot open " + port->name + ": " + e.what());
   }
 
+  std::unique_ptr<app::SynthLock> lock;  // held to the end of the send
+  if (in && !opt.noKeep) {
+    lock = app::SynthLock::Take(app::KeptDirectory(), error);
+    if (!lock) return shared.Refuse(kExitFailure, error + "; nothing sent");
+    const int status = KeepWhatIsReplaced(opt, context, shared, report, walk, *out, *in, port->name);
+    if (status != kExitOk) return status;
+  }
+
   // Each bank message is answered on its own channel; other devices' messages are not.
   std::vector<uint8_t> channels;
   std::vector<std::optional<size_t>> bankIndex;
@@ -192,11 +253,12 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
   if (in) listener.emplace(*in, channels);
   size_t ended = 0;
 
-  midi::InterruptGuard guard;
   Progress progress{context, data.bytes.size()};
   const int64_t start = platform::NowMs();
   try {
-    midi::SendPaced(*out, data, midi::Pacing{opt.rate, opt.block, opt.delay},
+    midi::Pacing pacing{opt.rate, opt.block, opt.delay};
+    pacing.messageDelay = opt.gap;
+    midi::SendPaced(*out, data, pacing,
               [&](size_t sent, double left) {
                 progress.Draw(sent, left, false);
                 if (!listener) return;
@@ -221,6 +283,7 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
       listener->Finish(static_cast<int64_t>(opt.confirmTimeout * 1000), &midi::InterruptGuard::Interrupted);
     report.answers = listener->Answers();
     report.replyBytes = listener->OtherBytes();
+    if (!report.interrupted) ResendLoadErrors(opt, context, report, file, walk, bankIndex, *out, *in);
   }
   report.interrupted = report.interrupted || midi::InterruptGuard::Interrupted();
 
@@ -254,14 +317,21 @@ Registered AddSend(CLI::App& app, Context& context) {
   sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
       ->check(CLI::IsMember(banks::FormatWords()));
   sub->add_flag("--force", opt->force, "Send even when a message has a bad checksum or broken framing");
+  sub->add_flag("--no-keep", opt->noKeep,
+                "With an input: send without first receiving and keeping what the banks replace");
+  sub->add_option("--gap", opt->gap, "Milliseconds to wait between messages (default 0)")->check(CLI::Range(0, 60000));
   sub->add_option("--api", opt->api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "A progress bar is drawn on standard error when it is a terminal. Ctrl-C stops the sending; an\n"
-      "unfinished message is closed with F7. Exit status: 0 sent (and, with --confirm, data load\n"
-      "completed), 1 failure or no or an error answer, 2 usage error, 3 no Wavestation message,\n"
-      "4 faulty messages (nothing sent), 130 stopped by Ctrl-C. Messages of other devices are sent\n"
-      "as they stand; with --force a message without its F7 is closed with one.");
+      "A progress bar is drawn on standard error when it is a terminal. Ctrl-C (or TERM, HUP) stops\n"
+      "the sending; an unfinished message is closed with F7. Exit status: 0 sent (and, with\n"
+      "--confirm, data load completed), 1 failure or no or an error answer, 2 usage error, 3 no\n"
+      "Wavestation message, 4 faulty messages (nothing sent), 130 stopped by Ctrl-C, TERM or HUP.\n"
+      "Messages of other devices are sent as they stand; with --force a message without its F7 is\n"
+      "closed with one. With an input (--in or --confirm) the banks and slots the file replaces are\n"
+      "first received from the synth and kept in $XDG_DATA_HOME/bankwright/kept/ ('bankwright\n"
+      "restore' gives them back); without that answer nothing is sent. A message answered 24 is\n"
+      "sent once more at half speed.");
   return {sub, [opt, &context] { return Run(*opt, context); }, [] { return SendReport{}.Fields(); }};
 }
 

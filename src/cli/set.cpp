@@ -20,30 +20,28 @@ Json Blank() {
 
 // Checks and applies the assignments to the slot, prints the changes and writes the file
 // unless dry: the one path of set and import.
-int Apply(Context& context, Report& report, platform::Files& files, LibraryFile& file, ResolvedSlot& target,
-          const std::vector<Assignment>& assignments, bool dry, bool json) {
-  banks::SoundData sound = SoundOf(target);
-  // Whole bank data kept, so a refusal leaves nothing changed even in memory.
-  const std::vector<uint8_t> before(target.bank->Data().begin(), target.bank->Data().end());
-  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(file), assignments);
-  const bool changed = !std::equal(before.begin(), before.end(), target.bank->Data().begin());
-  report.fields["slot"] = target.Text();
-  report.fields["kind"] = banks::ParamKindWord(target.kind);
-  report.fields["name"] = JsonText(Printable(banks::SoundName(target.bank->Data(), target.kind, target.number)));
+int Apply(Context& context, Report& report, platform::Files& files, HeldSound& held,
+          const std::vector<Assignment>& assignments, bool dry, bool anyStored, bool json) {
+  banks::SoundData sound = held.Data();
+  const std::vector<uint8_t> before(sound.bytes.begin(), sound.bytes.end());
+  std::vector<Change> changes = ApplyAssignments(sound, NamesFor(held.file), assignments, anyStored);
+  const bool changed = !std::equal(before.begin(), before.end(), sound.bytes.begin());
+  report.fields["slot"] = held.Text();
+  report.fields["kind"] = banks::ParamKindWord(held.kind);
+  report.fields["name"] = JsonText(Printable(held.Name()));
   Json list = Json::array();
   for (const Change& c : changes) list.push_back(ChangeJson(c));
   report.fields["changes"] = list;
   if (changed && !dry) {
-    target.bank->changed = true;
-    SaveLibraryFile(files, file);
+    held.Save(files);
     report.fields["written"] = true;
   }
   if (json) return kExitOk;
   for (const Change& c : changes) context.out << c.name << ": " << c.oldShown << " -> " << c.newShown << "\n";
-  if (!changed) context.out << target.Text() << ": nothing to change\n";
-  else if (dry) context.out << target.Text() << ": not written (--dry-run)\n";
-  else context.out << target.Text() << ": " << changes.size() << (changes.size() == 1 ? " parameter" : " parameters")
-                   << " changed, " << Escaped(file.path) << " written\n";
+  if (!changed) context.out << held.Text() << ": nothing to change\n";
+  else if (dry) context.out << held.Text() << ": not written (--dry-run)\n";
+  else context.out << held.Text() << ": " << changes.size() << (changes.size() == 1 ? " parameter" : " parameters")
+                   << " changed, " << Escaped(held.file.path) << " written\n";
   return kExitOk;
 }
 
@@ -52,6 +50,7 @@ struct SetOptions {
   std::string slot;
   std::vector<std::string> assignments;
   bool dryRun = false;
+  bool anyStored = false;
   bool json = false;
 };
 
@@ -63,9 +62,8 @@ int RunSet(const SetOptions& opt, Context& context) {
     std::vector<Assignment> assignments;
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    return Apply(context, report, *files, file, target, assignments, opt.dryRun, opt.json);
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
 
@@ -74,6 +72,7 @@ struct ImportOptions {
   std::string slot;
   std::string text;
   bool dryRun = false;
+  bool anyStored = false;
   bool json = false;
 };
 
@@ -124,16 +123,16 @@ int RunImport(const ImportOptions& opt, Context& context) {
     const std::vector<Assignment> assignments =
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    return Apply(context, report, *files, file, target, assignments, opt.dryRun, opt.json);
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
 
 constexpr const char* kSlotHelp = "[BANK:]KIND:N, KIND patch, perf or seq; BANK RAM1, RAM2, RAM3, ROM, CARD";
 constexpr const char* kValueHelp =
-    "VALUE as shown (C#4, lfo1, 0.66 Hz, RAM2:patch:5, \"A Name\") or the stored number; every\n"
-    "assignment is checked before anything is written, and a value outside its range is refused.\n";
+    "VALUE as shown (C#4, lfo1, 0.66 Hz, RAM2:patch:5, \"A Name\") or the stored\n"
+    "number; every assignment is checked before anything is written, and a value\n"
+    "outside its range is refused.\n";
 
 }  // namespace
 
@@ -144,10 +143,15 @@ Registered AddSet(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_option("NAME=VALUE", opt->assignments, "Parameters as 'bankwright show' names them")->required();
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
+  sub->add_flag("--any-stored", opt->anyStored,
+                "Also take values outside a range that the field's bits can hold, as some real banks do");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
-              "Example: bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45 osc.A.filter.mod.1.source=env1\n"
-              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, name or value), 3 no Wavestation dump.");
+              "\n"
+              "  bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45\n"
+              "\n"
+              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, name or value),\n"
+              "3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunSet(*opt, context); }, Blank};
 }
 
@@ -158,10 +162,15 @@ Registered AddImport(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_option("SOUND.txt", opt->text, "The sound's text: '# bankwright KIND', then NAME = VALUE lines")->required();
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
+  sub->add_flag("--any-stored", opt->anyStored,
+                "Also take values outside a range that the field's bits can hold, as some real banks do");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(std::string(kValueHelp) +
-              "A line that does not read is refused with its line number, and nothing is written.\n"
-              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, line or value), 3 no Wavestation dump.");
+              "A line that does not read is refused with its line number, and nothing is\n"
+              "written.\n"
+              "\n"
+              "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, line or value),\n"
+              "3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunImport(*opt, context); }, Blank};
 }
 

@@ -28,19 +28,18 @@ int RunShow(const ShowOptions& opt, Context& context) {
   return RunSoundCommand(context, "show", opt.json, ShowBlank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    const banks::SoundData sound = SoundOf(target);
-    const std::string name = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
-    report.fields["slot"] = target.Text();
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    const banks::SoundData sound = held.Data();
+    const std::string name = held.Name();
+    report.fields["slot"] = held.Text();
     report.fields["kind"] = banks::ParamKindWord(slot.kind);
     report.fields["name"] = JsonText(Printable(name));
     if (opt.json) {
-      report.fields["parameters"] = ParametersJson(sound, NamesFor(file), opt.all);
+      report.fields["parameters"] = ParametersJson(sound, NamesFor(held.file), opt.all);
       return kExitOk;
     }
-    context.out << target.Text() << "  " << banks::ParamKindWord(slot.kind) << "  \"" << Printable(name) << "\"\n"
-                << ParameterLines(sound, NamesFor(file), opt.all);
+    context.out << held.Text() << "  " << banks::ParamKindWord(slot.kind) << "  \"" << Printable(name) << "\"\n"
+                << ParameterLines(sound, NamesFor(held.file), opt.all);
     return kExitOk;
   });
 }
@@ -62,18 +61,17 @@ int RunExport(const ExportOptions& opt, Context& context) {
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     if (opt.output == opt.file || files->SameFile(opt.output, opt.file))
       throw Refusal(kExitUsage, "the output would replace the bank file itself; name another file with -o");
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
-    ResolvedSlot target = ResolveOrRefuse(file, slot);
-    const banks::SoundData sound = SoundOf(target);
-    const std::string name = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
-    const std::string text = "# bankwright " + std::string(banks::ParamKindWord(slot.kind)) + " " + target.Text() + "\n" +
-                             ParameterLines(sound, NamesFor(file), true);
+    HeldSound held = OpenSound(*files, opt.file, slot);
+    const banks::SoundData sound = held.Data();
+    const std::string name = held.Name();
+    const std::string text = "# bankwright " + std::string(banks::ParamKindWord(slot.kind)) + " " + held.Text() + "\n" +
+                             ParameterLines(sound, NamesFor(held.file), true);
     files->WriteAllOrNothing({{opt.output, platform::Bytes(text.begin(), text.end())}});
-    report.fields["slot"] = target.Text();
+    report.fields["slot"] = held.Text();
     report.fields["kind"] = banks::ParamKindWord(slot.kind);
     report.fields["name"] = JsonText(Printable(name));
     if (!opt.json)
-      context.out << target.Text() << " \"" << Printable(name) << "\" written to " << Escaped(opt.output) << "\n";
+      context.out << held.Text() << " \"" << Printable(name) << "\" written to " << Escaped(opt.output) << "\n";
     return kExitOk;
   });
 }
@@ -90,10 +88,16 @@ Registered AddShow(CLI::App& app, Context& context) {
   sub->add_flag("--all", opt->all, "Also the parameters that do not matter now (oscillators the structure does not play)");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "One line a parameter, grouped as the synth's pages group them: NAME = SHOWN, with the stored\n"
-      "number in brackets where it reads differently. Names are dotted, lower case: structure,\n"
-      "osc.A.filter.cutoff, part.3.level, fx.1.type, fx.2.pre_delay, step.4.duration.\n"
-      "Exit status: 0 shown, 1 failure, 2 usage error (a bad slot), 3 no Wavestation dump.");
+      "One line a parameter, grouped as the synth's pages group them: NAME = SHOWN,\n"
+      "with the stored number in brackets where it reads differently. Names are\n"
+      "dotted, lower case: structure, osc.A.filter.cutoff, part.3.level, fx.1.type,\n"
+      "fx.2.pre_delay, step.4.duration. FILE may also be a single patch or performance\n"
+      "dump: any slot of its kind names its sound.\n"
+      "\n"
+      "  bankwright show bank.syx RAM1:patch:0 | grep filter.cutoff\n"
+      "\n"
+      "Exit status: 0 shown, 1 failure, 2 usage error (a bad slot), 3 no Wavestation\n"
+      "dump.");
   return {sub, [opt, &context] { return RunShow(*opt, context); }, ShowBlank};
 }
 
@@ -106,8 +110,9 @@ Registered AddExport(CLI::App& app, Context& context) {
       ->required();
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "The text can be edited and read back with 'bankwright import'; importing it unchanged into the\n"
-      "same slot gives back the same file byte for byte.\n"
+      "The text can be edited and read back with 'bankwright import'; importing it\n"
+      "unchanged into the same slot gives back the same file byte for byte.\n"
+      "\n"
       "Exit status: 0 written, 1 failure, 2 usage error, 3 no Wavestation dump.");
   return {sub, [opt, &context] { return RunExport(*opt, context); }, ExportBlank};
 }

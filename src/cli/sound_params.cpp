@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "banks/sound_edit.h"
+#include "banks/sysex.h"
 
 namespace bw::cli {
 
@@ -28,6 +29,42 @@ banks::SoundData SoundOf(ResolvedSlot& slot) {
 }
 
 banks::NameSource NamesFor(const LibraryFile& file) { return {&ReferenceNames(), &file.library}; }
+
+std::string HeldSound::Text() const {
+  if (single) return banks::SlotText(kind, single->header[5], single->header[6]);
+  return slot->Text();
+}
+
+std::string HeldSound::Name() const {
+  if (single) return banks::DisplayName(std::span<const uint8_t>(single->data).subspan(0, 16));
+  return banks::SoundName(slot->bank->Data(), kind, slot->number);
+}
+
+banks::SoundData HeldSound::Data() {
+  if (single) return {kind, single->data, 0};
+  return SoundOf(*slot);
+}
+
+void HeldSound::Save(platform::Files& files) {
+  if (single) file.bytes = banks::EncodeMessage(*single);
+  else slot->bank->changed = true;
+  SaveLibraryFile(files, file);
+}
+
+HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot) {
+  HeldSound held{LoadLibraryFile(files, path), std::nullopt, std::nullopt, slot.kind};
+  const bool noBank = held.file.library.OfKind(slot.kind).empty();
+  if (noBank && held.file.format == banks::ContainerFormat::SYX && slot.kind != banks::SoundKind::WaveSequence) {
+    banks::SingleRecord one = banks::ReadSingleRecord(held.file.bytes, slot.kind);
+    if (one.damaged) throw Refusal(kExitDamaged, path + ": " + one.error);
+    if (one.error.empty()) {
+      held.single = banks::DecodeMessage(held.file.bytes);
+      return held;
+    }
+  }
+  held.slot = ResolveOrRefuse(held.file, slot);
+  return held;
+}
 
 std::string ParameterLines(const banks::SoundData& sound, const banks::NameSource& names, bool all) {
   std::string out;
@@ -79,7 +116,7 @@ Assignment SplitAssignment(const std::string& text, const std::string& where) {
 }
 
 std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
-                                     const std::vector<Assignment>& assignments) {
+                                     const std::vector<Assignment>& assignments, bool anyStored) {
   std::vector<uint8_t> work(sound.bytes.begin(), sound.bytes.end());
   banks::SoundData copy{sound.kind, work, sound.sequence};
   std::vector<Change> changes;
@@ -88,14 +125,16 @@ std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameS
   std::vector<banks::Param> params = banks::Parameters(copy);
   for (const Assignment& a : assignments) {
     const std::string place = a.where.empty() ? "" : a.where + ": ";
-    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) { return q.name == a.name; });
+    const auto found = std::find_if(params.begin(), params.end(), [&](const banks::Param& q) {
+      return q.name == a.name || (!q.alias.empty() && q.alias == a.name);
+    });
     const std::optional<banks::Param> p = found == params.end() ? std::nullopt : std::optional<banks::Param>(*found);
     if (!p) throw Refusal(kExitUsage, place + a.name + ": no such parameter of this " +
                                           std::string(banks::ParamKindWord(sound.kind)));
     const banks::ParamValue old = banks::Decode(*p, copy);
     const std::string oldShown = banks::Shown(*p, old, copy, names);
     try {
-      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names));
+      banks::Encode(*p, copy, banks::Parse(*p, a.value, copy, names), anyStored);
     } catch (const banks::ParamError& e) {
       throw Refusal(kExitUsage, place + e.what());
     }

@@ -2,6 +2,7 @@
 // and assignments checked all together before anything is written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,22 @@ namespace bw::cli {
 // A sound of a held file as the parameter layer reads it.
 banks::SoundData SoundOf(ResolvedSlot& slot);
 banks::NameSource NamesFor(const LibraryFile& file);
+
+// A sound to read or change: a slot of a bank file, or the record of a file that is one single
+// patch or performance dump (any slot of its kind names it; it shows as the slot it carries).
+struct HeldSound {
+  LibraryFile file;
+  std::optional<ResolvedSlot> slot;
+  std::optional<banks::DecodedMessage> single;
+  banks::SoundKind kind = banks::SoundKind::Patch;
+  std::string Text() const;
+  std::string Name() const;
+  banks::SoundData Data();
+  // Writes the file back through the bank file's save path (a single dump encoded again).
+  void Save(platform::Files& files);
+};
+// Refusals as the sound commands give them: a bad slot 2, no such bank 1, no dump at all 3.
+HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot);
 
 // "name = shown" or "name = shown [raw]", grouped under "# Group" lines; unused parameters only
 // with all.
@@ -35,7 +52,7 @@ struct Change {
 // with Refusal 2 (its place named) and the sound as it was. On success the bytes are the
 // sound's and the changes (values that differed) are returned.
 std::vector<Change> ApplyAssignments(banks::SoundData& sound, const banks::NameSource& names,
-                                     const std::vector<Assignment>& assignments);
+                                     const std::vector<Assignment>& assignments, bool anyStored = false);
 // "NAME=VALUE" split at the first '='; Refusal 2 when there is none or the name is empty.
 Assignment SplitAssignment(const std::string& text, const std::string& where);
 

@@ -95,10 +95,14 @@ Registered AddStep(CLI::App& app, Context& context) {
   sub->add_option("PARAM=VALUE", opt->assignments, "Insert: the new step's wave, coarse, fine, level, duration, crossfade, mod_index");
   sub->add_flag("--json", opt->json, "Report as one JSON object");
   sub->footer(
-      "A new step starts as a copy of the step before it. Loop and start positions move with their steps,\n"
-      "the start and total times are worked out again; a full step pool (500 steps a bank) is refused.\n"
-      "Example: bankwright step bank.syx RAM1:seq:3 insert 2 wave=\"wave 13\" duration=48\n"
-      "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, position or value), 3 no Wavestation dump.");
+      "A new step starts as a copy of the step before it. Loop and start positions\n"
+      "move with their steps, the start and total times are worked out again; a full\n"
+      "step pool (500 steps a bank) is refused.\n"
+      "\n"
+      "  bankwright step bank.syx RAM1:seq:3 insert 2 wave=\"wave 13\" duration=48\n"
+      "\n"
+      "Exit status: 0 done, 1 failure, 2 usage error (a bad slot, position or value),\n"
+      "3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

@@ -1,7 +1,9 @@
 // Opening the synth's ports, keeping slots and giving them back.
 #include "cli/synth_session.h"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "app/config.h"
 #include "cli/common.h"
@@ -71,13 +73,22 @@ SynthConnection::SynthConnection(Context& context, const LinkOptions& options) :
   }
   if (keptDir_.empty()) keptDir_ = app::KeptDirectory();
   if (keptDir_.empty()) throw std::runtime_error("no folder for kept sounds: neither XDG_DATA_HOME nor HOME is set");
+  std::string lockError;
+  lock_ = app::SynthLock::Take(keptDir_, lockError);
+  if (!lock_) throw std::runtime_error(lockError);
   link_ = std::make_unique<midi::SynthLink>(midi::SynthLink{*out, *in, options.channel});
-  if (context.synth) link_->pause = context.synth->pause;
+  if (context.synth) {
+    link_->pause = context.synth->pause;
+  } else {
+    // A plain sleep: the pauses of giving slots back after Ctrl-C must still be kept.
+    link_->pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  }
   if (!Guard()) Guard() = std::make_unique<midi::InterruptGuard>(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGPIPE});
 }
 
 SynthConnection::~SynthConnection() {
   link_.reset();
+  lock_.reset();
   ownOut_.reset();
   ownIn_.reset();
   Guard().reset();

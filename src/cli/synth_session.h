@@ -58,6 +58,7 @@ class SynthConnection {
   std::unique_ptr<midi::MidiInput> ownIn_;
   std::unique_ptr<midi::MidiSink> ownOut_;
   std::unique_ptr<midi::SynthLink> link_;
+  std::unique_ptr<app::SynthLock> lock_;
   std::string portName_;
   std::string keptDir_;
   app::AuditionSlots slots_;

@@ -2,10 +2,13 @@
 #include "midi/backend.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <condition_variable>
 #include <exception>
@@ -66,6 +69,7 @@ struct CallbackContext {
 [[noreturn]] void Throw(const BwMidiError& error) {
   const std::string text(error.text, strnlen(error.text, sizeof error.text));
   if (error.failure == kBwMidiStalled) throw MidiStalled(text);
+  if (error.failure == kBwMidiLost) throw MidiLost(text);
   throw MidiUnavailable(text);
 }
 
@@ -117,6 +121,7 @@ class ModuleInput : public MidiInput {
     if (rc != 0) Throw(error);
     return std::move(context.pieces);
   }
+  int ReadyFd() const override { return module_.readyFd(handle_); }
 
  private:
   const BwMidiModule& module_;
@@ -237,7 +242,31 @@ namespace {
 // How long listing or opening a port may take. A MIDI system answers in milliseconds; a JACK
 // server that has stopped (frozen, or a machine under a debugger) never answers, and the MIDI
 // libraries wait for it without a bound of their own.
-constexpr auto kAnswerBound = std::chrono::seconds(10);
+constexpr int kAnswerBoundMs = 10000;
+
+// Tests shorten the bound through BANKWRIGHT_MIDI_ANSWER_MS (100 to 10000 ms); it can only
+// shorten it, and anything else there leaves it at 10 s.
+int AnswerBoundMs() {
+  static const int bound = [] {
+    const char* text = std::getenv("BANKWRIGHT_MIDI_ANSWER_MS");
+    if (text == nullptr) return kAnswerBoundMs;
+    char* end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && ms >= 100 && ms <= kAnswerBoundMs ? static_cast<int>(ms) : kAnswerBoundMs;
+  }();
+  return bound;
+}
+
+// "10 s", "0.5 s"
+std::string SecondsText(int ms) {
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
 
 // Runs work on a thread of its own and waits for it up to the bound, or until Ctrl-C when that is
 // being watched. A call that never comes back is left behind on its thread, which owns all it
@@ -259,27 +288,44 @@ T AnswerWithin(const std::string& what, Work work) {
     std::cerr.rdbuf(errors);
     throw MidiUnavailable(why);
   };
-  std::thread([state, work = std::move(work)]() mutable {
-    std::optional<T> value;
-    std::exception_ptr error;
-    try {
-      value.emplace(work());
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard lock(state->mutex);
-    state->value = std::move(value);
-    state->error = error;
-    state->finished = true;
-    state->done.notify_all();
-  }).detach();
-  const auto until = std::chrono::steady_clock::now() + kAnswerBound;
+  // The thread, and every thread the MIDI libraries start from it, blocks the signals sent to
+  // the process, so they reach the program's own threads: a read of libjack cut short by one
+  // makes it drop its client as if the server had gone.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, synchronous);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::thread worker;
+  try {
+    worker = std::thread([state, work = std::move(work)]() mutable {
+      std::optional<T> value;
+      std::exception_ptr error;
+      try {
+        value.emplace(work());
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard lock(state->mutex);
+      state->value = std::move(value);
+      state->error = error;
+      state->finished = true;
+      state->done.notify_all();
+    });
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    throw;
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  worker.detach();
+  const int boundMs = AnswerBoundMs();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   std::unique_lock lock(state->mutex);
   while (!state->finished) {
     if (InterruptGuard::Interrupted()) giveUp("stopped while " + what);
     if (std::chrono::steady_clock::now() >= until)
-      giveUp("the MIDI system did not answer within " + std::to_string(std::chrono::seconds(kAnswerBound).count()) +
-             " s while " + what + " (is a JACK server stopped?)");
+      giveUp("the MIDI system did not answer within " + SecondsText(boundMs) + " while " + what +
+             " (is a JACK server stopped?)");
     state->done.wait_for(lock, std::chrono::milliseconds(20));
   }
   if (state->error) std::rethrow_exception(state->error);

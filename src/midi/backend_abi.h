@@ -12,12 +12,13 @@ extern "C" {
 
 // Raised whenever a function, an argument or a meaning changes; a module of another version is
 // refused when it is loaded.
-constexpr unsigned kMidiModuleAbi = 1;
+constexpr unsigned kMidiModuleAbi = 2;
 
 enum BwMidiFailure : int {
   kBwMidiOk = 0,
   kBwMidiUnavailable = 1,  // could not be opened, or broke down
   kBwMidiStalled = 2,      // an output took nothing for the stall bound, or its server went away
+  kBwMidiLost = 3,         // an input's server shut down or its port went away
 };
 
 struct BwMidiError {
@@ -58,6 +59,9 @@ struct BwMidiModule {
   // Hands over the pieces that came since the last call; when none has, waits up to waitMs.
   int (*take)(void* input, int waitMs, void* context, BwMidiPieceTaken piece, BwMidiError* error);
   void (*closeInput)(void* input);
+  // A descriptor readable while pieces wait to be taken or the input is lost (-1: none); it
+  // stays the module's, valid until the input is closed.
+  int (*readyFd)(void* input);
 };
 
 using BwMidiModuleEntry = const BwMidiModule* (*)();

@@ -20,7 +20,9 @@ InterruptGuard::InterruptGuard(std::initializer_list<int> signals) : signals_(si
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no restart: a signal cuts a sleep short
+  // Restarted calls: a signal may land on any thread, and the MIDI libraries' threads take a
+  // read cut short for a server gone. Sleeps and polls are cut short all the same.
+  sa.sa_flags = SA_RESTART;
   for (size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &sa, &old_[i]);
 }
 

@@ -18,6 +18,11 @@ struct MidiStalled : MidiUnavailable {
   size_t taken = 0;  // bytes the output had taken from this sender
 };
 
+// An open input went away: its server shut down or the port it listened to disappeared.
+struct MidiLost : MidiUnavailable {
+  using MidiUnavailable::MidiUnavailable;
+};
+
 // How long an output may take nothing before a send gives up on it.
 constexpr int kStallBoundMs = 2000;
 

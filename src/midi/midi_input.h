@@ -23,7 +23,13 @@ class MidiInput {
   // The clock the pieces' times are on.
   virtual int64_t NowMs() = 0;
   // The pieces that came since the last call; when none has, waits up to waitMs for one.
+  // Throws MidiLost once the input has gone (its server shut down, its port went away) and
+  // every piece that came before has been taken.
   virtual std::vector<MidiPiece> Take(int waitMs) = 0;
+  // A descriptor that is readable while pieces wait to be taken (or the input is lost), for a
+  // wait on the keyboard and the MIDI input alike; -1 when the input has none and waits in
+  // Take only (the scripted one, on its virtual clock). Take empties it.
+  virtual int ReadyFd() const { return -1; }
 };
 
 // A script of pieces on a virtual clock that starts at 0: a piece is delivered once the clock

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "midi/midi_errors.h"
+
 namespace bw::midi {
 
 Recording Recorder::Run(const RecordLimits& limits) {
@@ -20,7 +22,14 @@ Recording Recorder::Run(const RecordLimits& limits) {
     const int64_t now = in_.NowMs();
     const int64_t deadline = lastSysexMs < 0 ? start + limits.waitMs : lastSysexMs + limits.silenceMs;
     if (now >= deadline) break;
-    for (const MidiPiece& piece : in_.Take(static_cast<int>(std::min<int64_t>(10, deadline - now)))) {
+    std::vector<MidiPiece> pieces;
+    try {
+      pieces = in_.Take(static_cast<int>(std::min<int64_t>(std::max(stepMs, 1), deadline - now)));
+    } catch (const MidiLost& e) {
+      result.lost = e.what();
+      break;
+    }
+    for (const MidiPiece& piece : pieces) {
       if (assembler.Push(piece.bytes) == 0) continue;
       lastSysexMs = piece.atMs;
       if (progress) progress(assembler.bytes.size(), result.messages);
@@ -30,6 +39,7 @@ Recording Recorder::Run(const RecordLimits& limits) {
       break;
     }
   }
+  result.openMessage = assembler.InSysex();
   result.bytes = std::move(assembler.bytes);
   return result;
 }

@@ -105,7 +105,8 @@ void SynthLink::SendMessage(std::span<const uint8_t> bytes) {
 }
 
 std::string UsualCauses(int channel) {
-  return "usual causes: SysEx reception off, memory protect on, the synth not on channel " + std::to_string(channel) +
+  return "usual causes: SysEx reception off, memory protect on, " +
+         (channel > 0 ? "the synth not on channel " + std::to_string(channel) : std::string("the wrong channel")) +
          ", no MIDI input connected";
 }
 
@@ -132,6 +133,35 @@ std::optional<SynthSlot> CheckSingleDump(std::span<const uint8_t> dump, std::str
     return std::nullopt;
   }
   return slot;
+}
+
+std::optional<KeptTarget> CheckKeptDump(std::span<const uint8_t> dump, std::string& error) {
+  if (dump.size() > 4 && (dump[4] == banks::kSinglePatchType || dump[4] == banks::kSinglePerformanceType)) {
+    std::optional<SynthSlot> slot = CheckSingleDump(dump, error);
+    if (!slot) return std::nullopt;
+    return KeptTarget{slot->Text(), slot->Words()};
+  }
+  const banks::SysexWalk walk = banks::WalkSysex(dump, 0);
+  const std::optional<SoundKind> kind = dump.size() > 4 ? banks::KindOfBankMessage(dump[4]) : std::nullopt;
+  if (walk.messages.size() != 1 || walk.skippedBytes != 0 || walk.messages[0].length != dump.size() || !kind) {
+    error = "not one single or bank dump";
+    return std::nullopt;
+  }
+  const banks::SysexMessage& m = walk.messages[0];
+  if (!m.Sound()) {
+    const std::vector<std::string> faults = m.Faults();
+    error = faults.empty() ? "a damaged dump" : faults[0];
+    return std::nullopt;
+  }
+  const uint8_t bank = m.bank.value_or(0xFF);
+  if (bank > 4 || bank == 2) {
+    error = "its header names no writable bank";
+    return std::nullopt;
+  }
+  const SoundKind k = kind.value_or(SoundKind::Patch);
+  const char* words = k == SoundKind::Patch ? "patch" : k == SoundKind::Performance ? "performance" : "wave sequence";
+  return KeptTarget{std::string(banks::BankWord(bank)) + ":" + std::string(banks::SoundKindWord(k)),
+                    std::string(banks::BankWord(bank)) + " " + words + " bank"};
 }
 
 std::optional<std::vector<uint8_t>> RequestSingle(SynthLink& link, const SynthSlot& slot, std::string& error) {
@@ -176,34 +206,49 @@ std::optional<std::vector<uint8_t>> RequestBank(SynthLink& link, SoundKind kind,
   return dump;
 }
 
+namespace {
+
+uint8_t AwaitAnswer(SynthLink& link, int waitMs) {
+  std::optional<std::vector<uint8_t>> m = Await(link.in, waitMs, [&](std::span<const uint8_t> reply) {
+    return reply.size() == 6 && FromSynth(reply, link.channel) && (reply[4] == kLoaded || reply[4] == kLoadError);
+  });
+  return m ? (*m)[4] : uint8_t{0};
+}
+
+int WireMs(const SynthLink& link, size_t bytes) { return static_cast<int>(bytes * 1000 / static_cast<size_t>(link.wireRate)); }
+
+// Pieces with pauses between them, so a synth that lost bytes at the full rate gets time
+// between them; gives the answer.
+uint8_t SendAtHalfSpeed(SynthLink& link, std::span<const uint8_t> dump) {
+  constexpr size_t kPiece = 64;
+  const int pieceMs = static_cast<int>(kPiece * 1000 * 2 / static_cast<size_t>(link.wireRate));
+  link.Pause(pieceMs);
+  Drain(link.in);
+  for (size_t at = 0; at < dump.size(); at += kPiece) {
+    if (at > 0) link.Pause(pieceMs);
+    for (size_t i = at; i < std::min(dump.size(), at + kPiece); ++i) link.out.Send(dump[i]);
+    link.out.Flush();
+  }
+  return AwaitAnswer(link, link.answerMs + 2 * WireMs(link, dump.size()));
+}
+
+std::string HalfSpeedError(const SynthLink& link, const std::string& what) {
+  return "the synth reports a data load error for " + what + ", also when sent again at half speed (" +
+         UsualCauses(link.channel) + ")";
+}
+
+}  // namespace
+
 bool WriteDump(SynthLink& link, std::span<const uint8_t> dump, const std::string& what, std::string& error) {
-  const auto answer = [&](int waitMs) {
-    std::optional<std::vector<uint8_t>> m = Await(link.in, waitMs, [&](std::span<const uint8_t> reply) {
-      return reply.size() == 6 && FromSynth(reply, link.channel) && (reply[4] == kLoaded || reply[4] == kLoadError);
-    });
-    return m ? (*m)[4] : uint8_t{0};
-  };
   // A dump's own time on the wire comes on top of the wait for its answer.
-  const int wireMs = static_cast<int>(dump.size() * 1000 / static_cast<size_t>(link.wireRate));
+  const int wireMs = WireMs(link, dump.size());
   Drain(link.in);
   link.SendMessage(dump);
-  uint8_t got = answer(link.answerMs + wireMs);
+  uint8_t got = AwaitAnswer(link, link.answerMs + wireMs);
   if (got == kLoadError) {
-    // Once more at half speed: pieces with pauses between them, so a synth that lost bytes at
-    // the full rate gets time between them.
-    constexpr size_t kPiece = 64;
-    const int pieceMs = static_cast<int>(kPiece * 1000 * 2 / static_cast<size_t>(link.wireRate));
-    link.Pause(pieceMs);
-    Drain(link.in);
-    for (size_t at = 0; at < dump.size(); at += kPiece) {
-      if (at > 0) link.Pause(pieceMs);
-      for (size_t i = at; i < std::min(dump.size(), at + kPiece); ++i) link.out.Send(dump[i]);
-      link.out.Flush();
-    }
-    got = answer(link.answerMs + 2 * wireMs);
+    got = SendAtHalfSpeed(link, dump);
     if (got == kLoadError) {
-      error = "the synth reports a data load error for " + what + ", also when sent again at half speed (" +
-              UsualCauses(link.channel) + ")";
+      error = HalfSpeedError(link, what);
       return false;
     }
   }
@@ -213,6 +258,14 @@ bool WriteDump(SynthLink& link, std::span<const uint8_t> dump, const std::string
     return false;
   }
   return true;
+}
+
+bool ResendSlowly(SynthLink& link, std::span<const uint8_t> dump, const std::string& what, std::string& error) {
+  const uint8_t got = SendAtHalfSpeed(link, dump);
+  if (got == kLoaded) return true;
+  error = got == kLoadError ? HalfSpeedError(link, what)
+                            : "the synth did not answer " + what + " sent again at half speed (" + UsualCauses(link.channel) + ")";
+  return false;
 }
 
 }  // namespace bw::midi

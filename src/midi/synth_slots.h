@@ -42,12 +42,22 @@ struct SynthLink {
   void SendMessage(std::span<const uint8_t> bytes);
 };
 
-// What usually keeps a synth from answering, for the end of a message.
+// What usually keeps a synth from answering, for the end of a message (channel 0: not known).
 std::string UsualCauses(int channel);
 
 // A single dump (40 or 49) checked whole: framing, length, nibbles, checksum. Gives the slot
 // its header names; nothing, with error set, when it is not a sound single dump.
 std::optional<SynthSlot> CheckSingleDump(std::span<const uint8_t> dump, std::string& error);
+
+// A dump as a kept file holds it: a single dump, or a patch, performance or wave sequence bank
+// of a writable bank, checked whole. Gives what it is for, as kept files name it
+// ("RAM1:patch:34", "RAM2:perf" for a whole bank), and in words for messages; nothing, with
+// error set, otherwise.
+struct KeptTarget {
+  std::string text;
+  std::string words;
+};
+std::optional<KeptTarget> CheckKeptDump(std::span<const uint8_t> dump, std::string& error);
 
 // Asks the synth for what slot holds (request 10 or 19) and waits for its dump. Nothing, with
 // error set, when no answer comes, its checksum is wrong or it is for another slot.
@@ -61,5 +71,9 @@ std::optional<std::vector<uint8_t>> RequestBank(SynthLink& link, banks::SoundKin
 // the wire rate; a second 24, or no answer, is a failure told in error. what names the dump
 // in the message ("RAM1 patch 34").
 bool WriteDump(SynthLink& link, std::span<const uint8_t> dump, const std::string& what, std::string& error);
+
+// Sends a dump once at half the wire rate and waits for its answer: true on 23. For a message a
+// send had answered 24.
+bool ResendSlowly(SynthLink& link, std::span<const uint8_t> dump, const std::string& what, std::string& error);
 
 }  // namespace bw::midi

@@ -72,6 +72,7 @@ std::vector<std::string> AttributeNames(const std::string& path, int fd) {
     const ssize_t size = path.empty() ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
     if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
     if (size < 0) ThrowErrno("read the attributes of", path, errno);
+    if (size == 0) return {};
     std::vector<char> list(static_cast<size_t>(size) + 1);
     const ssize_t got = path.empty() ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
     if (got < 0 && errno == ERANGE) continue;  // one was added meanwhile

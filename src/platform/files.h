@@ -43,7 +43,7 @@ class Files {
   // Test hook: consulted before every operation; returning true makes that operation fail
   // as the file system would (EIO).
   std::function<bool(Op, const std::string& path)> failHook;
-  // How long Lock waits for a lock another program holds (tests shorten it).
+  // How long LockForWriting waits for a lock another program holds (tests shorten it).
   std::chrono::milliseconds lockWait = kLockWait;
 
   // Size of a regular file. Anything that is not a regular file fails.

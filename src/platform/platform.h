@@ -112,6 +112,12 @@ constexpr uint8_t kPgDn = 81;
 constexpr uint8_t kDel = 83;
 }  // namespace keys
 
+// What else may end Input::WaitFor besides keys, the mouse and signals.
+struct Wake {
+  int fd = -1;           // readable once news has come for the caller (an open MIDI input's)
+  int64_t untilMs = -1;  // a deadline of the caller, on NowMs's clock (text.h); -1: none
+};
+
 // Keyboard and mouse. The keyboard is a buffer of bytes, as under DOS: an extended key
 // occupies two bytes (0, scan code).
 class Input {
@@ -124,6 +130,11 @@ class Input {
   virtual std::optional<KeyPress> TakeKeyWhileBusy() { return PollKey(); }
   // Waits for one character (one byte of the buffer; an extended key yields 0, then its scan code).
   virtual uint8_t WaitChar() = 0;
+  // For a loop that also waits on something outside the terminal (a MIDI input): shows the
+  // screen, then waits until a key or a mouse report is there to be read, wake.fd is readable or
+  // wake.untilMs has come, and reads no key. PollKey's own idle wait knows only the terminal.
+  // Where time is simulated it returns at once, as long as something could end the wait.
+  virtual void WaitFor(const Wake& wake) = 0;
   // Reads the pointer cell and the buttons held; never waits.
   virtual MouseState ReadMouse() = 0;
   // Counted pointer: each HidePointer needs one ShowPointer before it shows again.

@@ -8,6 +8,7 @@
 #include "app/keep_session.h"
 #include "app/kept_sounds.h"
 #include "banks/library.h"
+#include "banks/sysex.h"
 #include "midi/interrupt.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -58,8 +59,9 @@ void Status(App& app, const std::string& text) {
 // The ports and slots an audition needs; nothing when one is missing, the reason shown.
 struct Connection {
   std::unique_ptr<midi::MidiInput> in;
-  std::unique_ptr<MessageSink> out;
+  std::unique_ptr<midi::MidiSink> out;
   std::unique_ptr<midi::SynthLink> link;
+  std::unique_ptr<app::SynthLock> lock;
   app::AuditionSlots slots;
 };
 
@@ -77,13 +79,18 @@ std::optional<Connection> Connect(App& app) {
                     "is written. Choose the ports in Configure, MIDI Ports."});
     return std::nullopt;
   }
+  c.lock = app::SynthLock::Take(app::KeptDirectory(), error);
+  if (!c.lock) {
+    ShowLines(app, {"Nothing is written into the synth: " + error});
+    return std::nullopt;
+  }
   try {
     c.in = app.openMidiInput(app.state.ports.input);
   } catch (const std::exception& e) {
     ShowLines(app, {std::string("The MIDI input cannot be opened: ") + e.what()});
     return std::nullopt;
   }
-  c.out = std::make_unique<MessageSink>(app);
+  c.out = ChosenOutputSink(app);
   c.link = std::make_unique<midi::SynthLink>(midi::SynthLink{*c.out, *c.in, kChannel});
   c.link->pause = [&app](int ms) { app.platform.clock.Pause(ms); };
   return c;
@@ -94,7 +101,13 @@ std::string PortName(App& app) { return app.state.ports.output.empty() ? "the fi
 // Gives every kept slot back; the failures shown with the way back.
 void GiveBack(App& app, app::KeepSession& session) {
   Status(app, "Giving the synth its sounds back...");
-  const std::vector<std::string> failures = session.GiveBack();
+  std::vector<std::string> failures;
+  try {
+    failures = session.GiveBack();
+  } catch (const std::exception& e) {
+    failures.push_back(std::string("The MIDI output failed (") + e.what() + "); what was not given back stays kept in " +
+                       app::KeptDirectory() + "/: run 'bankwright restore' when the synth answers again");
+  }
   if (!failures.empty()) ShowLines(app, failures);
 }
 
@@ -154,8 +167,13 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
         return std::nullopt;
       });
     }
+  } catch (const std::runtime_error& e) {
+    // The MIDI output broke down: whatever can be given back is, and the user is told.
+    GiveBack(app, session);
+    ShowLines(app, {std::string("The MIDI output failed: ") + e.what()});
+    return;
   } catch (...) {
-    // Ctrl-C, a lost terminal or any failure: the synth gets its sounds back first.
+    // Ctrl-C, a lost terminal or any other end: the synth gets its sounds back first.
     GiveBack(app, session);
     throw;
   }
@@ -163,6 +181,44 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
   const bool signalled = midi::InterruptGuard::Interrupted();
   guard.reset();
   if (signalled) std::raise(SIGTERM);
+}
+
+std::unique_ptr<midi::MidiSink> ChosenOutputSink(App& app) { return std::make_unique<MessageSink>(app); }
+
+bool KeepBeforeSend(App& app, const std::string& path) {
+  if (app.state.ports.input.empty() || !app.openMidiInput || !app.sendMidi) return true;
+  const std::string folder = app::KeptDirectory();
+  if (!app.state.keepBeforeSend) {
+    app.state.keepBeforeSend =
+        ConfirmLines(app, "Keep what the synth holds before sending?",
+                     {"A MIDI input is chosen, so each send can first receive the banks it replaces and keep them in " +
+                          folder + "/ ('bankwright restore' gives them back).",
+                      "OK: keep first (asked once). Abort: send without keeping."});
+  }
+  if (!*app.state.keepBeforeSend) return true;
+  std::optional<Connection> c = Connect(app);
+  if (!c) return false;
+  platform::Bytes file;
+  try {
+    file = app.platform.files.ReadAll(path);
+  } catch (const std::exception& e) {
+    ShowLines(app, {std::string(e.what()) + "; nothing was sent"});
+    return false;
+  }
+  const banks::SysexWalk walk = banks::WalkSysex(file, banks::SysexStart(app.state.selectedFormat));
+  app::KeepSession session(*c->link, folder, PortName(app));
+  std::string error;
+  Status(app, "Keeping what the synth holds...");
+  try {
+    if (!app::KeepWhatIsReplaced(session, *c->link, walk, error)) {
+      ShowLines(app, {error});
+      return false;
+    }
+  } catch (const std::runtime_error& e) {
+    ShowLines(app, {std::string("The MIDI output failed: ") + e.what() + "; nothing was sent"});
+    return false;
+  }
+  return true;
 }
 
 void StoreSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
@@ -186,26 +242,30 @@ void StoreSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
     return;
   std::optional<Connection> c = Connect(app);
   if (!c) return;
-  app::KeepSession session(*c->link, folder, PortName(app));
-  std::string error;
-  Status(app, "Keeping " + target.Words() + "...");
-  if (!session.Keep(target, error)) {
-    ShowLines(app, {error});
-    return;
+  try {
+    app::KeepSession session(*c->link, folder, PortName(app));
+    std::string error;
+    Status(app, "Keeping " + target.Words() + "...");
+    if (!session.Keep(target, error)) {
+      ShowLines(app, {error});
+      return;
+    }
+    const size_t length = bank.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
+    const std::vector<uint8_t> dump =
+        banks::BuildSingle(bank.kind, bank.Data().subspan(banks::RecordOffset(bank.kind, sound.number), length), kChannel,
+                           target.bank, static_cast<uint8_t>(target.number));
+    Status(app, "Writing " + target.Words() + "...");
+    if (!session.Write(dump, target.Words(), error)) {
+      std::vector<std::string> lines = {error};
+      for (const std::string& f : session.GiveBack()) lines.push_back(f);
+      ShowLines(app, lines);
+      return;
+    }
+    ShowLines(app, {"Stored " + target.Text() + " \"" + name + "\" in the synth.",
+                    "The old " + target.Words() + " is kept in " + session.Kept().front().path});
+  } catch (const std::runtime_error& e) {
+    ShowLines(app, {std::string("The MIDI output failed: ") + e.what()});
   }
-  const size_t length = bank.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
-  const std::vector<uint8_t> dump =
-      banks::BuildSingle(bank.kind, bank.Data().subspan(banks::RecordOffset(bank.kind, sound.number), length), kChannel,
-                         target.bank, static_cast<uint8_t>(target.number));
-  Status(app, "Writing " + target.Words() + "...");
-  if (!session.Write(dump, target.Words(), error)) {
-    std::vector<std::string> lines = {error};
-    for (const std::string& f : session.GiveBack()) lines.push_back(f);
-    ShowLines(app, lines);
-    return;
-  }
-  ShowLines(app, {"Stored " + target.Text() + " \"" + name + "\" in the synth.",
-                  "The old " + target.Words() + " is kept in " + session.Kept().front().path});
 }
 
 }  // namespace bw::screens

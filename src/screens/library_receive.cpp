@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
+#include "screens/midi_wait.h"
 #include "screens/destination_choice.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -181,7 +182,8 @@ void LibraryReceiveSysex(App& app) {
   std::vector<midi::MidiPiece> waiting = in->Take(0);
   const int channel = ChannelOf(waiting);
   if (kind) waiting.clear();
-  WatchedInput input(*in, std::move(waiting));
+  KeyedMidiInput keyed(app.input, *in);
+  WatchedInput input(keyed, std::move(waiting));
   if (kind) {
     try {
       if (!app.sendMidi) throw std::runtime_error("no MIDI output is chosen (Configure, MIDI Ports)");
@@ -202,19 +204,24 @@ void LibraryReceiveSysex(App& app) {
     line.resize(69, ' ');
     ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
   };
+  // The input's waits end for a key too, so the keyboard is looked at as soon as one comes.
+  recorder.stepMs = 1000;
   recorder.stop = [&] {
-    const std::optional<platform::KeyPress> key = app.input.PollKey();
+    const std::optional<platform::KeyPress> key = app.input.TakeKeyWhileBusy();
     if (key && !key->Extended() && key->code == ui::kCtrlC) return true;
     return key && !key->Extended() && key->code == keys::kEsc;
   };
   const midi::Recording got = recorder.Run(midi::RecordLimits{});
   if (got.bytes.empty()) {
     s.RestorePage();
-    ShowLines(app, {"Nothing came from the synth"});
+    ShowLines(app, {got.lost.empty() ? "Nothing came from the synth" : "The MIDI input was lost: " + got.lost});
     return;
   }
   std::vector<std::string> lines = MessageLines(got.bytes);
   if (got.stopped) lines.insert(lines.begin() + 1, "Stopped: what came so far is kept");
+  if (!got.lost.empty())
+    lines.insert(lines.begin() + 1, std::string("The MIDI input was lost") + (got.openMessage ? " mid-message" : "") +
+                                        " (" + got.lost + "): what came is kept");
   if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
   ShowReport(app, lines, 12);
   ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, kBlue, kLightGrey);

@@ -33,13 +33,18 @@ std::optional<OutputChoice> AskOutputName(App& app, const std::string& source,
     OutputChoice out;
     out.shown = named(typed);
     out.path = platform::Cp437ToUtf8(out.shown);
+    // A name taken stays in its box, as the screen goes on under it.
+    const ui::ScreenSnapshot typedIn(s);
     before.Restore(s);
     if (app.platform.files.SameFile(out.path, source)) {
       ShowLines(app, {"The output would replace the bank file itself; type another name"});
       before.Restore(s);
       continue;
     }
-    if (MayReplace(app, {out.path}, source)) return out;
+    if (MayReplace(app, {out.path}, source)) {
+      typedIn.Restore(s);
+      return out;
+    }
   }
 }
 

@@ -19,8 +19,9 @@ struct OutputChoice {
 // Reads the name in the "Insert file name to generate" box at row (typed from column 47, at
 // most 25 characters); named turns the typed text into the name shown and written. A name that
 // is the source itself is refused and asked again; one that exists asks whether to replace it
-// (Abort asks again). Each time the screen is as it was when the box was first drawn. Nothing
-// when the user left (an empty entry or ESC); the page is left as it stands.
+// (Abort asks again). Each time the screen is as it was when the box was first drawn; the name
+// taken is left in its box. Nothing when the user left (an empty entry or ESC); the page is left
+// as it stands.
 std::optional<OutputChoice> AskOutputName(App& app, const std::string& source,
                                           const std::function<std::string(const std::string& typed)>& named,
                                           int row = 13);

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "screens/audition.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
 #include "ui/dialog.h"
@@ -55,7 +56,7 @@ void SendBankFile(App& app) {
   ui::MessageBox(s, "File to send:                     ", 11, 20, kBlue, kLightGrey);
   ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosen, 12));
   app.input.ShowPointer();
-  if (ui::Confirm(s, app.input, false, &app.state.mouse)) {
+  if (ui::Confirm(s, app.input, false, &app.state.mouse) && KeepBeforeSend(app, chosen)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.
     if (app.state.config.useInternalTransmitter == 1) InternalTransmitter(app, chosen);
     RunExternalTransmitter(app, chosen);

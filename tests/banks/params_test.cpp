@@ -477,6 +477,8 @@ TEST(ParamValues, PerformancesDecodeAsTheNamedSoundsRead) {
            {"fx.2.decay_time", "62"},        {"fx.2.high_frequency_damping", "30"}, {"fx.2.eq_low", "+2"},
            {"fx.2.eq_high", "+1"}})
     EXPECT_EQ(organ.Text(name), text) << name;
+  // A parameter with bracketed words in the maps is found by the whole words too.
+  EXPECT_EQ(organ.P("fx.1.speed_mod_source_switches_slow_fast").name, "fx.1.speed_mod_source");
 }
 
 // Dump B "TineVel": eight steps of 32 with crossfade 31, start step 5, the header as stored.
@@ -517,6 +519,17 @@ TEST(ParamValues, AWaveSequenceReadsInPlayOrderAndItsTimesAreItsSteps) {
   // The stored start time, total time and dyno mod are what the steps give.
   const Bytes before = s.bytes;
   RecomputeSequenceTimes(s.bytes, 15);
+  EXPECT_EQ(s.bytes, before);
+  // Positions are typed from 1, as shown.
+  s.Set("loop.end", "7");
+  EXPECT_EQ(s.bytes[240 + 5], 6);
+  try {
+    s.Set("loop.end", "9");
+    ADD_FAILURE() << "loop end past the last step";
+  } catch (const ParamError& e) {
+    EXPECT_EQ(std::string(e.what()), "loop.end: 9 is outside 1..8");
+  }
+  s.Set("loop.end", "8");
   EXPECT_EQ(s.bytes, before);
   // A duration changed: total and dyno follow (8 x 32 + 40 + 15 = 311; 311 x -70 / 127 = -171).
   s.Set("step.8.duration", "72");
@@ -571,6 +584,8 @@ TEST(ParamWrites, ASetChangesItsBitsAndTheFieldsDerivedFromItOnly) {
   EXPECT_EQ(Diff(before, s.bytes), (std::vector<size_t>{100}));
   EXPECT_EQ(s.bytes[100], 0);
   s.Set("osc.C.bus", "BD");
+  s.Set("osc.C.slope", "1.5");
+  EXPECT_EQ(s.Value("osc.C.slope"), 75);
   EXPECT_EQ(s.bytes[90 + 168 + 82] & 0x0F, 0x0A);
 
   // Mix point 1 moved: segment 1 and 2 slopes follow on that axis (168 * 2^24 / 11 for 0 -> 168).
@@ -617,6 +632,7 @@ TEST(ParamWrites, OutOfRangeAndUnknownValuesAreRefusedByNameAndNothingChanges) {
                         Case{"name", "\"A name far too long\"", "name: 'A name far too long' is not a name: at most 15 printable ASCII characters"},
                         Case{"osc.A.wave", "RAM1 40", "osc.A.wave: wave sequence 40 is outside 0..31"},
                         Case{"name", "\x1b[2J", "name: a name holds no control characters"},
+                        Case{"osc.A.pitch.bend", "13", "osc.A.pitch.bend: 13 is outside -1..12"},
                         Case{"name", "Caf\xe2\x82\xac", "name: 'Caf\xe2\x82\xac' holds characters a name cannot have"}}) {
     try {
       s.Set(c.name, c.text);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cli_run.h"
+#include "midi/sim_synth.h"
 #include "support/child_process.h"
 #include "fixtures/wavestation.h"
 #include "support/jack_server.h"
@@ -63,6 +64,47 @@ TEST(AuditionJack, EverySignalThatEndsTheProgramGivesTheSlotsBackFirst) {
     EXPECT_EQ(r.status, 130) << "signal " << signal << ": " << r.err;
     EXPECT_EQ(synth.Memory(), before) << "signal " << signal;
   }
+  unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AuditionJack, ASendKeepsTheBanksItReplacesAndRetriesALoadError) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  WorkDir work;
+  setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  const std::vector<uint8_t> bank = fixtures::LibraryCombined();
+  fixtures::WriteBytes(work / "bank.syx", bank);
+  JackSimSynth synth;
+  const std::vector<uint8_t> before = synth.Memory();
+
+  // Silent: nothing is sent.
+  synth.Set([](midi::SimSynth& s) { s.silent = true; });
+  CliResult r = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--rate", "40000", "bank.syx"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the synth did not answer the request for RAM1 patch bank"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--no-keep sends without keeping"), std::string::npos) << r.err;
+  EXPECT_EQ(synth.Memory(), before);
+
+  // Answered: each bank is received and kept before it is sent.
+  synth.Set([](midi::SimSynth& s) { s.silent = false; });
+  const size_t keptBefore = synth.Messages();
+  r = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--rate", "40000", "bank.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GE(synth.Messages(), keptBefore + 6u);  // three requests, three banks
+  EXPECT_NE(r.out.find("Kept what the synth held in RAM1 patch bank: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The synth reports: data loaded"), std::string::npos) << r.out;
+  EXPECT_NE(synth.Memory(), before);
+
+  r = RunCli({"restore", "--api", "jack", "--out", "listen", "--in", "speak"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(synth.Memory(), before);
+
+  // A 24 then a 23 on the retry at half speed.
+  synth.Set([](midi::SimSynth& s) { s.loadErrors = 1; });
+  r = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--no-keep", "--rate", "40000", "bank.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Message 1 got a data load error; sending it once more at half speed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The synth reports: data loaded"), std::string::npos) << r.out;
   unsetenv("XDG_DATA_HOME");
 }
 

@@ -211,6 +211,19 @@ TEST(Audition, NothingIsWrittenWhenWhatASlotHoldsCannotBeKept) {
   }
 }
 
+TEST(Audition, OneRunAtATimeWritesIntoTheSynth) {
+  SynthRun run;
+  std::string error;
+  std::unique_ptr<app::SynthLock> other = app::SynthLock::Take(run.kept, error);
+  ASSERT_TRUE(other) << error;
+  CliResult r = run.Run({"audition", "bank.syx", "patch:2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("another run of bankwright is writing into the synth"), std::string::npos) << r.err;
+  EXPECT_TRUE(run.synth.messages.empty());
+  other.reset();
+  EXPECT_EQ(run.Run({"audition", "bank.syx", "patch:2"}).status, 0);
+}
+
 TEST(Audition, AWaveSequenceIsRefusedWithItsReason) {
   SynthRun run;
   CliResult r = run.Run({"audition", "bank.syx", "seq:1"});

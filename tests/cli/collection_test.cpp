@@ -154,6 +154,11 @@ TEST_F(CollectionTest, FindsByPatternKindFolderAndUse) {
     const std::vector<std::string> lines = Found(c.args, c.lines ? 0 : 1);
     EXPECT_EQ(lines.size(), c.lines) << ::testing::PrintToString(c.args);
   }
+  // Every slot of every bank is a sound, as list has them: 35 patches, 50 performances and 32 wave
+  // sequences (the empty ones too) in a combined bank.
+  size_t inLib = 0;
+  for (const std::string& line : Found({"", "--in", work / "tree/b"})) inLib += line.find("/tree/b/lib.syx  ") != std::string::npos;
+  EXPECT_EQ(inLib, 35u + 50u + 32u);
   const std::vector<std::string> renamed = Found({"renamed"});
   ASSERT_EQ(renamed.size(), 1u);
   EXPECT_EQ(renamed[0], "RENAMED           patch  " + (work / "tree/b/renamed.syx") + "  RAM1:patch:3");

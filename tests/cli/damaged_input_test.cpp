@@ -148,7 +148,7 @@ TEST(CliDamagedInput, ListCheckAndDiffTellTheDamageInsteadOfLeavingItOut) {
   // A damaged bank keeps its place in JSON, with its faults.
   fixtures::WriteBytes("bad.syx", Damages()[1].build());
   CliResult r = RunCli({"list", "bad.syx", "--json"});
-  EXPECT_NE(r.out.find(R"({"kind":"patch","bank":"RAM1","message":1,"damaged":["length 1001, expected 29828","bad checksum"],"sounds":[]})"),
+  EXPECT_NE(r.out.find(R"({"kind":"patch","bank":"RAM1","single":false,"message":1,"damaged":["length 1001, expected 29828","bad checksum"],"sounds":[]})"),
             std::string::npos)
       << r.out.substr(0, 400);
 }
@@ -201,6 +201,21 @@ TEST(CliDamagedInput, ReferencesThatCanNeverPlayAreCheckedAndMarked) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("part 1: RAM1 99 [no such patch (0-34): plays on no model]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("A: unknown 9999 [no such wave: plays on no model]"), std::string::npos);
+}
+
+TEST(CliDamagedInput, AFileOfManyDamagedFragmentsIsToldInBrief) {
+  WorkDir dir;
+  Bytes file = fixtures::LibraryCombined();
+  for (int i = 0; i < 70; ++i) file.insert(file.end(), {0xF0, 0x42, 0x30, 0x28, 0x4C, 0xF7});
+  fixtures::WriteBytes("frag.syx", file);
+  CliResult r = RunCli({"list", "frag.syx"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("DAMAGED: message #67 at offset 65890 (patch bank): length 6, expected 29828"), std::string::npos);
+  EXPECT_EQ(r.out.find("message #68 "), std::string::npos);
+  EXPECT_NE(r.out.find("  and 6 more damaged messages\n"), std::string::npos) << r.out.substr(r.out.size() - 300);
+  r = RunCli({"rename", "frag.syx", "patch:0", "X"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("; and 67 more; nothing written"), std::string::npos) << r.err;
 }
 
 TEST(CliDamagedInput, TwoBanksOfOneKindOnOneMemoryBankAreNotEditedBySlot) {

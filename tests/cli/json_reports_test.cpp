@@ -111,7 +111,7 @@ TEST_F(CliJsonReports, Split) {
 // The ways out before any MIDI port is looked at.
 TEST_F(CliJsonReports, SendRefusals) {
   ExpectOneShape({"file", "port", "api", "messages", "bytes", "sent", "interrupted", "closedWithF7", "seconds", "reply",
-                  "replyBytes", "faulty", "foreign", "addedF7", "status", "error"},
+                  "replyBytes", "faulty", "foreign", "addedF7", "kept", "resent", "status", "error"},
                  {{{"send", "--json", "bad.syx"}, 4, true},
                   {{"send", "--json", "text.syx"}, 3, true},
                   {{"send", "--json", "missing.syx"}, 1, true},
@@ -122,7 +122,7 @@ TEST_F(CliJsonReports, SendRefusals) {
 }
 
 TEST_F(CliJsonReports, ReceiveRefusals) {
-  ExpectOneShape({"output", "bytes", "request", "messages", "written", "interrupted", "status", "error"},
+  ExpectOneShape({"output", "bytes", "request", "messages", "written", "interrupted", "lost", "status", "error"},
                  {{{"receive", "--json", "-o", "no/dir/x.syx"}, 1, true},
                   {{"receive", "--json", "-o", ".", "--request", "system"}, 1, true},
                   {{"receive", "--json", "-o", "x.syx", "--request", "patch:ram9"}, 2, true},

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -85,12 +89,26 @@ TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {
   CliResult got = RunCli({"receive", "--api", "jack", "--in", "speak", "-o", "none.syx", "--wait", "0.3", "--json"});
   EXPECT_EQ(got.status, cli::kExitFailure);
   EXPECT_NE(got.err.find("nothing arrived in 0.3 s; nothing written"), std::string::npos) << got.err;
-  EXPECT_NE(got.out.find("\"written\":null,\"interrupted\":false,\"status\":1,\"error\":\"nothing arrived"),
+  EXPECT_NE(got.out.find("\"written\":null,\"interrupted\":false,\"lost\":null,\"status\":1,\"error\":\"nothing arrived"),
             std::string::npos) << got.out;
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
 }
 
 void IgnoreSignal(int) {}
+
+// The signal to every thread of the process that does not block it: the kernel hands a
+// process's signal to any of them, the MIDI libraries' threads included unless they block it.
+void SignalEveryThread(int signal) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    uint64_t blocked = 0;
+    while (std::getline(status, line))
+      if (line.starts_with("SigBlk:")) blocked = std::stoull(line.substr(7), nullptr, 16);
+    if ((blocked >> (signal - 1) & 1) == 0)
+      syscall(SYS_tgkill, getpid(), std::stoi(task.path().filename().string()), signal);
+  }
+}
 
 // Ctrl-C outside the subcommand's own handling is ignored while this lives.
 class SigintIgnored {
@@ -111,15 +129,16 @@ TEST_F(MidiEndToEnd, CtrlCDuringSendClosesTheMessageWithF7) {
   Bytes bank = fixtures::SyxFile(BankType::Patch);
   fixtures::WriteBytes(work / "patches.syx", bank);
   // The JACK input hands over a SysEx only when it is complete, so the signal comes by the
-  // clock, 1.5 s into a 9.5 s send.
+  // clock, 1.5 s into a 9.5 s send, to every thread that takes it: one landing on a thread of
+  // libjack once cut its read short, which made it drop the client under its process callback.
   SigintIgnored ignored;
   std::thread interrupter([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ::kill(::getpid(), SIGINT);
+    SignalEveryThread(SIGINT);
   });
   CliResult sent = RunCli({"send", "--api", "jack", "--out", "listen", "patches.syx"});
   interrupter.join();
-  EXPECT_EQ(sent.status, cli::kExitInterrupted);
+  EXPECT_EQ(sent.status, cli::kExitInterrupted) << sent.err;
   EXPECT_NE(sent.out.find("the open message was closed with F7"), std::string::npos) << sent.out;
   ASSERT_TRUE(synth.WaitFor(1000, 3));
   Bytes got = synth.Got();
@@ -141,7 +160,7 @@ TEST_F(MidiEndToEnd, CtrlCWhileRecordingWritesWhatCame) {
   ASSERT_TRUE(synth.WaitFor(6, 10));
   synth.Say(patches);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ::kill(::getpid(), SIGINT);
+  SignalEveryThread(SIGINT);
   CliResult got = receiving.get();
   EXPECT_EQ(got.status, cli::kExitInterrupted);
   EXPECT_NE(got.err.find("interrupted; 29828 bytes written to got.syx"), std::string::npos) << got.err;
@@ -198,13 +217,13 @@ TEST_F(MidiEndToEnd, ConfirmReportsTheAnswerOrItsAbsence) {
   auto answering = std::async(std::launch::async, [&] {
     if (synth.WaitFor(bank.size(), 10)) synth.Say({0xF0, 0x42, 0x30, 0x28, 0x23, 0xF7});
   });
-  CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+  CliResult ok = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--no-keep",
                          "--rate", "40000", "patches.syx"});
   answering.get();
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_NE(ok.out.find("The synth reports: data loaded\n"), std::string::npos) << ok.out;
 
-  CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm",
+  CliResult silent = RunCli({"send", "--api", "jack", "--out", "listen", "--in", "speak", "--confirm", "--no-keep",
                              "--confirm-timeout", "0.3", "--json", "global.syx"});
   EXPECT_EQ(silent.status, cli::kExitFailure);
   EXPECT_NE(silent.out.find("\"reply\":\"none\""), std::string::npos) << silent.out;
@@ -237,18 +256,128 @@ TEST(MidiStall, SendGivesUpOnAServerThatNeverAnswers) {
   TempDir dir;
   fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
   server.Freeze();
-  Child waiting(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  // The one stopped by Ctrl-C keeps the program's bound of 10 s; the other gives up after 1 s.
   Child stopped(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ShortAnswerBound bound;
+  Child waiting(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "1", dir / "patches.syx"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   stopped.Signal(SIGINT);
   const auto interrupted = stopped.Wait(std::chrono::seconds(2));
   EXPECT_FALSE(interrupted.timedOut) << "Ctrl-C did not end the wait";
+  EXPECT_NE(interrupted.err.find("stopped while listing the MIDI outputs"), std::string::npos) << interrupted.err;
   const auto result = waiting.Wait(std::chrono::seconds(20));
   server.Kill();
   ASSERT_FALSE(result.timedOut) << "send still waiting 20 s on a server that does not answer";
   EXPECT_EQ(result.status, cli::kExitFailure) << result.err;
-  EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 10 s"), std::string::npos)
+  EXPECT_NE(result.err.find("bankwright send: the MIDI system did not answer within 1 s"), std::string::npos)
       << result.err;
+}
+
+// TERM and HUP act as Ctrl-C at each stage of receive and send, run as a user runs them.
+TEST_F(MidiEndToEnd, TermAndHupActAsCtrlCAtEachStageOfReceiveAndSend) {
+  FakeSynth synth;
+  const Bytes patches = fixtures::SyxFile(BankType::Patch);
+  const Bytes half(patches.begin(), patches.begin() + 15000);
+  struct Case {
+    const char* stage;
+    int signal;
+    const Bytes* said;  // what the synth sends before the signal
+  };
+  const Case cases[] = {
+      {"waiting for the first message", SIGTERM, nullptr},
+      {"in mid-message", SIGTERM, &half},
+      {"after a whole bank", SIGHUP, &patches},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + ", signal " + std::to_string(c.signal));
+    TempDir dir;
+    Child receiver(BANKWRIGHT_BINARY,
+                   {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the port open
+    if (c.said) synth.Say(*c.said);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    receiver.Signal(c.signal);
+    const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+    ASSERT_FALSE(r.timedOut);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename());
+    if (!c.said) {
+      EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+      EXPECT_NE(r.err.find("interrupted; nothing arrived, nothing written"), std::string::npos) << r.err;
+      EXPECT_TRUE(left.empty()) << left.front();
+    } else {
+      EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+      EXPECT_EQ(left, std::vector<std::string>{"got.syx"});
+      EXPECT_TRUE(SameBytes(fixtures::ReadBytes(dir / "got.syx"), *c.said));
+    }
+  }
+
+  fixtures::WriteBytes(work / "patches.syx", patches);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("send, signal " + std::to_string(signal));
+    const size_t before = synth.Got().size();
+    Child sender(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "listen", work / "patches.syx"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // into the 9.5 s of the bank
+    sender.Signal(signal);
+    const ChildResult r = sender.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(r.status, cli::kExitInterrupted) << r.err;
+    EXPECT_NE(r.out.find("the open message was closed with F7"), std::string::npos) << r.out;
+    synth.WaitFor(before + 1000, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Bytes all = synth.Got();
+    const Bytes got(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    ASSERT_GT(got.size(), 1u);
+    ASSERT_LT(got.size(), patches.size());
+    EXPECT_EQ(got.back(), 0xF7);
+    EXPECT_TRUE(std::equal(got.begin(), got.end() - 1, patches.begin()));
+  }
+}
+
+// Another signal that ends receive leaves no temporary file behind. The program dies with its
+// JACK client open, which leaves a synchronous server stuck: it gets a server of its own.
+TEST(MidiSignals, AnotherSignalLeavesNoTemporaryFile) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  TempDir dir;
+  {
+    FakeSynth synth;
+    const Bytes patches = fixtures::SyxFile(BankType::Patch);
+    Child receiver(BANKWRIGHT_BINARY,
+                   {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    synth.Say(Bytes(patches.begin(), patches.begin() + 15000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    receiver.Signal(SIGUSR1);
+    const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+    EXPECT_FALSE(r.exited) << r.err;
+    server.Kill();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The server killed in mid-recording: what came is kept and written, and the status and the
+// message say the input was lost in mid-message.
+TEST(MidiLost, ReceiveKeepsWhatCameWhenTheServerDies) {
+  JackServer server;
+  if (!server.Ready()) GTEST_SKIP() << "JACK MIDI unavailable here: " << server.Why();
+  FakeSynth synth;
+  TempDir dir;
+  const Bytes patches = fixtures::SyxFile(BankType::Patch);
+  const Bytes half(patches.begin(), patches.begin() + 15000);
+  Child receiver(BANKWRIGHT_BINARY,
+                 {"receive", "--api", "jack", "--in", "speak", "-o", dir / "got.syx", "--timeout", "30", "--wait", "30"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  synth.Say(half);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  server.Kill();
+  const ChildResult r = receiver.Wait(std::chrono::seconds(10));
+  ASSERT_FALSE(r.timedOut) << "receive still running after its server died";
+  EXPECT_EQ(r.status, cli::kExitFailure) << r.err;
+  EXPECT_NE(r.err.find("bankwright receive: the MIDI input was lost mid-message (the JACK server went away); 15000 "
+                       "bytes that came are written to "),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(SameBytes(fixtures::ReadBytes(dir / "got.syx"), half));
 }
 
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {

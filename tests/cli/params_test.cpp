@@ -255,3 +255,61 @@ TEST(CliParams, StepsInsertedAndRemovedLeaveTheOtherSequences) {
 
 }  // namespace
 }  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliParams, ASingleDumpIsShownAndSetAsTheSlotItCarries) {
+  WorkDir dir;
+  fixtures::WriteBytes("bank.syx", RealShapedBank());
+  ASSERT_EQ(RunCli({"extract", "bank.syx", "patch:0", "-o", "one.syx", "--as", "RAM2:7"}).status, 0);
+  const Bytes before = fixtures::ReadBytes("one.syx");
+  CliResult r = RunCli({"show", "one.syx", "patch:0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("RAM2:patch:7  patch  \"Easy Riser\"\n", 0), 0u) << r.out.substr(0, 100);
+  EXPECT_NE(r.out.find("osc.A.filter.cutoff = 30\n"), std::string::npos);
+  r = RunCli({"set", "one.syx", "patch:7", "osc.A.filter.cutoff=31"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes after = fixtures::ReadBytes("one.syx");
+  const size_t at = 7 + 2 * 156;
+  for (size_t d : Differences(before, after)) EXPECT_TRUE(d == at || d == after.size() - 2) << d;
+  unsigned sum = 0;  // a single's checksum: its nibbles after the 7 header bytes
+  for (size_t i = 7; i + 2 < after.size(); ++i) sum += after[i];
+  EXPECT_EQ(after[after.size() - 2], sum & 0x7F);
+  ASSERT_EQ(RunCli({"export", "one.syx", "patch:7", "-o", "one.txt"}).status, 0);
+  ASSERT_EQ(RunCli({"import", "one.syx", "patch:7", "one.txt"}).status, 0);
+  EXPECT_EQ(fixtures::ReadBytes("one.syx"), after);
+  EXPECT_EQ(RunCli({"show", "one.syx", "perf:0"}).status, 1);  // a patch dump holds no performance
+}
+
+}  // namespace
+}  // namespace bw::test
+
+namespace bw::test {
+namespace {
+
+TEST(CliParams, OddStoredValuesMoveToAnotherSlotOnlyWhenAsked) {
+  WorkDir dir;
+  Bytes bank = RealShapedBank();
+  // Envelope-1 macro -100 in oscillator A of patch 0, as three real oscillators hold it.
+  const size_t at = RawOf(0, 852, 0, 90 + 46);
+  bank[at] = 0x0C, bank[at + 1] = 0x09;  // 0x9C = -100
+  unsigned sum = 0;
+  for (size_t i = 6; i < kPerfAt - 2; ++i) sum += bank[i];
+  bank[kPerfAt - 2] = static_cast<uint8_t>(sum & 0x7F);
+  fixtures::WriteBytes("bank.syx", bank);
+  ASSERT_EQ(RunCli({"export", "bank.syx", "patch:0", "-o", "sound.txt"}).status, 0);
+  CliResult r = RunCli({"import", "bank.syx", "patch:4", "sound.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(": osc.A.macro.env1: -100 is outside -1..11\n"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes("bank.syx"), bank);
+  r = RunCli({"import", "bank.syx", "patch:4", "sound.txt", "--any-stored"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(RunCli({"show", "bank.syx", "patch:4"}).out.find("osc.A.macro.env1 = -100\n"), std::string::npos);
+  // Still nothing past what the bits hold.
+  r = RunCli({"set", "bank.syx", "patch:4", "osc.A.filter.cutoff=256", "--any-stored"});
+  EXPECT_EQ(r.err, "bankwright set: osc.A.filter.cutoff: 256 is outside 0..255\n");
+}
+
+}  // namespace
+}  // namespace bw::test

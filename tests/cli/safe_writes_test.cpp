@@ -113,6 +113,7 @@ TEST(CliConcurrentWrites, AWriterKeptWaitingSaysTheFileIsBusy) {
       {"rebank", bank, "RAM2"},
       {"copy", other, "patch:1", bank, "patch:2"},
       {"copy", other, "patch:1", bank, "patch:2", "--swap"},
+      {"copy", other, "patch:1", bank, "patch:2", "--with-deps"},
       {"inspect", "--fix-checksums", "-o", bank, other},
   };
   for (const auto& args : commands) {

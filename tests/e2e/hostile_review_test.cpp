@@ -109,6 +109,7 @@ TEST_P(FrozenServerBeforeOpen, TheSenderGivesUp) {
   test::TempDir dir;
   fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(BankType::GlobalData));
   server.Freeze();
+  test::ShortAnswerBound bound;
   const bool sxout = GetParam();
   test::Child child(sxout ? SXOUT_BINARY : BANKWRIGHT_BINARY,
                     sxout ? std::vector<std::string>{"-s", "-p", "bwrx", dir / "BANK.SYX"}

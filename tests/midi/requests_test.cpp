@@ -35,3 +35,22 @@ TEST(ParseRequest, KindBankAndChannel) {
 
 }  // namespace
 }  // namespace bw::midi
+
+namespace bw::midi {
+namespace {
+
+TEST(ParseRequest, OneSoundBySlot) {
+  std::vector<uint8_t> got;
+  std::string error;
+  ASSERT_TRUE(ParseRequest("patch:RAM1:5", 2, got, error)) << error;
+  EXPECT_EQ(got, (std::vector<uint8_t>{0xF0, 0x42, 0x31, 0x28, 0x10, 0x00, 0x05, 0xF7}));
+  ASSERT_TRUE(ParseRequest("performance:card:49", 1, got, error)) << error;
+  EXPECT_EQ(got, (std::vector<uint8_t>{0xF0, 0x42, 0x30, 0x28, 0x19, 0x03, 0x31, 0xF7}));
+  EXPECT_FALSE(ParseRequest("patch:RAM1:35", 1, got, error));
+  EXPECT_NE(error.find("not a patch number (0-34)"), std::string::npos) << error;
+  EXPECT_FALSE(ParseRequest("system:RAM1:3", 1, got, error));
+  EXPECT_NE(error.find("patch BANK:N or performance BANK:N"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace bw::midi

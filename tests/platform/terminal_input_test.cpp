@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/text.h"
+
 
 namespace bw::platform::terminal {
 namespace {
@@ -126,6 +128,35 @@ TEST_F(TerminalInputOnPty, IdleWaitEndsAtADeadlineOrASignal) {
   // The size change repaints the whole screen at the next wait.
   input_->Flush();
   EXPECT_NE(Drain().find("\x1b[2J"), std::string::npos);
+}
+
+// A wait on the terminal and another descriptor (a MIDI input's): it shows the screen, ends when
+// the descriptor turns readable, at the caller's deadline or at a key, and reads no key.
+TEST_F(TerminalInputOnPty, WaitForEndsForTheOtherDescriptorTheDeadlineOrAKey) {
+  int news[2];
+  ASSERT_EQ(pipe(news), 0);
+  screen_.Write("Receiving");
+  std::thread midi([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    (void)!write(news[1], "x", 1);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  input_->WaitFor({news[0], NowMs() + 10000});
+  midi.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(Drain().find("Receiving"), std::string::npos);
+
+  char byte;
+  ASSERT_EQ(read(news[0], &byte, 1), 1);
+  const int64_t before = NowMs();
+  input_->WaitFor({news[0], before + 150});
+  EXPECT_GE(NowMs() - before, 140);
+
+  Type("k");
+  input_->WaitFor({news[0], NowMs() + 10000});
+  EXPECT_EQ(input_->TakeKeyWhileBusy(), (KeyPress{'k', 0}));
+  close(news[0]);
+  close(news[1]);
 }
 
 TEST_F(TerminalInputOnPty, PointerIsDrawnWhereTheMouseIsOnlyWhileShown) {

@@ -85,6 +85,33 @@ TEST(AskAgain, ConvertOntoAnExistingFileAsksFirstWithAbortFocused) {
   }
 }
 
+// After OK the result shows as it does when nothing was asked: the question leaves no trace and
+// the name stays in its box under "Done !".
+TEST(AskAgain, AfterOkTheResultIsTheOneWithoutAQuestion) {
+  const auto done = [](bool existing, const std::function<void(platform::sim::SimInput&)>& answer) {
+    SimApp sim;
+    test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));
+    if (existing) test::WriteFile(sim.Work("OUT.syx"), "old");
+    test::ChooseFirstFile(sim);
+    sim.input.Line("OUT");
+    answer(sim.input);
+    EXPECT_FALSE(RunConvert(sim, ContainerFormat::SX));
+    auto shown = std::pair{test::TextRows(sim.screen), test::ColourRows(sim.screen)};
+    // Row 8 is the selector's path, each run's own folder.
+    shown.first[7] = shown.second[7] = "";
+    return shown;
+  };
+  const auto plain = done(false, [](auto&) {});
+  EXPECT_NE(plain.first[13].find("│ Insert file name to g"), std::string::npos) << plain.first[13];
+  for (const auto& answer : std::vector<std::function<void(platform::sim::SimInput&)>>{
+           [](auto& in) { in.Extended(keys::kLeft).Key(keys::kEnter); },
+           [](auto& in) { in.Press(20, 29).Release(20, 29); }}) {
+    const auto replaced = done(true, answer);
+    EXPECT_TRUE(test::ScreenIs(replaced.first, plain.first));
+    EXPECT_TRUE(test::ScreenIs(replaced.second, plain.second));
+  }
+}
+
 TEST(AskAgain, AfterAbortTheNameIsAskedAgainOverTheScreenAsItWas) {
   SimApp sim;
   test::Place(sim, "PATCHES.SX", fixtures::SxFile(BankType::Patch));

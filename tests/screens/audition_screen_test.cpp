@@ -8,6 +8,7 @@
 #include "banks/library.h"
 #include "fixtures/wavestation.h"
 #include "midi/sim_synth.h"
+#include "screens/commands.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
 #include "support/sim_app.h"
@@ -149,6 +150,58 @@ TEST(AuditionScreen, StoreAsksNamingTheSlotThenKeepsAndWrites) {
   const auto want = library.Find(banks::SoundKind::Patch, 0)->Data().subspan(banks::RecordOffset(banks::SoundKind::Patch, 1), banks::kPatchRecordLength);
   const auto got = stored.synth.Record(banks::SoundKind::Patch, 0, 1);
   EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin()));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// Send SYSEX with an input chosen: asked once, then the banks the file replaces are kept first.
+TEST(SendKeeps, AskedOnceThenEachSendKeepsWhatItReplaces) {
+  test::ConfigValues external;
+  external.intsend = "0\r\n";
+  SimApp sim(external);
+  SimSynth synth;
+  synth.FillDistinct(9);
+  setenv("XDG_DATA_HOME", sim.Home("data").c_str(), 1);
+  fixtures::WriteBytes(sim.Work("PATCH.SYX"), fixtures::SyxFile(fixtures::BankType::Patch));
+  sim.app->openMidiInput = [&](const std::string&) { return std::make_unique<Borrowed>(synth.Output()); };
+  sim.app->sendMidi = [&](std::span<const uint8_t> m) {
+    for (uint8_t b : m) synth.Send(b);
+  };
+  bool asked = false;
+  EXPECT_TRUE(sim.RunCommand([&](App& app) {
+    app.state.ports = {"Synth Out", "Synth In"};
+    // The selector, OK on the send dialog, OK on the question: the bank is kept, then sent.
+    sim.input.Press(10, 4).Release(10, 4).Key(platform::keys::kEnter).Key(platform::keys::kEnter);
+    screens::SendBankFile(app);
+    asked = app.state.keepBeforeSend.value_or(false);
+    // A second send asks nothing more.
+    sim.input.Press(10, 4).Release(10, 4).Key(platform::keys::kEnter);
+    screens::SendBankFile(app);
+  }));
+  EXPECT_TRUE(asked);
+  size_t requests = 0;
+  for (const auto& m : synth.messages) requests += m.size() == 7 && m[4] == 0x1C;
+  EXPECT_EQ(requests, 2u);
+  EXPECT_EQ(sim.launcher.calls.size(), 2u);
+  size_t kept = 0;
+  for (const auto& e : std::filesystem::directory_iterator(sim.Home("data") + "/bankwright/kept"))
+    kept += e.path().extension() == ".kept";
+  EXPECT_EQ(kept, 2u);
+
+  // A synth that does not answer: nothing is sent, and the box that says why waits for a key.
+  synth.silent = true;
+  EXPECT_FALSE(sim.RunCommand([&](App& app) {
+    app.state.ports = {"Synth Out", "Synth In"};
+    app.state.keepBeforeSend = true;
+    sim.input.Press(10, 4).Release(10, 4).Key(platform::keys::kEnter);
+    screens::SendBankFile(app);
+  }));
+  EXPECT_EQ(sim.launcher.calls.size(), 2u);
+  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

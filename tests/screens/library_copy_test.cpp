@@ -293,6 +293,24 @@ TEST_F(LibraryCopy, AFileChangedWhileOpenIsNotWrittenOver) {
   EXPECT_EQ(A(), theirs);
 }
 
+// The screens' writes take the same lock as the command line's: a file another program holds
+// longer than the wait is said to be busy and left as it is.
+TEST_F(LibraryCopy, ABusyFileIsSaidSoAndLeftAlone) {
+  platform::Files other;
+  const platform::Files::Lock held = other.LockForWriting({sim.Home("A.SYX")});
+  sim.files.lockWait = std::chrono::milliseconds(100);
+  test::LibraryItemByKeys(sim, "Rename Sound");
+  test::FileByKeys(sim, 0);
+  SoundByKeys(sim, 4);
+  sim.input.Line("Glass Bells").Key(keys::kEnter);
+  EXPECT_FALSE(sim.Run());
+  std::string shown;
+  for (const std::string& row : test::TextRows(sim.screen)) shown += row;
+  EXPECT_NE(shown.find("A.SYX: busy, another program is writing it (waited 0.1 s); nothing"), std::string::npos)
+      << shown;
+  EXPECT_EQ(A(), original);
+}
+
 // With .WSR selected the Library works on a software RAM file as the combined bank it stands
 // for and writes a software RAM file back: only the name's bytes change.
 TEST(LibraryRenameSoftwareRam, OnlyTheNameChangesInTheSoftwareRamFile) {

@@ -203,7 +203,7 @@ TEST(LibraryIndexFolder, ThePickedFolderIsIndexedAndFindSoundFindsItsSounds) {
   fixtures::WriteBytes(sim.Home("mine.syx"), fixtures::LibraryCombined());
   IndexHere(sim);
   EXPECT_FALSE(sim.Run());
-  EXPECT_NE(AllText(sim.screen).find("│ │ 5 files found: 5 read, 0 unchanged; 1 banks (0 damaged), 93 sounds, 4 "), std::string::npos)
+  EXPECT_NE(AllText(sim.screen).find("│ │ 5 files found: 5 read, 0 unchanged; 1 banks (0 damaged), 117 sounds, 4 "), std::string::npos)
       << AllText(sim.screen);
   IndexHere(sim);
   EXPECT_FALSE(sim.Run());
@@ -211,7 +211,7 @@ TEST(LibraryIndexFolder, ThePickedFolderIsIndexedAndFindSoundFindsItsSounds) {
   const std::string all = AllText(sim.screen);
   EXPECT_NE(all.find("│ │ Indexed " + sim.Home()), std::string::npos) << all;
   EXPECT_NE(all.find("│ │ 5 files found: 0 read, 5 unchanged; 0 banks (0 damaged), 0 sounds, 0 "), std::string::npos) << all;
-  EXPECT_NE(all.find("│ │ The index holds 5 files, 93 sounds: Library > Find Sound looks them up."), std::string::npos) << all;
+  EXPECT_NE(all.find("│ │ The index holds 5 files, 117 sounds: Library > Find Sound looks them up."), std::string::npos) << all;
 
   test::LibraryItemByKeys(sim, "Find Sound");
   sim.input.Line("patch 11");

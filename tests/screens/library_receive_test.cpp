@@ -143,6 +143,58 @@ TEST(LibraryReceive, EscStopsTheRecordingAndKeepsWhatCame) {
   test::ExpectBox(sim.screen, "Done !                ", 11, 27);
 }
 
+// No key at all once the recording has begun: the dump is read as it comes, the progress line
+// follows it, and the recording ends by itself after the silence, at the name prompt.
+TEST(LibraryReceive, TheRecordingRunsAndEndsWithoutAKey) {
+  SimApp sim;
+  const Bytes perfs = fixtures::LibraryBank(banks::BankType::Performance);
+  struct Watched : midi::SimMidiInput {
+    using SimMidiInput::SimMidiInput;
+    std::function<void()> onPieces;
+    std::vector<midi::MidiPiece> Take(int waitMs) override {
+      std::vector<midi::MidiPiece> pieces = SimMidiInput::Take(waitMs);
+      if (!pieces.empty()) onPieces();
+      return pieces;
+    }
+  };
+  for (int i = 0; i < 8; ++i) sim.input.Extended(keys::kDown);  // nothing asked for
+  sim.input.Key(keys::kEnter);
+  std::vector<std::string> progress;
+  EXPECT_FALSE(sim.RunCommand([&](App& app) {
+    app.state.ports.input = "synth";
+    app.openMidiInput = [&](const std::string&) {
+      auto in = std::make_unique<Watched>(InPieces(perfs, 3000));
+      in->onPieces = [&] { progress.push_back(test::RowText(sim.screen, 20, 10, 41)); };
+      return in;
+    };
+    screens::LibraryReceiveSysex(app);
+  }));
+  EXPECT_EQ(progress, (std::vector<std::string>{"                                ", "Received 6036 bytes, 0 messages ",
+                                                "Received 6036 bytes, 0 messages ", "Received 12072 bytes, 0 messages"}));
+  const std::vector<std::string> want = test::Over(test::MainText(), 4, {
+      "│ ┌──────────────────────────────────────────────────────────────────────────┐ │",
+      "│ │ 1 messages, 18108 bytes                                                  │█│",
+      "│ │ #1  type 4D  18108 bytes  all 50 performances of a bank  checksum ok     │█│",
+      "│ └──────────────────────────────────────────────────────────────────────────┘█│",
+      "│  ████████████████████████████████████████████████████████████████████████████│",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│   ┌───────────────────────────────────────────────────────────────────┐      │",
+      "│   │ Insert file name to generate          :                           │█     │",
+      "│   └───────────────────────────────────────────────────────────────────┘█     │",
+      "│    █████████████████████████████████████████████████████████████████████     │",
+      "│                                                                              │",
+      "│        Receiving on MIDI channel 1   (ESC stops)                             │",
+      "│        Received 18108 bytes, 1 message, last performance bank (4D) ok        │",
+  });
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), want));
+  EXPECT_EQ(test::RowColours(sim.screen, 19, 10, 50), test::Runs("F1*41"));
+  EXPECT_EQ(test::RowColours(sim.screen, 20, 10, 75), test::Runs("E1*66"));
+}
+
 TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
   SimApp sim;
   Synth silent;

@@ -35,8 +35,9 @@ TEST(JackMidi, InternalTransmitterThroughTheModel) {
   config.sendex = "816\r\n817\r\n1000\r\n1\r\n";
   test::SimApp sim(config);
 
-  // A Patch bank at the wire rate, then a Combined bank as fast as the output takes it.
-  const auto patch = fixtures::SyxFile(BankType::Patch);
+  // A short message at the wire rate (the one whole bank at that rate is sxout's), then a
+  // Combined bank as fast as the output takes it.
+  const auto patch = fixtures::SyxFile(BankType::GlobalData);
   const auto combined = fixtures::SyxFile(BankType::Combined, {.channel = 5, .seed = 7});
   fixtures::WriteBytes(sim.Work("PATCH.SYX"), patch);
   fixtures::WriteBytes(sim.Work("COMBINED.SYX"), combined);
@@ -55,13 +56,20 @@ TEST(JackMidi, InternalTransmitterThroughTheModel) {
   EXPECT_TRUE(test::SameBytes(receiver.WaitFor(all.size(), 5s), all));
 }
 
+// A whole Patch bank at the wire rate, and several short messages with the pause between them.
 class SxoutBank : public testing::TestWithParam<BankType> {};
 
 TEST_P(SxoutBank, ArrivesByteExact) {
   START_JACK(server);
   test::MidiReceiver receiver("bwrx");
   test::TempDir dir;
-  const auto bank = fixtures::SyxFile(GetParam());
+  fixtures::Bytes bank = fixtures::SyxFile(GetParam());
+  if (GetParam() != BankType::Patch) {
+    for (uint32_t seed : {2u, 3u}) {
+      const fixtures::Bytes more = fixtures::SyxFile(GetParam(), {.seed = seed});
+      bank.insert(bank.end(), more.begin(), more.end());
+    }
+  }
   fixtures::WriteBytes(dir / "BANK.SYX", bank);
 
   test::Child sxout(SXOUT_BINARY, {"-s", "-sd", "10", "-kd", "20", "-p", OutputNumberOf("bwrx:in"), dir / "BANK.SYX"});
@@ -72,9 +80,9 @@ TEST_P(SxoutBank, ArrivesByteExact) {
   EXPECT_TRUE(test::SameBytes(receiver.WaitFor(bank.size(), 5s), bank)) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(JackMidi, SxoutBank, testing::Values(BankType::Patch, BankType::Combined),
+INSTANTIATE_TEST_SUITE_P(JackMidi, SxoutBank, testing::Values(BankType::Patch, BankType::MultimodeSetup),
                          [](const testing::TestParamInfo<BankType>& p) {
-                           return p.param == BankType::Patch ? std::string("Patch") : std::string("Combined");
+                           return p.param == BankType::Patch ? std::string("Patch") : std::string("ShortMessages");
                          });
 
 // Ctrl-C stops sxout between pieces: what went out is the file's beginning, closed with F7.

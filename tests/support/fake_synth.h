@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/jack_server.h"
+
 namespace bw::test {
 
 class FakeSynth {
@@ -21,6 +23,7 @@ class FakeSynth {
     in_.setCallback(&FakeSynth::OnMessage, this);
     in_.openVirtualPort("listen");
     out_.openVirtualPort("speak");
+    blocked_.End();
   }
   Bytes Got() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -51,6 +54,7 @@ class FakeSynth {
   }
   // The ports are declared last so that they go first: the input's callback thread must never
   // outlive what the callback writes to.
+  SignalsBlocked blocked_;
   std::mutex mutex_;
   Bytes got_;
   RtMidiIn in_;

@@ -37,6 +37,11 @@ class FaultInput : public platform::Input {
     Look();
     return Current().WaitChar();
   }
+  std::optional<platform::KeyPress> TakeKeyWhileBusy() override {
+    if (onInput) onInput();
+    return Current().TakeKeyWhileBusy();
+  }
+  void WaitFor(const platform::Wake& wake) override { Current().WaitFor(wake); }
   platform::MouseState ReadMouse() override {
     Look();
     ++mouseReads;

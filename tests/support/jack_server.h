@@ -2,10 +2,16 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +26,33 @@
 #include "support/child_process.h"
 
 namespace bw::test {
+
+// While it lives, the threads this thread starts (libjack's for a client opened now) block the
+// signals sent to the process, as the program's MIDI threads do, so that a test's kill reaches
+// a thread that takes it and never cuts a read of libjack short. End() lets them through again;
+// going, it puts the thread's mask back as it found it, since libjack gives the thread that
+// closes its last client the mask of the thread that opened its first.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, synchronous);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+ private:
+  sigset_t before_{};
+  bool ended_ = false;
+};
 
 // Started under a name of its own (JACK_DEFAULT_SERVER, for this process and the programs it
 // starts), stopped by its pid. Ready() says whether a client could connect, Why() why not.
@@ -42,13 +75,20 @@ class JackServer {
       why_ = "jackd cannot be started (is the jackd2 package installed?)";
       return;
     }
+    Guard();
     WaitUntilReady();
   }
   ~JackServer() {
     if (server_ && server_->Started()) {
       server_->Signal(SIGCONT);
       server_->Signal(SIGTERM);
-      if (server_->Wait(std::chrono::seconds(5)).timedOut) server_->Signal(SIGKILL);
+      // A server whose client died in mid-cycle can hang in its own stop: it is killed then.
+      if (server_->Wait(std::chrono::seconds(5)).timedOut) killed_ = true;
+    }
+    if (guard_ >= 0) {
+      // Stopped in order: the guard goes without doing anything.
+      [[maybe_unused]] const ssize_t n = write(guard_, "d", 1);
+      close(guard_);
     }
     if (killed_) {
       // A killed server leaves its entry in libjack's machine-wide registry of servers, which
@@ -98,6 +138,81 @@ class JackServer {
                                                                         name_, "-d", "dummy", "-r", "48000", "-p", "256"});
   }
 
+  // A process of its own that outlives this one: when the test process ends without stopping
+  // the server (a crash, a kill, a time bound), it stops the server, kills it when it does not
+  // end, and gives the name's registry entry back by starting and stopping a server of that
+  // name. It leaves the test's process group and holds none of its descriptors but its pipe.
+  void Guard() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::string jackd;
+    for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
+      if (jackd.empty() && access((std::string(dir) + "jackd").c_str(), X_OK) == 0) jackd = std::string(dir) + "jackd";
+    std::vector<std::string> args{jackd, "--no-realtime", "-n", name_, "-d", "dummy", "-r", "48000", "-p", "256"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t server = server_->Pid();
+    const pid_t guard = fork();
+    if (guard == 0) {
+      // Only async-signal-safe calls from here: the test process has other threads.
+      setsid();
+      for (int fd = 0; fd < 1024; ++fd)
+        if (fd != fds[0]) close(fd);
+      char said = 0;
+      ssize_t n;
+      do {
+        n = read(fds[0], &said, 1);
+      } while (n < 0 && errno == EINTR);
+      if (n == 1) _exit(0);
+      const auto gone = [](pid_t pid, int tenths) {
+        for (int i = 0; i < tenths; ++i) {
+          if (kill(pid, 0) != 0) return true;
+          timespec tenth{0, 100000000L};
+          nanosleep(&tenth, nullptr);
+        }
+        return kill(pid, 0) != 0;
+      };
+      kill(server, SIGCONT);
+      kill(server, SIGTERM);
+      if (!gone(server, 50)) {
+        kill(server, SIGKILL);
+        gone(server, 50);
+      }
+      if (jackd.empty()) _exit(0);
+      const pid_t again = fork();
+      if (again == 0) {
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+      }
+      if (again > 0) {
+        timespec start{1, 500000000L};
+        nanosleep(&start, nullptr);
+        kill(again, SIGTERM);
+        int status;
+        bool reaped = false;
+        for (int i = 0; i < 50 && !reaped; ++i) {
+          reaped = waitpid(again, &status, WNOHANG) == again;
+          timespec tenth{0, 100000000L};
+          if (!reaped) nanosleep(&tenth, nullptr);
+        }
+        if (!reaped) {
+          kill(again, SIGKILL);
+          waitpid(again, &status, 0);
+        }
+      }
+      _exit(0);
+    }
+    close(fds[0]);
+    if (guard < 0) {
+      close(fds[1]);
+      return;
+    }
+    guard_ = fds[1];
+    // Reaped by a thread of its own, so no test's wait for children takes it by surprise.
+    std::thread([guard] { waitpid(guard, nullptr, 0); }).detach();
+  }
+
   void WaitUntilReady() {
     // libjack is in the process through librtmidi.
     auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "jack_client_open"));
@@ -116,6 +231,7 @@ class JackServer {
         return;
       }
       jack_status_t status{};
+      SignalsBlocked blocked;
       if (jack_client_t* client = open("bwprobe", JackNoStartServer, &status)) {
         close(client);
         ready_ = true;
@@ -132,7 +248,18 @@ class JackServer {
   std::unique_ptr<Child> server_;
   bool ready_ = false;
   bool killed_ = false;
+  int guard_ = -1;  // the guard's pipe: a byte says the server was stopped in order
   std::string why_;
+};
+
+// The MIDI layer's bound on listing and opening ports, shortened for the programs this test
+// starts while the value lives (the program keeps 10 s).
+class ShortAnswerBound {
+ public:
+  explicit ShortAnswerBound(const char* ms = "1000") { setenv("BANKWRIGHT_MIDI_ANSWER_MS", ms, 1); }
+  ~ShortAnswerBound() { unsetenv("BANKWRIGHT_MIDI_ANSWER_MS"); }
+  ShortAnswerBound(const ShortAnswerBound&) = delete;
+  ShortAnswerBound& operator=(const ShortAnswerBound&) = delete;
 };
 
 // Byte-exact equality of what arrived, told as sizes and the first difference, which a bank of
@@ -155,6 +282,7 @@ class MidiReceiver {
     in_.ignoreTypes(false, false, false);
     in_.setCallback(&MidiReceiver::OnMessage, this);
     in_.openVirtualPort("in");
+    blocked_.End();
   }
   ~MidiReceiver() { in_.closePort(); }
 
@@ -178,6 +306,7 @@ class MidiReceiver {
   }
   // The port is declared last so that it goes first: its callback thread must never outlive
   // what the callback writes to.
+  SignalsBlocked blocked_;
   std::mutex mutex_;
   std::vector<uint8_t> bytes_;
   RtMidiIn in_;

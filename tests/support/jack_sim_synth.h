@@ -4,7 +4,9 @@
 
 #include <RtMidi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "midi/sim_synth.h"
+#include "support/jack_server.h"
 
 namespace bw::test {
 
@@ -24,6 +27,7 @@ class JackSimSynth {
     in_.openVirtualPort("listen");
     out_.openVirtualPort("speak");
     worker_ = std::thread([this] { Work(); });
+    blocked_.End();
   }
   ~JackSimSynth() {
     {
@@ -39,6 +43,12 @@ class JackSimSynth {
   std::vector<uint8_t> Memory() {
     std::lock_guard<std::mutex> lock(mutex_);
     return synth_.Memory();
+  }
+  // Changes how the synth behaves, between the messages it takes.
+  template <typename F>
+  void Set(F&& change) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    change(synth_);
   }
   size_t Messages() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -64,10 +74,18 @@ class JackSimSynth {
         incoming_.pop_front();
       }
       // The simulated clock runs ahead to each answer; the real wire time is the JACK server's.
-      for (const midi::MidiPiece& piece : synth_.Output().Take(60000)) out_.sendMessage(&piece.bytes);
+      // A long dump goes in pieces of 256 bytes, 2 ms apart, as a synth's interface delivers it
+      // (a JACK MIDI buffer holds far less than a bank).
+      for (const midi::MidiPiece& piece : synth_.Output().Take(60000)) {
+        for (size_t at = 0; at < piece.bytes.size(); at += 256) {
+          out_.sendMessage(piece.bytes.data() + at, std::min<size_t>(256, piece.bytes.size() - at));
+          if (piece.bytes.size() > 256) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      }
     }
   }
 
+  SignalsBlocked blocked_;  // first: the ports' threads start with the process's signals blocked
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<uint8_t> incoming_;

@@ -68,10 +68,9 @@ void JackOutput::Release(Link* link) {
 
 void JackOutput::Close() {
   if (link_->gone) {
-    // libjack's threads for this client ended with the server; closing would talk to a dead
-    // socket, so the client is left as it is.
-    link_->client = nullptr;
-    Release(link_);
+    // libjack has given up on this client: its server ended, or a notification it could not
+    // read made it think so while the client's process thread still runs. Closing would talk
+    // to a dead socket, and freeing the link would pull it from under that thread: both stay.
   } else if (stalled_) {
     // A server that stopped answering may never answer the close either: it is closed on a
     // thread of its own, which the program does not wait for.

@@ -1,5 +1,8 @@
 // The module's side of the C table: each entry calls the MIDI system and turns every exception
 // into a failure kind and text before it could reach the caller's frames.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -28,6 +31,8 @@ int Guarded(BwMidiError* error, Work work) noexcept {
     return 0;
   } catch (const MidiStalled& e) {
     Fail(error, kBwMidiStalled, e.what());
+  } catch (const MidiLost& e) {
+    Fail(error, kBwMidiLost, e.what());
   } catch (const std::exception& e) {
     Fail(error, kBwMidiUnavailable, e.what());
   } catch (...) {
@@ -72,7 +77,21 @@ int Write(void* output, const uint8_t* bytes, size_t size, BwMidiStop stop, void
   return taken ? 1 : 0;
 }
 
+// libjack gives the thread that closes its last client the signal mask of the thread that opened
+// its first (which blocks every signal sent to the process): the caller's own is put back.
+class CallersSignalMask {
+ public:
+  CallersSignalMask() { pthread_sigmask(SIG_SETMASK, nullptr, &mask_); }
+  ~CallersSignalMask() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
+  CallersSignalMask(const CallersSignalMask&) = delete;
+  CallersSignalMask& operator=(const CallersSignalMask&) = delete;
+
+ private:
+  sigset_t mask_{};
+};
+
 void CloseOutput(void* output) {
+  CallersSignalMask kept;
   Guarded(nullptr, [&] { delete static_cast<RawMidiOutput*>(output); });
 }
 
@@ -99,12 +118,19 @@ int Take(void* input, int waitMs, void* context, BwMidiPieceTaken piece, BwMidiE
 }
 
 void CloseInput(void* input) {
+  CallersSignalMask kept;
   Guarded(nullptr, [&] { delete static_cast<MidiInput*>(input); });
 }
 
+int ReadyFd(void* input) {
+  int fd = -1;
+  Guarded(nullptr, [&] { fd = static_cast<MidiInput*>(input)->ReadyFd(); });
+  return fd;
+}
+
 constexpr BwMidiModule kModule = {
-    kMidiModuleAbi, FindOutputs, ListInputs, ApiWord, OpenOutput, Write, CloseOutput,
-    OpenInput,      OpenOwnInput, Take,      CloseInput,
+    kMidiModuleAbi, FindOutputs,  ListInputs, ApiWord,    OpenOutput, Write, CloseOutput,
+    OpenInput,      OpenOwnInput, Take,       CloseInput, ReadyFd,
 };
 
 }  // namespace

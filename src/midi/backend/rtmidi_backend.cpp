@@ -1,14 +1,14 @@
 // The MIDI module: RtMidi's port lists, inputs and ALSA outputs, and JACK outputs through libjack.
 #include <rtmidi/RtMidi.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <type_traits>
 
 #include "midi/backend/rtmidi_backend.h"
 #include "midi/backend/jack_output.h"
+#include "midi/backend/jack_input.h"
 #include "midi/backend/midi_quiet.h"
+#include "midi/backend/ready_signal.h"
 #include "midi/midi_errors.h"
 #include "platform/text.h"
 
@@ -121,7 +121,7 @@ class JackMidiOutput : public RawMidiOutput {
 // by the loops that read it; the recorder bounds what it keeps.
 class RtMidiInput : public MidiInput {
  public:
-  RtMidiInput(std::unique_ptr<RtMidiIn> in, std::string name) : in_(std::move(in)), name_(std::move(name)) {
+  RtMidiInput(std::unique_ptr<RtMidiIn> in, std::string name) : name_(std::move(name)), in_(std::move(in)) {
     // Timing clock and active sensing outside a SysEx are dropped by RtMidi; inside one they
     // are left to the SysEx reassembly, which drops every real-time byte.
     in_->ignoreTypes(false, true, true);
@@ -135,14 +135,24 @@ class RtMidiInput : public MidiInput {
   const std::string& Name() const override { return name_; }
   int64_t NowMs() override { return platform::NowMs(); }
   std::vector<MidiPiece> Take(int waitMs) override {
-    std::unique_lock lock(mutex_);
-    if (pieces_.empty() && waitMs > 0) arrived_.wait_for(lock, std::chrono::milliseconds(waitMs));
+    ready_.Clear();
+    std::vector<MidiPiece> taken = Taken();
+    if (taken.empty() && waitMs > 0) {
+      ready_.Wait(waitMs);
+      ready_.Clear();
+      taken = Taken();
+    }
+    return taken;
+  }
+  int ReadyFd() const override { return ready_.Fd(); }
+
+ private:
+  std::vector<MidiPiece> Taken() {
+    std::lock_guard lock(mutex_);
     std::vector<MidiPiece> taken;
     taken.swap(pieces_);
     return taken;
   }
-
- private:
   static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
     auto* me = static_cast<RtMidiInput*>(self);
     if (message->empty()) return;
@@ -150,13 +160,14 @@ class RtMidiInput : public MidiInput {
       std::lock_guard lock(me->mutex_);
       me->pieces_.push_back({platform::NowMs(), *message});
     }
-    me->arrived_.notify_one();
+    me->ready_.Raise();
   }
-  std::unique_ptr<RtMidiIn> in_;
-  std::string name_;
+  ReadySignal ready_;
   std::mutex mutex_;
-  std::condition_variable arrived_;
   std::vector<MidiPiece> pieces_;
+  std::string name_;
+  // Declared last so that it goes first: its callback thread must never outlive what it uses.
+  std::unique_ptr<RtMidiIn> in_;
 };
 
 class RtMidiBackend : public MidiBackend {
@@ -229,6 +240,8 @@ class RtMidiBackend : public MidiBackend {
   }
 
   std::unique_ptr<MidiInput> OpenInput(const MidiPort& port) override {
+    // RtMidi's JACK input never tells of a server that went away; this one does.
+    if (port.api == RtMidi::UNIX_JACK) return std::make_unique<JackInput>(kClientName, "in", port.name, port.name);
     auto input = std::make_unique<RtMidiInput>(MakeIn(static_cast<RtMidi::Api>(port.api), 4096), port.name);
     input->Port().openPort(port.index, "in");
     return input;
@@ -238,11 +251,15 @@ class RtMidiBackend : public MidiBackend {
     std::string failures;
     for (RtMidi::Api api : Apis(only)) {
       try {
-        auto input = std::make_unique<RtMidiInput>(MakeIn(api, 4096), ApiWord(static_cast<int>(api)) + " port " + portName);
+        const std::string name = ApiWord(static_cast<int>(api)) + " port " + portName;
+        if (api == RtMidi::UNIX_JACK) return std::make_unique<JackInput>(kClientName, portName, "", name);
+        auto input = std::make_unique<RtMidiInput>(MakeIn(api, 4096), name);
         input->Port().openVirtualPort(portName);
         return input;
       } catch (const RtMidiError& e) {
         failures += " " + ApiWord(static_cast<int>(api)) + ": " + e.getMessage();
+      } catch (const MidiUnavailable& e) {
+        failures += " " + ApiWord(static_cast<int>(api)) + ": " + e.what();
       }
     }
     throw MidiUnavailable("no MIDI system can open a port of its own:" + failures);

@@ -34,7 +34,11 @@ void SimInput::DeliverKeys() {
 
 std::optional<KeyPress> SimInput::PollKey() {
   DeliverKeys();
-  if (buffer_.empty()) return std::nullopt;
+  if (buffer_.empty()) {
+    if (script_.empty() && ++emptyPolls_ > 2) throw ScriptExhausted{};
+    return std::nullopt;
+  }
+  emptyPolls_ = 0;
   KeyPress k{buffer_.front(), 0};
   buffer_.pop_front();
   if (k.code == 0 && !buffer_.empty()) {
@@ -43,6 +47,15 @@ std::optional<KeyPress> SimInput::PollKey() {
   }
   keyJustTaken_ = true;
   return k;
+}
+
+std::optional<KeyPress> SimInput::TakeKeyWhileBusy() {
+  DeliverKeys();
+  if (buffer_.empty()) return std::nullopt;
+  const int empty = emptyPolls_;
+  std::optional<KeyPress> key = PollKey();
+  emptyPolls_ = empty;
+  return key;
 }
 
 uint8_t SimInput::WaitChar() {
@@ -58,6 +71,12 @@ uint8_t SimInput::WaitChar() {
     mouse_ = std::get<MouseState>(script_.front());
     script_.pop_front();
   }
+}
+
+void SimInput::WaitFor(const Wake& wake) {
+  DeliverKeys();
+  emptyPolls_ = 0;
+  if (buffer_.empty() && script_.empty() && wake.fd < 0 && wake.untilMs < 0) throw ScriptExhausted{};
 }
 
 MouseState SimInput::ReadMouse() {

@@ -27,8 +27,14 @@ class SimInput : public Input {
   SimInput& Type(std::string_view text);  // characters, as typed
   SimInput& Line(std::string_view text) { return Type(text).Key(keys::kEnter); }
 
+  // Like the terminal's, after two empty reads in a row a read waits for the terminal alone:
+  // with the script exhausted nothing could end that wait, so it throws ScriptExhausted.
   std::optional<KeyPress> PollKey() override;
+  std::optional<KeyPress> TakeKeyWhileBusy() override;
   uint8_t WaitChar() override;
+  // Returns at once while the wait could end (a key due, a descriptor or a deadline given);
+  // the simulated MIDI input moves its own clock on.
+  void WaitFor(const Wake& wake) override;
   MouseState ReadMouse() override;
   void ShowPointer() override;
   void HidePointer() override;
@@ -52,6 +58,7 @@ class SimInput : public Input {
   int pointerLevel_ = 0;  // > 0 visible, as the DOS driver counts
   int mouseReads_ = 0;
   int idleReads_ = 0;
+  int emptyPolls_ = 0;
   bool keyJustTaken_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -99,6 +100,19 @@ uint8_t TerminalInput::WaitChar() {
   return c;
 }
 
+void TerminalInput::WaitFor(const Wake& wake) {
+  // A key or a report already waiting ends the wait at once; so does a lone ESC coming due.
+  if (!keys_.empty() || !reports_.empty()) return;
+  Flush();
+  int timeout = -1;
+  if (wake.untilMs >= 0) {
+    const int64_t now = NowMs();
+    timeout = wake.untilMs > now ? static_cast<int>(std::min<int64_t>(wake.untilMs - now, 1 << 30)) : 0;
+  }
+  Pump(timeout, wake.fd);
+  emptyPolls_ = 0;  // the caller has waited: its next look at the keyboard is not idle
+}
+
 void TerminalInput::ApplyReport() {
   mouse_ = reports_.front();
   reports_.pop_front();
@@ -122,16 +136,18 @@ void TerminalInput::ShowPointer() {
 
 void TerminalInput::HidePointer() { --pointerLevel_; }
 
-void TerminalInput::Pump(int timeoutMs) {
-  pollfd fds[2] = {{terminal_.InputFd(), POLLIN, 0}, {terminal_.SignalFd(), POLLIN, 0}};
+void TerminalInput::Pump(int timeoutMs, int alsoFd) {
+  // The caller's descriptor only ends the wait; it is the caller's to read.
+  pollfd fds[3] = {{terminal_.InputFd(), POLLIN, 0}, {terminal_.SignalFd(), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  const nfds_t count = alsoFd >= 0 ? 3 : 2;
   int timeout = timeoutMs;
   if (auto deadline = decoder_.Deadline()) {
     const int64_t left = *deadline > NowMs() ? *deadline - NowMs() : 0;
     if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
   }
-  int n = poll(fds, 2, timeout);
+  int n = poll(fds, count, timeout);
   // A signal cut the wait short: its byte is in the pipe now.
-  if (n < 0 && errno == EINTR) n = poll(fds, 2, 0);
+  if (n < 0 && errno == EINTR) n = poll(fds, count, 0);
   if (n < 0) Lost("cannot poll the terminal");
   bool resized = false;
   bool continued = false;

@@ -28,6 +28,7 @@ class TerminalInput : public Input {
   std::optional<KeyPress> PollKey() override;
   std::optional<KeyPress> TakeKeyWhileBusy() override;
   uint8_t WaitChar() override;
+  void WaitFor(const Wake& wake) override;
   MouseState ReadMouse() override;
   void ShowPointer() override;
   void HidePointer() override;
@@ -46,8 +47,9 @@ class TerminalInput : public Input {
   // Before a read: once two reads in a row found nothing, flushes the screen and blocks until
   // input, a signal or the decoder's deadline, so an idle polling loop does not spin.
   void Poll();
-  // Reads the terminal and the signal pipe, waiting up to timeoutMs (-1: until something comes).
-  void Pump(int timeoutMs);
+  // Reads the terminal and the signal pipe, waiting up to timeoutMs (-1: until something comes)
+  // or until alsoFd is readable.
+  void Pump(int timeoutMs, int alsoFd = -1);
   void Queue(const InputEvent& event);
   void ApplyReport();
   // Shows a notice until the window is at least 80x25 again, then repaints everything.

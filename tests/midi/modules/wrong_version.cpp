@@ -3,6 +3,6 @@
 
 extern "C" __attribute__((visibility("default"))) const BwMidiModule* BankwrightMidiModule() {
   static const BwMidiModule table{kMidiModuleAbi + 1, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr,           nullptr, nullptr, nullptr, nullptr};
+                                  nullptr,           nullptr, nullptr, nullptr, nullptr, nullptr};
   return &table;
 }
