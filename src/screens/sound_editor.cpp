@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 
 #include "app/reference_names.h"
 #include "banks/records.h"
 #include "banks/sound_edit.h"
 #include "banks/step_pool.h"
 #include "platform/cp437.h"
+#include "screens/audition.h"
 #include "screens/commands.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -70,8 +72,13 @@ class Editor {
       const int press = t.mouse.buttons & ~held;
       held = t.mouse.buttons;
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+      if (audition_ && LiveAudition::Signalled()) EndAudition();
       if (press != 0 && !t.key) return Click(t.mouse.row, t.mouse.column, press);
-      if (!t.key) return std::nullopt;
+      if (!t.key) {
+        // Changes made while a sound was being sent go after it, together: the last one wins.
+        if (audition_ && resend_) Resend();
+        return std::nullopt;
+      }
       return Key(*t.key);
     });
     app_.input.HidePointer();
@@ -203,6 +210,7 @@ class Editor {
       keys.push_back({"Ins", {0, kInsert}});
       keys.push_back({"Del", {0, keys::kDel}});
     }
+    keys.push_back({"a:hear", {'a', 0}});
     keys.push_back({"ESC:close", {keys::kEsc, 0}});
     return keys;
   }
@@ -220,12 +228,15 @@ class Editor {
 
   void DrawHelp() {
     if (!status_.empty()) ui::WriteAt(s_, kHelpRow, 1, kYellow, kBlack, Fit(" " + status_, 80));
+    else if (audition_) ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(" " + audition_->StatusText(), 80));
     else ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(HelpLine(0, nullptr), 80));
   }
 
   std::optional<platform::KeyPress> HelpKeyAt(int column) const {
     std::optional<platform::KeyPress> hit;
-    if (status_.empty()) HelpLine(column, &hit);
+    if (status_.empty() && !audition_) HelpLine(column, &hit);
+    // While a sound is heard, a click on its status row ends the audition as ESC does.
+    if (status_.empty() && audition_) hit = platform::KeyPress{keys::kEsc, 0};
     return hit;
   }
 
@@ -255,6 +266,7 @@ class Editor {
     undo_.push_back(std::move(before));
     Refresh();
     DrawAll();
+    resend_ = audition_ != nullptr;
   }
 
   void DrawSelected() {
@@ -323,6 +335,7 @@ class Editor {
     undo_.pop_back();
     Refresh();
     DrawAll();
+    resend_ = audition_ != nullptr;
   }
 
   void UndoAll() {
@@ -334,6 +347,7 @@ class Editor {
     std::copy(saved_.begin(), saved_.end(), bank_.Data().begin());
     Refresh();
     DrawAll();
+    resend_ = audition_ != nullptr;
   }
 
   // Insert adds a step after the selected one (the first when there are none), Delete removes it.
@@ -428,6 +442,34 @@ class Editor {
     }
     DrawAll();
     return false;
+  }
+
+  // ---- hearing ----
+  void StartAudition() {
+    if (audition_) return;
+    app_.input.HidePointer();
+    audition_ = LiveAudition::Start(app_, doc_, SoundChoice{&bank_, number_});
+    resend_ = false;
+    DrawAll();
+    app_.input.ShowPointer();
+  }
+
+  void Resend() {
+    resend_ = false;
+    if (audition_->Resend()) {
+      DrawHelp();
+      return;
+    }
+    EndAudition();
+  }
+
+  void EndAudition() {
+    app_.input.HidePointer();
+    std::unique_ptr<LiveAudition> ending = std::move(audition_);
+    resend_ = false;
+    ending->End();
+    DrawAll();
+    app_.input.ShowPointer();
   }
 
   // ---- moving ----
@@ -529,8 +571,13 @@ class Editor {
     }
     switch (ch) {
       case keys::kEsc:
+        if (audition_) {
+          EndAudition();
+          return std::nullopt;
+        }
         if (Close()) return true;
         return std::nullopt;
+      case 'a': case 'A': StartAudition(); return std::nullopt;
       case ui::kTab: TurnPage(1); return std::nullopt;
       case '+': Step(1); return std::nullopt;
       case '-': Step(-1); return std::nullopt;
@@ -578,6 +625,8 @@ class Editor {
   int top_ = 0;
   std::optional<std::string> entry_;
   std::string status_;
+  std::unique_ptr<LiveAudition> audition_;
+  bool resend_ = false;  // a change made while auditioning waits to be sent
 };
 
 }  // namespace

@@ -3,11 +3,15 @@
 // mouse, steps added and removed, and the bank file written only on Save, only that sound's bytes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "banks/library.h"
 #include "banks/params.h"
 #include "banks/sound_edit.h"
 #include "banks/step_pool.h"
 #include "fixtures/wavestation.h"
+#include "midi/sim_synth.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
 #include "support/sim_app.h"
@@ -148,8 +152,8 @@ std::string Stored(const Bytes& file, SoundKind kind, int n, const std::string& 
 }
 
 // Where a help-row word is clicked.
-constexpr std::string_view kHelp = " Arrows PgDn PgUp + - * / Enter u:undo U:all s:save ESC:close";
-constexpr std::string_view kSequenceHelp = " Arrows PgDn PgUp + - * / Enter u:undo U:all s:save Ins Del ESC:close";
+constexpr std::string_view kHelp = " Arrows PgDn PgUp + - * / Enter u:undo U:all s:save a:hear ESC:close";
+constexpr std::string_view kSequenceHelp = " Arrows PgDn PgUp + - * / Enter u:undo U:all s:save Ins Del a:hear ESC:close";
 int HelpColumn(std::string_view word, std::string_view help = kHelp) {
   return static_cast<int>(help.find(" " + std::string(word))) + 2;
 }
@@ -458,7 +462,7 @@ TEST(SoundEditor, TypedValuesSetANamedValueByItsFirstLettersAndRefuseOutOfRange)
       {0, "45", "osc.A.filter.cutoff = 45   (0..99)", ""},
       {0, "150", "osc.A.filter.cutoff = 30   (0..99)", " osc.A.filter.cutoff: 150 is outside 0..99"},
       {3, "lf", "osc.A.filter.mod.1.source = lfo1   (0..12)", ""},
-      {3, "AFTER", "osc.A.filter.mod.1.source = aftertouch   (0..12)", ""},
+      {3, "\rAFTER", "osc.A.filter.mod.1.source = aftertouch   (0..12)", ""},
       {3, "velocity_exponential", "osc.A.filter.mod.1.source = velocity_exponential   (0..12)", ""},
       {3, "xyz", "osc.A.filter.mod.1.source = env1   (0..12)", " osc.A.filter.mod.1.source: "},
   };
@@ -622,6 +626,55 @@ TEST(SoundEditor, EnterOnTheContentsScreenOpensTheSound) {
   back.input.Extended(keys::kPgDn).Key(keys::kEnter).Key(keys::kEsc);
   EXPECT_FALSE(back.Run());
   EXPECT_EQ(test::RowText(back.screen, 3, 1, 12), "│ Contents  ");
+}
+
+// The synth's voice lent to the program, which owns the inputs it opens.
+class Borrowed : public midi::MidiInput {
+ public:
+  explicit Borrowed(midi::MidiInput& in) : in_(in) {}
+  const std::string& Name() const override { return in_.Name(); }
+  int64_t NowMs() override { return in_.NowMs(); }
+  std::vector<midi::MidiPiece> Take(int waitMs) override { return in_.Take(waitMs); }
+
+ private:
+  midi::MidiInput& in_;
+};
+
+TEST(SoundEditor, AuditionSendsEachChangeAgainTheLastOneWinsAndEscGivesTheSynthBack) {
+  midi::SimSynth synth;
+  synth.FillDistinct(5);
+  const std::vector<uint8_t> memory = synth.Memory();
+  std::vector<int> heardCutoffs;  // the scratch patch's cutoff at each note played
+  std::vector<std::string> statusRows;
+  Rig rig;
+  const std::string kept = rig.sim.Home("data");
+  setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  test::WriteFile(rig.sim.Home("ports.cfg"), "Synth Out\r\nSynth In\r\n");
+  rig.sim.app->openMidiInput = [&](const std::string&) { return std::make_unique<Borrowed>(synth.Output()); };
+  rig.sim.app->sendMidi = [&](std::span<const uint8_t> m) {
+    for (uint8_t b : m) synth.Send(b);
+    if ((m[0] & 0xF0) != 0x90) return;
+    heardCutoffs.push_back(synth.Record(SoundKind::Patch, 0, 34)[90 + 66]);
+    statusRows.push_back(test::RowText(rig.sim.screen, 25));
+    if (heardCutoffs.size() > 1) return;
+    // Three changes typed while the first sound plays go as one, after it; then one more. (A
+    // turn with a key reads the pointer too: the moves after a key's move are turns without one.)
+    rig.Keys("+++").sim.input.Mouse(12, 40, 0).Mouse(12, 41, 0).Mouse(12, 40, 0).Mouse(12, 41, 0);
+    rig.Keys("-").sim.input.Mouse(12, 40, 0).Mouse(12, 41, 0).Mouse(12, 40, 0).Mouse(12, 41, 0);
+    rig.sim.input.Key(keys::kEsc);
+  };
+  ToCutoff(rig);
+  rig.Keys("a");
+  const std::vector<std::string> rows = rig.Run();
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(heardCutoffs, (std::vector<int>{30, 33, 32}));
+  ASSERT_FALSE(statusRows.empty());
+  EXPECT_EQ(statusRows[0], Fit(" Auditioning RAM1:patch:0 Easy Riser - changes are heard, ESC ends", 80));
+  // ESC ends the audition, not the editor: the synth has its sounds back, the file is untouched.
+  EXPECT_EQ(synth.Memory(), memory);
+  EXPECT_EQ(rows[24], Fit(std::string(kHelp), 80));
+  EXPECT_EQ(rows[3], "│ osc.A.filter.cutoff = 32   (0..99)                                           │");
+  EXPECT_EQ(fixtures::ReadBytes(rig.path), rig.before);
 }
 
 }  // namespace
