@@ -241,6 +241,9 @@ class Editor {
   }
 
   void Say(std::string text) {
+    // A refusal too long for the row loses its "NAME: " head; the detail row names the parameter.
+    if (const Cell* c = Selected(); c && text.size() > 79 && text.rfind(c->name + ": ", 0) == 0)
+      text.erase(0, c->name.size() + 2);
     status_ = std::move(text);
     DrawHelp();
   }

@@ -476,6 +476,16 @@ TEST(SoundEditor, TypedValuesSetANamedValueByItsFirstLettersAndRefuseOutOfRange)
     EXPECT_EQ(rows[24].rfind(c.status, 0), 0u) << c.typed << ": " << rows[24];
     EXPECT_EQ(fixtures::ReadBytes(rig.path), rig.before) << "nothing written before Save";
   }
+  // The name is the first page's first parameter; Enter first, as it begins with a key's letter.
+  for (const bool fits : {true, false}) {
+    Rig rig;
+    rig.sim.input.Line(fits ? "\rsea Riser" : "\rA name far too long");
+    const std::vector<std::string> rows = rig.Run();
+    EXPECT_EQ(rows[2].find(fits ? "\"sea Riser\" *" : "\"Easy Riser\"") != std::string::npos, true) << rows[2];
+    EXPECT_EQ(rows[24], Fit(fits ? std::string(kHelp)
+                                 : " 'A name far too long' is not a name: at most 15 printable ASCII characters",
+                            80));
+  }
   // Stepping past the end is refused the same way, never clamped.
   Rig rig;
   ToCutoff(rig);
