@@ -612,6 +612,18 @@ TEST(SoundEditor, InsertAndDeleteSteps) {
   EXPECT_NE(rows[24].find("last step"), std::string::npos) << rows[24];
 }
 
+TEST(SoundEditor, AnEmptySequenceGetsItsFirstStepFromInsert) {
+  Rig rig(2, 10);
+  rig.sim.input.Extended(keys::kPgDn);
+  std::vector<std::string> rows = rig.Run();
+  EXPECT_EQ(test::RowText(rig.sim.screen, 6, 3, 30), Fit("No steps: Insert adds one", 28));
+  Rig inserted(2, 10);
+  inserted.sim.input.Extended(keys::kPgDn).Extended(82);
+  rows = inserted.Run();
+  EXPECT_EQ(test::RowText(inserted.sim.screen, 6, 3, 30), Fit("1    *wave 0 Soft EP", 28));
+  EXPECT_NE(rows[3].find("450 steps free"), std::string::npos) << rows[3];
+}
+
 TEST(SoundEditor, AFullStepPoolIsSaid) {
   Rig rig(2);
   rig.sim.input.Extended(keys::kPgDn);
