@@ -115,6 +115,7 @@ class Editor {
     const auto it = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.name == selected; });
     if (it != cells.end()) cell_ = static_cast<size_t>(it - cells.begin());
     else cell_ = cells.empty() ? 0 : std::min(cell_, cells.size() - 1);
+    Scroll();
   }
 
   const Cell* Selected() const {
@@ -476,7 +477,10 @@ class Editor {
 
   // ---- moving ----
   void Scroll() {
-    if (!pages_[page_].steps || !Selected()) return;
+    if (pages_.empty() || !pages_[page_].steps || !Selected()) {
+      top_ = 0;
+      return;
+    }
     const int step = Selected()->row;
     if (step < top_) top_ = step;
     if (step >= top_ + kStepRows) top_ = step - kStepRows + 1;

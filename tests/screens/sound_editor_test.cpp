@@ -655,6 +655,25 @@ TEST(SoundEditor, InsertAndDeleteSteps) {
   EXPECT_NE(rows[24].find("last step"), std::string::npos) << rows[24];
 }
 
+TEST(SoundEditor, TheStepsTableScrollsWithTheSelectedStep) {
+  const auto script = [](Rig& rig, int deletes) {
+    rig.sim.input.Extended(keys::kPgDn).Extended(keys::kEnd);
+    for (int i = 0; i < 12; ++i) rig.sim.input.Extended(82);  // 20 steps, the last selected
+    for (int i = 0; i < deletes; ++i) rig.sim.input.Extended(keys::kDel);
+  };
+  Rig rig(2, 1);
+  script(rig, 0);
+  rig.Run();
+  EXPECT_EQ(test::RowText(rig.sim.screen, 6, 3, 5), "3  ");
+  EXPECT_EQ(test::RowText(rig.sim.screen, 23, 3, 5), "20 ");
+  // Home goes back to the top.
+  Rig home(2, 1);
+  script(home, 0);
+  home.sim.input.Extended(keys::kHome);
+  home.Run();
+  EXPECT_EQ(test::RowText(home.sim.screen, 6, 3, 5), "1  ");
+}
+
 TEST(SoundEditor, AnEmptySequenceGetsItsFirstStepFromInsert) {
   Rig rig(2, 10);
   rig.sim.input.Extended(keys::kPgDn);
