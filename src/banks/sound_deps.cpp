@@ -27,9 +27,11 @@ std::span<uint8_t> Record(HeldBank& bank, int n) {
   return bank.Data().subspan(RecordOffset(bank.kind, n), RecordLength(bank.kind));
 }
 
+// A name ends at its first 00; what follows is stale (real empty sequences keep 00 "inus").
 bool BlankName(std::span<const uint8_t> data, SoundKind kind, int n) {
   const auto field = data.subspan(NameOffset(kind, n), NameWidth(kind));
-  return std::all_of(field.begin(), field.end(), [](uint8_t b) { return b == 0x00 || b == 0x20 || b == 0x7F; });
+  const auto end = std::find(field.begin(), field.end(), uint8_t{0x00});
+  return std::all_of(field.begin(), end, [](uint8_t b) { return b == 0x20 || b == 0x7F; });
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }

@@ -101,6 +101,19 @@ TEST(SoundDeps, FreeSlotsAreBlankAndPlayedByNothing) {
   EXPECT_EQ(FreeSlots(lib, *lib.Find(SoundKind::WaveSequence, kRam1)).front(), 8);
 }
 
+// Real dumps keep old name characters behind the 00 that ends an empty sequence's name
+// (00 "inus"); the name shown is blank, so the slot is free. A name that shows is not.
+TEST(SoundDeps, ANameEndedByItsFirst00IsBlankWhateverFollows) {
+  Library lib = Target();
+  HeldBank& seqs = *lib.Find(SoundKind::WaveSequence, kRam1);
+  const uint8_t stale[8] = {0x00, 'i', 'n', 'u', 's', 0, 0, 0};
+  std::copy(stale, stale + 8, seqs.Data().begin() + static_cast<std::ptrdiff_t>(NameOffset(SoundKind::WaveSequence, 8)));
+  HeldBank& patches = *lib.Find(SoundKind::Patch, kRam1);
+  WriteName(patches.Data().subspan(NameOffset(SoundKind::Patch, 30), 16), "Kept");
+  EXPECT_EQ(FreeSlots(lib, seqs).front(), 8);
+  EXPECT_EQ(FreeSlots(lib, patches), (std::vector<int>{31, 32, 33, 34}));
+}
+
 TEST(SoundDeps, CopyCarriesEverythingAndRewritesEachReference) {
   Library from = Source();
   Library to = Target();
