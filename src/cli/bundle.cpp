@@ -41,7 +41,19 @@ Pick SplitSpec(const std::string& spec) {
   throw Refusal(kExitUsage, "'" + spec + "' is not FILE:SLOT (SLOT as [BANK:]KIND:N)");
 }
 
-// "FILE SLOT" lines, as find prints them last on each line; blank lines skipped.
+// Where the file column of a find line starts: find prints the name padded to 16, two blanks,
+// the kind padded to 5, two blanks, the file, two blanks, the slot. npos when the line is not one.
+size_t FindLineFile(const std::string& line) {
+  size_t best = std::string::npos;
+  for (std::string_view kind : {"  patch  ", "  perf   ", "  seq    "}) {
+    const size_t at = line.find(kind, 16);
+    if (at != std::string::npos && at < best) best = at + kind.size();
+  }
+  return best;
+}
+
+// "FILE SLOT" lines, or find's own lines (name, kind, file, slot); the slot is the last word.
+// Blank lines are skipped.
 std::vector<Pick> ReadPicks(std::istream& in) {
   std::vector<Pick> picks;
   std::string line;
@@ -53,7 +65,9 @@ std::vector<Pick> ReadPicks(std::istream& in) {
     const size_t space = line.find_last_of(" \t");
     if (space == std::string::npos)
       throw Refusal(kExitUsage, "standard input line " + std::to_string(number) + ": not FILE SLOT");
-    picks.push_back({line.substr(0, line.find_last_not_of(" \t", space) + 1), line.substr(space + 1)});
+    std::string file = line.substr(0, line.find_last_not_of(" \t", space) + 1);
+    if (const size_t at = FindLineFile(file); at != std::string::npos && at < file.size()) file = file.substr(at);
+    picks.push_back({file, line.substr(space + 1)});
   }
   return picks;
 }
