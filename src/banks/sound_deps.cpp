@@ -60,6 +60,9 @@ std::vector<std::pair<std::string, SoundId>> DirectRefs(const HeldBank& bank, in
 std::string KindNoun(SoundKind kind) {
   return kind == SoundKind::Patch ? "patch" : kind == SoundKind::Performance ? "performance" : "wave sequence";
 }
+std::string KindNouns(SoundKind kind) {
+  return kind == SoundKind::Patch ? "patches" : kind == SoundKind::Performance ? "performances" : "wave sequences";
+}
 
 // Every sound of the library that plays target, as "RAM1:perf:3 part 2".
 std::vector<std::string> PlayersOf(const Library& library, const SoundId& target, const std::set<SoundId>& replaced) {
@@ -248,7 +251,7 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
         return s.kind == id.kind && !moved.count(s);
       }));
       result.refused = "no room for " + id.Text() + " " + Quoted(NameOf(from, id)) + ": " + std::to_string(needed) + " more " +
-                       KindNoun(id.kind) + (needed == 1 ? "" : "s") + " to place and no free slot left in the target" +
+                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target" +
                        " (name the slots to use with --into)";
       result.placed.clear();
       return result;

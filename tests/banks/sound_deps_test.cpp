@@ -170,6 +170,17 @@ TEST(SoundDeps, NoRoomRefusesAndChangesNothing) {
     EXPECT_EQ(to.banks[i].message.data, before[i]);
     EXPECT_FALSE(to.banks[i].changed);
   }
+  // Two patches without room: the count in words.
+  HeldBank& seqs = *to.Find(SoundKind::WaveSequence, kRam1);
+  for (int n = 8; n < 32; ++n) BlankName(seqs, n, 0x00);
+  before.clear();
+  for (const HeldBank& b : to.banks) before.push_back(b.message.data);
+  c = CopyWithDependencies(from, kPerf10, to, SoundId{SoundKind::Performance, kRam1, 0}, {}, false);
+  EXPECT_NE(c.refused.find(": 2 more patches to place"), std::string::npos) << c.refused;
+  for (size_t i = 0; i < to.banks.size(); ++i) {
+    EXPECT_EQ(to.banks[i].message.data, before[i]);
+    EXPECT_FALSE(to.banks[i].changed);
+  }
 }
 
 TEST(SoundDeps, NamedSlotsAreUsedWhateverTheyHoldAndTheirPlayersAreReported) {
