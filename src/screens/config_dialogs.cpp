@@ -76,8 +76,9 @@ void SetDefaultPath(App& app) {
   constexpr size_t kFolderRoom = platform::TextScreen::kColumns - kEntryColumn - 14;  // to column 79
   std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
   if (folder.size() > kFolderRoom) folder = "..." + folder.substr(folder.size() - (kFolderRoom - 3));
-  ui::WriteAt(s, 18, kEntryColumn, kLightGrey, kBlue, "Default path: the folder of the configuration, notes and templates");
-  ui::WriteAt(s, 19, kEntryColumn, kLightGrey, kBlue, "Bank folder:  " + folder);
+  // Rows 17 and 18, clear of the error boxes a failed write draws from row 19.
+  ui::WriteAt(s, 17, kEntryColumn, kLightGrey, kBlue, "Default path: the folder of the configuration, notes and templates");
+  ui::WriteAt(s, 18, kEntryColumn, kLightGrey, kBlue, "Bank folder:  " + folder);
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);

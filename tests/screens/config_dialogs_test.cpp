@@ -45,7 +45,6 @@ TEST(SetDefaultPath, DialogShowsTheCurrentPathInAnEmptyField) {
       "│        │ /opt/wavestation                                      │█            │",
       "│        └───────────────────────────────────────────────────────┘█            │",
       "│         █████████████████████████████████████████████████████████            │",
-      "│                                                                              │",
       "│          Default path: the folder of the configuration, notes and templates  │",
       test::MainRow({{12, "Bank folder:  " + sim.Home()}}),
   };
@@ -89,7 +88,7 @@ TEST(SetDefaultPath, ALongBankFolderIsShownByItsEnd) {
     app.platform.disk.ChangeToPath(deep);
     screens::SetDefaultPath(app);
   }));
-  EXPECT_EQ(RowText(sim.screen, 19, 12, 79), "Bank folder:  ..." + deep.substr(deep.size() - 51));
+  EXPECT_EQ(RowText(sim.screen, 18, 12, 79), "Bank folder:  ..." + deep.substr(deep.size() - 51));
 }
 
 TEST(SetDefaultPath, EmptyEntryChangesNothing) {
