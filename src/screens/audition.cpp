@@ -10,6 +10,7 @@
 #include "banks/library.h"
 #include "banks/sysex.h"
 #include "midi/interrupt.h"
+#include "platform/text.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
@@ -160,12 +161,15 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
   app::KeepSession session(*c->link, app::KeptDirectory(), PortName(app));
   try {
     if (Play(app, *c, session, *plan, "Auditioning " + text + " " + name + " - ESC ends")) {
-      ui::RunEvents(app.input, [&](const ui::Tick& t) -> std::optional<bool> {
-        if (midi::InterruptGuard::Interrupted()) return true;
-        if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-        if (t.IsKey(keys::kEsc) || t.Right()) return true;
-        return std::nullopt;
-      });
+      // The wait ends by itself every 100 ms: a signal may reach another thread (a MIDI
+      // library's) and must end the audition all the same.
+      while (!midi::InterruptGuard::Interrupted()) {
+        const std::optional<platform::KeyPress> key = app.input.PollKey();
+        const platform::MouseState mouse = app.input.ReadMouse();
+        if (key && !key->Extended() && key->code == ui::kCtrlC) throw ui::QuitRequested{};
+        if ((key && !key->Extended() && key->code == keys::kEsc) || mouse.buttons == 2) break;
+        app.input.WaitFor({-1, platform::NowMs() + 100});
+      }
     }
   } catch (const std::runtime_error& e) {
     // The MIDI output broke down: whatever can be given back is, and the user is told.
