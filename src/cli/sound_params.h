@@ -14,12 +14,12 @@ namespace bw::cli {
 
 // A sound of a held file as the parameter layer reads it.
 banks::SoundData SoundOf(ResolvedSlot& slot);
-banks::NameSource NamesFor(const LibraryFile& file);
+banks::NameSource NamesFor(const app::BankDocument& file);
 
 // A sound to read or change: a slot of a bank file, or the record of a file that is one single
 // patch or performance dump (any slot of its kind names it; it shows as the slot it carries).
 struct HeldSound {
-  LibraryFile file;
+  app::BankDocument file;
   std::optional<ResolvedSlot> slot;
   std::optional<banks::DecodedMessage> single;
   banks::SoundKind kind = banks::SoundKind::Patch;

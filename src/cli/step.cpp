@@ -47,7 +47,7 @@ int Run(const StepOptions& opt, Context& context) {
       assignments.push_back(one);
     }
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
+    app::BankDocument file = LoadBankDocument(*files, opt.file);
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::span<uint8_t> data = target.bank->Data();
     std::vector<uint8_t> work(data.begin(), data.end());
@@ -61,7 +61,7 @@ int Run(const StepOptions& opt, Context& context) {
     std::vector<Change> changes = ApplyAssignments(sound, NamesFor(file), assignments);
     std::copy(work.begin(), work.end(), data.begin());
     target.bank->changed = true;
-    SaveLibraryFile(*files, file);
+    app::WriteBankDocuments(*files, {&file});
     const size_t steps = banks::WalkChain(data, slot.number).size();
     const std::string name = banks::SoundName(data, slot.kind, slot.number);
     report.fields["slot"] = target.Text();

@@ -1,6 +1,6 @@
 // Convert: copies a bank from the selected container into another one under a typed name, or
 // moves one between a software RAM file and a combined SysEx bank.
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/wsram.h"
 #include "screens/commands.h"
 #include "screens/destination_choice.h"
@@ -100,7 +100,7 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
   ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
   ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
   ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  WriteOutputs(files, source, {{output.path, move.bytes}});
+  app::WriteOutputs(files, source, {{output.path, move.bytes}});
   // References into banks the file does not stand for are kept as they are: their count, and
   // their list when asked for.
   const std::string others = move.outside.empty() ? std::string() : OtherBankReferencesText(move.outside.size());
@@ -128,7 +128,7 @@ void ConvertBankFile(App& app) {
     return;
   }
   const DirectionInfo& d = Describe(*direction);
-  app.state.fileFilter = std::string(d.fileFilter);
+  app.state.fileFilter = std::string(d.FileFilter());
   ui::WriteAt(s, 3, 5, kWhite, kBlue, d.title);
   ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to convert      ");
   const std::string source = screens::FileSelector(app, app.state.fileFilter);
@@ -163,7 +163,7 @@ void ConvertBankFile(App& app) {
   }
   ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(plan->type));
   ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  WriteConversion(app.platform.files, *plan, source, TemplatePath(app.state.config.defaultPath, plan->templateName),
+  app::WriteConversion(app.platform.files, *plan, source, TemplatePath(app.state.config.defaultPath, plan->templateName),
                   output->path);
   ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);

@@ -230,7 +230,7 @@ void LibraryReceiveSysex(App& app) {
   s.RestorePage();
   if (typed.empty()) return;
   // A name without an extension is given .syx, as Extract Single does.
-  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + banks::DotExtension(banks::ContainerFormat::SYX);
   platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
   out.Append(got.bytes);
   out.Commit();

@@ -30,7 +30,7 @@ std::optional<SoundChoice> ChooseSingleSound(App& app, LibraryDocument& doc, std
 
 // A typed name without an extension is given .syx, as the bank files around it have.
 std::string OutputPath(const std::string& typed) {
-  return std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+  return std::filesystem::path(typed).has_extension() ? typed : typed + banks::DotExtension(banks::ContainerFormat::SYX);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void LibraryInsertSingle(App& app) {
   const std::optional<SoundChoice> choice = ChooseSingleSound(app, *doc, "Insert Single: choose the slot to replace");
   if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
-  app.state.fileFilter = ".syx";
+  app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
   ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select single dump to insert      ");
   const std::string singlePath = FileSelector(app, app.state.fileFilter);
   s.RestorePage();

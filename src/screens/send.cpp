@@ -52,7 +52,7 @@ void SendBankFile(App& app) {
                     {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
-  app.state.fileFilter = ".syx";
+  app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
 
   ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "    Select file to send             ");
   const std::string chosen = screens::FileSelector(app, app.state.fileFilter);

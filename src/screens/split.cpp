@@ -2,7 +2,7 @@
 // and each bank of a full backup to its own file.
 #include "screens/commands.h"
 #include "banks/backup.h"
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "platform/cp437.h"
 #include "banks/split_plan.h"
 #include "screens/output_name.h"
@@ -94,7 +94,7 @@ void SplitCombinedBank(App& app) {
   }
   ui::WriteAt(s, 4, 25, kWhite, kBlue, FileTypeText(order));
   // All three parts or none: on a failure every target stays as it was.
-  WriteOutputs(files, name, outputs);
+  app::WriteOutputs(files, name, outputs);
   for (SplitPart part : PartsInOrder(order)) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
