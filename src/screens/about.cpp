@@ -71,7 +71,7 @@ void AboutBox(App& app) {
   ui::WriteAt(s, row, kColumn + 1, kBlack, kBlack, std::string(kWidth, ' '));
   ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    if (t.Cancelled() || t.IsKey(platform::keys::kEnter)) return true;
     return std::nullopt;
   });
   s.RestorePage();

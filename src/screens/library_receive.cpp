@@ -65,7 +65,7 @@ std::optional<int> ChooseAsk(App& app) {
     if (t.Left() && t.mouse.column >= kAskColumn && t.mouse.column < kAskColumn + 36 &&
         t.mouse.row >= kFirstAskRow && t.mouse.row < kFirstAskRow + kAskCount)
       return t.mouse.row - kFirstAskRow;
-    if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<int>();
+    if (t.Cancelled()) return std::optional<int>();
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.IsKey(keys::kEnter)) return at;
     int next = at;
@@ -195,14 +195,14 @@ void LibraryReceiveSysex(App& app) {
   }
 
   // The state of the recording stays below the boxes that follow it, up to the name entry.
-  ui::WriteAt(s, kStateRow, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
+  ui::WriteAt(s, kStateRow, 10, ui::palette::kTitle, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
   midi::Recorder recorder(input);
   recorder.progress = [&](size_t bytes, size_t messages) {
     std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) +
                        (messages == 1 ? " message" : " messages");
     if (!input.LastMessage().empty()) line += ", " + input.LastMessage();
     line.resize(69, ' ');
-    ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
+    ui::WriteAt(s, kStateRow + 1, 10, ui::palette::kValue, line);
   };
   // The input's waits end for a key too, so the keyboard is looked at as soon as one comes.
   recorder.stepMs = 1000;
@@ -225,7 +225,7 @@ void LibraryReceiveSysex(App& app) {
   if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
   ShowReport(app, lines, 12);
   ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 15, 46, kYellow, kBlue, " ");
+  ui::WriteAt(s, 15, 46, ui::palette::kValue, " ");
   const std::string typed = ui::LineEntry(s, app.input, kNameLength);
   s.RestorePage();
   if (typed.empty()) return;
@@ -234,7 +234,7 @@ void LibraryReceiveSysex(App& app) {
   platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + shownOutput + std::string(10, ' '));
   ReportDone(app);
 }
 

@@ -53,7 +53,7 @@ void LibraryExtractSingle(App& app) {
   platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(single);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 
@@ -65,7 +65,7 @@ void LibraryInsertSingle(App& app) {
   if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
   app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select single dump to insert      ");
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "Select single dump to insert      ");
   const std::string singlePath = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (singlePath.empty()) return;
