@@ -107,18 +107,18 @@ void ShowMidiConfiguration(App& app) {
       const bool present = std::find(names.begin(), names.end(), name) != names.end();
       return present ? name : name + " (not present)";
     };
-    ui::WriteAt(s, 7, kValueColumn, kLightGrey, kBlue, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
-    ui::WriteAt(s, 8, kValueColumn, kLightGrey, kBlue, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
+    ui::WriteAt(s, 7, kValueColumn, ui::palette::kScreenText, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
+    ui::WriteAt(s, 8, kValueColumn, ui::palette::kScreenText, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
   }
-  ui::WriteAt(s, 9, kValueColumn, kWhite, kBlue, "External SysEX Trasmitter:");
-  ui::WriteAt(s, 10, kValueColumn, kLightGrey, kBlue, ValueText("Sysex delay     : ", c.sysexDelay));
-  ui::WriteAt(s, 11, kValueColumn, kLightGrey, kBlue, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
-  ui::WriteAt(s, 12, kValueColumn, kLightGrey, kBlue, ValueText("MIDI port number: ", c.midiPortNumber));
-  ui::WriteAt(s, 13, kValueColumn, kWhite, kBlue, "Internal SysEX Trasmitter:");
-  ui::WriteAt(s, 14, kValueColumn, kLightGrey, kBlue, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
-  ui::WriteAt(s, 15, kValueColumn, kLightGrey, kBlue, "Delay           : " + c.sendDelayText);
-  ui::WriteAt(s, 16, kValueColumn, kLightGrey, kBlue, "Dataport        :" + ui::NumberText(c.dataPort));
-  ui::WriteAt(s, 17, kValueColumn, kLightGrey, kBlue, "Comport         :" + ui::NumberText(c.commandPort));
+  ui::WriteAt(s, 9, kValueColumn, ui::palette::kTitle, "External SysEX Trasmitter:");
+  ui::WriteAt(s, 10, kValueColumn, ui::palette::kScreenText, ValueText("Sysex delay     : ", c.sysexDelay));
+  ui::WriteAt(s, 11, kValueColumn, ui::palette::kScreenText, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
+  ui::WriteAt(s, 12, kValueColumn, ui::palette::kScreenText, ValueText("MIDI port number: ", c.midiPortNumber));
+  ui::WriteAt(s, 13, kValueColumn, ui::palette::kTitle, "Internal SysEX Trasmitter:");
+  ui::WriteAt(s, 14, kValueColumn, ui::palette::kScreenText, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
+  ui::WriteAt(s, 15, kValueColumn, ui::palette::kScreenText, "Delay           : " + c.sendDelayText);
+  ui::WriteAt(s, 16, kValueColumn, ui::palette::kScreenText, "Dataport        :" + ui::NumberText(c.dataPort));
+  ui::WriteAt(s, 17, kValueColumn, ui::palette::kScreenText, "Comport         :" + ui::NumberText(c.commandPort));
   DrawGap(app);
   // G changes the gap; any other key, or a click, goes back.
   for (;;) {
