@@ -198,6 +198,21 @@ TEST(SoundDeps, NoRoomRefusesAndChangesNothing) {
   }
 }
 
+// Two RAM1 patch banks in one file: which one a part plays cannot be told, so nothing moves
+// from or into such a file.
+TEST(SoundDeps, TwoBanksOfOneKindOnOneMemoryBankAreRefused) {
+  Library twice = Source();
+  twice.banks.push_back(*twice.Find(SoundKind::Patch, kRam1));
+  Library to = Target();
+  WholeCopy c = CopyWithDependencies(twice, kPerf10, to, std::nullopt, {}, false);
+  EXPECT_NE(c.refused.find("the source holds 2 RAM1 patch banks"), std::string::npos) << c.refused;
+  for (const HeldBank& b : to.banks) EXPECT_FALSE(b.changed);
+  Library from = Source();
+  c = CopyWithDependencies(from, kPerf10, twice, std::nullopt, {}, false);
+  EXPECT_NE(c.refused.find("the target holds 2 RAM1 patch banks"), std::string::npos) << c.refused;
+  for (const HeldBank& b : twice.banks) EXPECT_FALSE(b.changed);
+}
+
 TEST(SoundDeps, NamedSlotsAreUsedWhateverTheyHoldAndTheirPlayersAreReported) {
   Library from = Source();
   Library to = Target(false);
