@@ -43,6 +43,17 @@ Pick SplitSpec(const std::string& spec) {
   throw Refusal(kExitUsage, "'" + spec + "' is not FILE:SLOT (SLOT as [BANK:]KIND:N)");
 }
 
+// Where the file column of a find line starts: find prints the name padded to 16, two blanks,
+// the kind padded to 5, two blanks, the file, two blanks, the slot. npos when the line is not one.
+size_t FindLineFile(const std::string& line) {
+  size_t best = std::string::npos;
+  for (std::string_view kind : {"  patch  ", "  perf   ", "  seq    "}) {
+    const size_t at = line.find(kind, 16);
+    if (at != std::string::npos && at < best) best = at + kind.size();
+  }
+  return best;
+}
+
 // A file name as JSON gives it: its exact bytes where the name is not UTF-8.
 std::string JsonFileName(const Json& sound) {
   if (sound.contains("fileBytes") && sound["fileBytes"].is_string()) {
@@ -83,14 +94,9 @@ std::vector<Pick> ReadPicks(std::istream& in) {
     const size_t space = line.find_last_of(" \t");
     if (space == std::string::npos)
       throw Refusal(kExitUsage, "standard input line " + std::to_string(number) + ": not FILE SLOT");
-    const std::string slot = line.substr(space + 1);
     std::string file = line.substr(0, line.find_last_not_of(" \t", space) + 1);
-    // find's lines: the name in 16 columns, two blanks, the kind in 5, two blanks, the file.
-    if (file.size() > 25 && file.compare(16, 2, "  ") == 0 && file.compare(23, 2, "  ") == 0) {
-      const std::string kind = file.substr(18, 5);
-      if (kind == "patch" || kind == "perf " || kind == "seq  ") file = file.substr(25);
-    }
-    picks.push_back({file, slot});
+    if (const size_t at = FindLineFile(file); at != std::string::npos && at < file.size()) file = file.substr(at);
+    picks.push_back({file, line.substr(space + 1)});
   }
   return picks;
 }

@@ -88,7 +88,8 @@ TEST(CliSoundMoves, BundleTakesSoundsFromFilesWithASharedDependencyOnce) {
   fixtures::WriteBytes("a.syx", fixtures::LibraryCombined());
   fixtures::WriteBytes("b.syx", fixtures::LibraryCombined());
   fixtures::WriteBytes("backup.syx", fixtures::FullBackup());
-  std::istringstream in("b.syx   RAM1:perf:10\n\nbackup.syx RAM2:perf:3\n");
+  // A plain FILE SLOT line and one as find prints it (name, kind, file, slot).
+  std::istringstream in("b.syx   RAM1:perf:10\n\nPERF 4            perf   backup.syx  RAM2:perf:3\n");
   std::ostringstream out, err;
   cli::Context context(out, err);
   context.in = &in;
