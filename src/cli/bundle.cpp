@@ -92,9 +92,7 @@ int Run(const BundleOptions& opt, Context& context) {
 
     banks::Library target = banks::BlankCombined(*bank, opt.channel);
     std::map<std::string, std::unique_ptr<LibraryFile>> sources;
-    std::set<banks::SoundId> used;
-    std::vector<std::string> lines;
-    Json sounds = Json::array();
+    std::vector<banks::Pick> roots;
     for (const Pick& pick : picks) {
       auto& source = sources[pick.file];
       if (!source) {
@@ -104,21 +102,25 @@ int Run(const BundleOptions& opt, Context& context) {
         RequireSound(*source, opt.force, context, "bundle");
       }
       const ResolvedSlot from = ResolveOrRefuse(*source, ParseSlotOrRefuse(pick.slot));
-      // Every slot not yet taken by an earlier pick, in order.
-      banks::TargetSlots slots;
-      for (const banks::HeldBank& b : target.banks)
-        for (int n = 0; n < banks::SoundCount(b.kind); ++n)
-          if (!used.count({b.kind, b.bank, n})) slots.Of(b.kind).push_back({b.kind, b.bank, n});
-      const banks::SoundId root{from.kind, from.bank->bank, from.number};
-      const banks::WholeCopy c = banks::CopyWithDependencies(source->library, root, target, std::nullopt, slots, false);
-      if (!c.refused.empty()) throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + c.refused + "; nothing written");
-      for (const banks::PlacedSound& p : c.placed) used.insert(p.to);
+      roots.push_back({&source->library, {from.kind, from.bank->bank, from.number}});
+    }
+    const banks::PicksCopy copied = banks::CopyPicks(roots, target, true);
+    if (copied.Refused()) {
+      const Pick& pick = picks[copied.copies.size() - 1];
+      throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + copied.copies.back().refused + "; nothing written");
+    }
+    const std::set<banks::SoundId>& used = copied.taken;
+    std::vector<std::string> lines;
+    Json sounds = Json::array();
+    for (size_t i = 0; i < picks.size(); ++i) {
+      const Pick& pick = picks[i];
+      const banks::WholeCopy& c = copied.copies[i];
       for (const std::string& line : PlacedLines(c)) lines.push_back(Printable(pick.file) + " " + line);
       Json entry = {{"slot", JsonText(pick.slot)}, {"placed", PlacedJson(c)}, {"missing", c.missing}};
       AddName(entry, "file", pick.file);
       sounds.push_back(entry);
       for (const std::string& m : c.missing)
-        context.err << ErrorLine("bundle", pick.file + ": played but not in the file: " + m);
+        context.err << "bankwright bundle: " << Escaped(pick.file) << ": played but not in the file: " << Escaped(m) << "\n";
     }
     report.fields["sounds"] = sounds;
 
