@@ -81,7 +81,7 @@ std::vector<std::string> ReportLines(const banks::PicksCopy& copied, const std::
 bool EndsWith(const std::string& text, std::string_view tail) {
   if (text.size() <= tail.size()) return false;
   return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+                    [](char t, char c) { return t == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
 }
 
 // A name ending with .syx or .wsram (in any case) keeps it; any other is given .syx.
