@@ -72,6 +72,12 @@ class LibraryMarks : public testing::Test {
     sim.input.Extended(keys::kPgDn).Extended(keys::kHome);
     for (int i = 0; i < n; ++i) sim.input.Extended(keys::kDown);
   }
+  // Every read takes one mouse state while the keys wait in the buffer: a click after keys
+  // comes behind enough idle states for the keys before it to be taken first.
+  platform::sim::SimInput& AfterTheKeys() {
+    for (int i = 0; i < 60; ++i) sim.input.Release(24, 70);
+    return sim.input;
+  }
   Bytes Read(const std::string& name) { return fixtures::ReadBytes(sim.Home(name)); }
   banks::Library Library(const std::string& name) { return banks::ReadLibrary(Read(name), 0); }
 
@@ -134,8 +140,8 @@ TEST_F(LibraryMarks, SpaceAndAClickBeforeTheNumberMarkSoundsInTheGrid) {
 // copies: performance 10 into the first free performance, its patch and that patch's sequence
 // into the first free ones; performance 12's patch is already in the target and played there.
 TEST_F(LibraryMarks, CopyPutsTheMarkedSoundsWithWhatTheyPlayIntoFreeSlotsOfTheTarget) {
-  for (bool tab : {false, true}) {
-    SCOPED_TRACE(tab ? "OK by Tab Tab Enter" : "Enter");
+  for (bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "OK clicked" : "Enter");
     Files(fixtures::LibraryCombined(), Roomy());
     const Bytes before = Read("B.SYX");
     const auto upToTheReport = [&] {
@@ -163,8 +169,8 @@ TEST_F(LibraryMarks, CopyPutsTheMarkedSoundsWithWhatTheyPlayIntoFreeSlotsOfTheTa
     EXPECT_EQ(Read("B.SYX"), before);  // nothing before OK
 
     upToTheReport();
-    if (tab) sim.input.Key('\t').Key('\t');  // the focus goes round to OK again
-    sim.input.Key(keys::kEnter);
+    if (mouse) AfterTheKeys().Click(20, 28);
+    else sim.input.Key(keys::kEnter);
     EXPECT_FALSE(sim.Run());
     test::ExpectBox(sim.screen, "Done !                ", 11, 27);
     const banks::Library b = Library("B.SYX");
@@ -182,14 +188,14 @@ TEST_F(LibraryMarks, CopyPutsTheMarkedSoundsWithWhatTheyPlayIntoFreeSlotsOfTheTa
 
 // Abort (by key or click) and a target without room write nothing; the refusal says why.
 TEST_F(LibraryMarks, AbortAndATargetWithoutRoomWriteNothing) {
-  for (bool tab : {false, true}) {
-    SCOPED_TRACE(tab ? "Abort by Tab" : "ESC");
+  for (bool mouse : {false, true}) {
+    SCOPED_TRACE(mouse ? "Abort clicked" : "ESC");
     sim.input = {};
     Files(fixtures::LibraryCombined(), Roomy());
     ContentsOnPerformance(10);
     sim.input.Key('c');  // nothing marked: the highlighted sound
     test::FileByKeys(sim, 1);
-    if (tab) sim.input.Key('\t').Key(keys::kEnter);
+    if (mouse) AfterTheKeys().Click(20, 45);
     else sim.input.Key(keys::kEsc);
     EXPECT_FALSE(sim.Run());
     EXPECT_EQ(test::RowText(sim.screen, 3, 3, 10), "Contents");  // back on the sounds
