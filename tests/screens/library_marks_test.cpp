@@ -186,6 +186,23 @@ TEST_F(LibraryMarks, CopyPutsTheMarkedSoundsWithWhatTheyPlayIntoFreeSlotsOfTheTa
   }
 }
 
+// Into the open file itself: the copy plays the patch it played, and the screen, still open,
+// shows it in its new slot once the key after "Done !" is pressed.
+TEST_F(LibraryMarks, CopyIntoTheOpenFileShowsTheCopyOnTheScreen) {
+  Files(Roomy(), fixtures::LibraryCombined());
+  test::LibraryItemByKeys(sim, "Contents");
+  test::FileByKeys(sim, 0);
+  sim.input.Extended(keys::kHome).Extended(keys::kDown).Key('c');  // Roomy's performance 1
+  test::FileByKeys(sim, 0);
+  sim.input.Key(keys::kEnter).Key(' ');
+  EXPECT_FALSE(sim.Run());
+  EXPECT_EQ(test::RowText(sim.screen, 9, 41, 58), "30 PERF 02        ");
+  const banks::Library a = Library("A.SYX");
+  EXPECT_EQ(Name(a, SoundKind::Performance, 30), "PERF 02");
+  EXPECT_EQ(PartOnePatch(a, 30), 1);  // the patch already there
+  EXPECT_EQ(Read("B.SYX"), fixtures::LibraryCombined());
+}
+
 // Abort (by key or click) and a target without room write nothing; the refusal says why.
 TEST_F(LibraryMarks, AbortAndATargetWithoutRoomWriteNothing) {
   for (bool mouse : {false, true}) {
