@@ -21,14 +21,16 @@ namespace {
 
 // "BWIX": tells this program's databases from any other SQLite file.
 constexpr int kApplicationId = 0x42574958;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kNameCache = 100000;
 
 // Files of one content (same bytes, read as the same container) share one record of it and
 // its sounds, so copies under other names cost a row each. A sound's references are kept with
 // it as records of kind, bank, number and name (fields split by 1F, records by 1E); uses pairs
-// each named reference with the sound, for finding what uses a name.
+// each named reference with the sound, for finding what uses a name. The secondary indexes are
+// kIndexes: a first index of an empty collection makes them once at its end, from sorted rows,
+// rather than keeping them up to date through every insert.
 constexpr const char* kSchema = R"(
 CREATE TABLE contents(
   id INTEGER PRIMARY KEY,
@@ -48,7 +50,6 @@ CREATE TABLE files(
   hash INTEGER NOT NULL,
   state TEXT NOT NULL,
   problem TEXT NOT NULL);
-CREATE INDEX files_content ON files(content);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
@@ -65,13 +66,24 @@ CREATE TABLE sounds(
   fingerprint INTEGER NOT NULL,
   empty INTEGER NOT NULL,
   refs BLOB NOT NULL);
-CREATE INDEX sounds_content ON sounds(content);
-CREATE INDEX sounds_name ON sounds(name_id);
 CREATE TABLE uses(
   name_id INTEGER NOT NULL REFERENCES names(id),
-  sound INTEGER NOT NULL REFERENCES sounds(id),
-  PRIMARY KEY(name_id, sound)) WITHOUT ROWID;
-CREATE INDEX uses_sound ON uses(sound);
+  sound INTEGER NOT NULL REFERENCES sounds(id));
+)";
+
+constexpr const char* kIndexes = R"(
+CREATE INDEX IF NOT EXISTS files_content ON files(content);
+CREATE INDEX IF NOT EXISTS sounds_content ON sounds(content);
+CREATE INDEX IF NOT EXISTS sounds_name ON sounds(name_id);
+CREATE INDEX IF NOT EXISTS uses_name ON uses(name_id, sound);
+CREATE INDEX IF NOT EXISTS uses_sound ON uses(sound);
+)";
+
+// Only the indexes that rows arrive at in no order: those in order of content or sound grow at
+// their end, cheaply.
+constexpr const char* kDropIndexes = R"(
+DROP INDEX IF EXISTS sounds_name;
+DROP INDEX IF EXISTS uses_name;
 )";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& path, const std::string& doing) {
@@ -288,17 +300,23 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
     Exec(c.db_, path, "BEGIN IMMEDIATE");
     Exec(c.db_, path, kSchema);
+    Exec(c.db_, path, kIndexes);
     Exec(c.db_, path, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     Exec(c.db_, path, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(c.db_, path, "COMMIT");
   } else if (appId != kApplicationId) {
     throw CollectionFault(CollectionFault::Kind::Foreign, path + ": not a bankwright index (another program's database)" + rebuild);
+  } else if (version < kSchemaVersion) {
+    throw CollectionFault(CollectionFault::Kind::Foreign,
+                          path + ": an index made by an older version of bankwright, which this one does not write" + rebuild);
   } else if (version != kSchemaVersion) {
     throw CollectionFault(CollectionFault::Kind::Foreign,
                           path + ": an index of schema " + std::to_string(version) + ", this bankwright reads schema " +
                               std::to_string(kSchemaVersion) + rebuild);
   } else if (write) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
+    // A first index cut short left its indexes unmade: made now, before anything is written.
+    Exec(c.db_, path, kIndexes);
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
   Exec(c.db_, path, "PRAGMA cache_size=-16384");  // 16 MiB of pages
@@ -458,7 +476,8 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement addSound(db_, path_,
                      "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs, empty) "
                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  Statement addUse(db_, path_, "INSERT OR IGNORE INTO uses(name_id, sound) VALUES(?1, ?2)");
+  Statement addUse(db_, path_, "INSERT INTO uses(name_id, sound) VALUES(?1, ?2)");
+  std::vector<int64_t> used;
   auto idOfName = [&](const std::string& name) {
     std::string lower = LowerName(name);
     if (const auto it = nameIds_.find(lower); it != nameIds_.end()) return it->second;
@@ -494,8 +513,13 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
       }
       addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Bind(10, s.empty ? 1 : 0).Run();
       const int64_t soundId = sqlite3_last_insert_rowid(db_);
+      // A name used by several references of the sound is one row.
+      used.clear();
       for (const IndexedRef& r : s.refs)
-        if (!r.name.empty()) addUse.Bind(1, idOfName(r.name)).Bind(2, soundId).Run();
+        if (!r.name.empty()) used.push_back(idOfName(r.name));
+      std::sort(used.begin(), used.end());
+      used.erase(std::unique(used.begin(), used.end()), used.end());
+      for (int64_t n : used) addUse.Bind(1, n).Bind(2, soundId).Run();
     }
     return content;
   };
@@ -536,6 +560,22 @@ size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>&
   for (int64_t id : gone) dropper.PurgeIfUnheld(dropper.DropFile(id));
   t.Commit();
   return gone.size();
+}
+
+bool Collection::BeginBulk() {
+  EndRead();
+  Transaction t(db_, path_);
+  if (PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM files LIMIT 1)") != 0) return false;
+  Exec(db_, path_, kDropIndexes);
+  t.Commit();
+  return true;
+}
+
+void Collection::EndBulk() {
+  EndRead();
+  Transaction t(db_, path_);
+  Exec(db_, path_, kIndexes);
+  t.Commit();
 }
 
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }

@@ -106,6 +106,11 @@ class Collection {
   // Drops every file under dir whose id is not in keep (sorted).
   size_t DropUnder(const std::string& dir, const std::vector<int64_t>& keep);
   size_t Forget(const std::string& dir);
+  // A collection of no files yet is filled faster without its secondary indexes: BeginBulk drops
+  // them (and says true) only then, EndBulk makes them again. Queries meanwhile are right, only
+  // slower; a run cut short before EndBulk has them made by the next Open for writing.
+  bool BeginBulk();
+  void EndBulk();
 
   struct Totals {
     uint64_t files = 0;

@@ -26,6 +26,13 @@ CollectionUpdate::~CollectionUpdate() {
   // A walk left by a throw: the batch being read is waited for, never stored.
   if (inFlight_.valid()) inFlight_.wait();
   CloseFolder();
+  if (bulk_) {
+    try {
+      db_.EndBulk();
+    } catch (const std::exception&) {
+      // Made by the next Open for writing.
+    }
+  }
 }
 
 // By the name within its folder, the folder kept open while its files come one after another:
@@ -51,6 +58,7 @@ void CollectionUpdate::CloseFolder() {
 
 void CollectionUpdate::Walk(const std::string& dir) {
   keep_.clear();
+  bulk_ = db_.BeginBulk();
   WalkTree(
       dir, [&](const std::string& path) { Visit(path); },
       [&](const std::string& path, const std::string& message) {
@@ -59,6 +67,10 @@ void CollectionUpdate::Walk(const std::string& dir) {
       });
   CloseFolder();
   Finish();
+  if (bulk_) {
+    bulk_ = false;
+    db_.EndBulk();
+  }
   std::sort(keep_.begin(), keep_.end());
   figures_.dropped += db_.DropUnder(dir, keep_);
   keep_.clear();

@@ -56,6 +56,7 @@ class CollectionUpdate {
   std::future<std::vector<IndexedFile>> inFlight_;
   std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
   int folderFd_ = -1;
+  bool bulk_ = false;  // the collection's secondary indexes are dropped until the walk ends
 };
 
 }  // namespace bw::app
