@@ -264,7 +264,7 @@ Registered AddAudition(CLI::App& app, Context& context) {
   sub->add_flag("--no-note", opt->noNote, "Play no note: the keyboard plays it");
   sub->add_flag("--hold", opt->hold, "Keep the sound on the synth until Enter or Ctrl-C");
   AddLinkOptions(sub, opt->link);
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "A patch goes into the first scratch patch slot, with a one-part performance playing it (full\n"
       "level, no effects) in the scratch performance slot; a performance goes into the scratch\n"
@@ -278,7 +278,7 @@ Registered AddAudition(CLI::App& app, Context& context) {
       "130 stopped (given back).");
   return {sub, [opt, &context] {
             AuditionOptions& o = *opt;
-            return RunSoundCommand(context, "audition", o.json, AuditionBlank(), [&](Report& report) {
+            return RunReported(context, "audition", o.json, AuditionBlank(), [&](Report& report) {
               AddName(report.fields, "file", o.file);
               return Audition(o, context, report);
             });
@@ -293,14 +293,14 @@ Registered AddStore(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, "The sound in it: [BANK:]patch:N or [BANK:]perf:N (none for a single dump file)");
   sub->add_option("--to", opt->to, "The synth slot, BANK:KIND:N (default: the sound's own slot)");
   AddLinkOptions(sub, opt->link);
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "What the slot held is asked for first and kept in $XDG_DATA_HOME/bankwright/kept/\n"
       "(~/.local/share/bankwright/kept/); without its answer nothing is written. 'bankwright restore'\n"
       "gives it back. Exit status: 0 stored, 1 failure, 2 usage error, 130 stopped (nothing written).");
   return {sub, [opt, &context] {
             StoreOptions& o = *opt;
-            return RunSoundCommand(context, "store", o.json, StoreBlank(), [&](Report& report) {
+            return RunReported(context, "store", o.json, StoreBlank(), [&](Report& report) {
               AddName(report.fields, "file", o.file);
               return Store(o, context, report);
             });
