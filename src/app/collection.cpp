@@ -320,6 +320,8 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
   Exec(c.db_, path, "PRAGMA cache_size=-16384");  // 16 MiB of pages
+  // Queries read the file's pages where the system keeps them rather than copying each one in.
+  if (!write) Exec(c.db_, path, "PRAGMA mmap_size=1073741824");
   return c;
 }
 
