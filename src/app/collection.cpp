@@ -24,6 +24,7 @@ constexpr int kApplicationId = 0x42574958;
 constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kNameCache = 100000;
+constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it and
 // its sounds, so copies under other names cost a row each. A sound's references are kept with
@@ -319,7 +320,9 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, kIndexes);
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
-  Exec(c.db_, path, "PRAGMA cache_size=-16384");  // 16 MiB of pages
+  Exec(c.db_, path, kCacheSize);
+  // The journal is cut back once a first index's large last transaction is checkpointed.
+  if (write) Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
   // Queries read the file's pages where the system keeps them rather than copying each one in.
   if (!write) Exec(c.db_, path, "PRAGMA mmap_size=1073741824");
   return c;
@@ -575,9 +578,13 @@ bool Collection::BeginBulk() {
 
 void Collection::EndBulk() {
   EndRead();
+  // Sorting for an index takes as much memory again as the page cache: both smaller meanwhile,
+  // so a large collection sorts through temporary files rather than growing the program.
+  Exec(db_, path_, "PRAGMA cache_size=-4096");
   Transaction t(db_, path_);
   Exec(db_, path_, kIndexes);
   t.Commit();
+  Exec(db_, path_, kCacheSize);
 }
 
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
