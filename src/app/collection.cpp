@@ -380,25 +380,35 @@ void Collection::EndRead() {
   Exec(db_, path_, "COMMIT");
 }
 
-std::optional<KnownFile> Collection::Find(const std::string& path) {
-  // Asked once a file by every run over the tree: prepared once, and all asked in one read
+std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
+  // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
   if (!reading_) {
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
   if (findFile_ == nullptr &&
-      sqlite3_prepare_v2(db_, "SELECT id, size, mtime FROM files WHERE path = ?1", -1, &findFile_, nullptr) != SQLITE_OK)
+      sqlite3_prepare_v2(db_,
+                         "SELECT substr(path, ?3), id, size, mtime FROM files "
+                         "WHERE path >= ?1 AND path < ?2 AND instr(substr(path, ?3), '/') = 0",
+                         -1, &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
-  sqlite3_bind_blob(findFile_, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(findFile_);
-  std::optional<KnownFile> known;
-  if (rc == SQLITE_ROW)
-    known = KnownFile{sqlite3_column_int64(findFile_, 0), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 1)),
-                      sqlite3_column_int64(findFile_, 2)};
+  const auto [from, to] = FolderRange(dir);
+  sqlite3_bind_blob(findFile_, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(findFile_, 3, static_cast<int64_t>(from.size()) + 1);
+  std::unordered_map<std::string, KnownFile> known;
+  int rc;
+  while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
+    const char* name = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
+    const int length = sqlite3_column_bytes(findFile_, 0);
+    known.emplace(std::string(name ? name : "", static_cast<size_t>(length)),
+                  KnownFile{sqlite3_column_int64(findFile_, 1), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                            sqlite3_column_int64(findFile_, 3)});
+  }
   sqlite3_reset(findFile_);
   sqlite3_clear_bindings(findFile_);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(db_, path_, "query");
+  if (rc != SQLITE_DONE) Fail(db_, path_, "query");
   return known;
 }
 

@@ -77,6 +77,11 @@ class CollectionTest : public ::testing::Test {
 };
 
 TEST_F(CollectionTest, IndexesTheTreeAndKeepsItCurrent) {
+  // Files beside folders, before and after them, and at the top of the walk.
+  fs::create_directories(work / "tree/a/deep");
+  fixtures::WriteBytes(work / "tree/a/deep/inner.syx", fixtures::SyxFile(BankType::Performance));
+  fixtures::WriteBytes(work / "tree/a/zz.syx", fixtures::SyxFile(BankType::Performance));
+  fixtures::WriteBytes(work / "tree/top.syx", fixtures::SyxFile(BankType::Performance));
   json j = Index({work / "tree"});
   EXPECT_EQ(lastIndex.status, 0) << lastIndex.err;
   const int found = j["found"];
