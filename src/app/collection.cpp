@@ -321,8 +321,13 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
   Exec(c.db_, path, kCacheSize);
-  // The journal is cut back once a first index's large last transaction is checkpointed.
-  if (write) Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
+  // Checkpoints after 32 MiB of journal rather than 4: the pages a batch changes again and again
+  // (the indexes' inner pages) are copied into the file fewer times. The journal is cut back to
+  // 64 MiB once checkpointed, after a first index's large last transaction too.
+  if (write) {
+    Exec(c.db_, path, "PRAGMA wal_autocheckpoint=8192");
+    Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
+  }
   // Queries read the file's pages where the system keeps them rather than copying each one in.
   if (!write) Exec(c.db_, path, "PRAGMA mmap_size=1073741824");
   return c;
