@@ -154,7 +154,13 @@ int Run(const BundleOptions& opt, Context& context) {
           if (!used.count({b.kind, b.bank, n})) slots.Of(b.kind).push_back({b.kind, b.bank, n});
       const banks::SoundId root{from.kind, from.bank->bank, from.number};
       const banks::WholeCopy c = banks::CopyWithDependencies(source->library, root, target, std::nullopt, slots, false);
-      if (!c.refused.empty()) throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + c.refused + "; nothing written");
+      if (!c.refused.empty()) {
+        // The new bank is full: bundle has no --into to offer, only fewer sounds.
+        std::string why = c.refused;
+        const std::string hint = " (name the slots to use with --into)";
+        if (const size_t at = why.find(hint); at != std::string::npos) why.replace(at, hint.size(), " (bundle fewer sounds)");
+        throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why + "; nothing written");
+      }
       for (const banks::PlacedSound& p : c.placed) used.insert(p.to);
       for (const std::string& line : PlacedLines(c)) lines.push_back(Printable(pick.file) + " " + line);
       Json entry = {{"slot", JsonText(pick.slot)}, {"placed", PlacedJson(c)}, {"missing", c.missing}};
