@@ -31,8 +31,8 @@ std::string ValueText(const std::string& label, const std::string& value) {
 
 void DrawGap(App& app) {
   auto& s = app.screen;
-  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
-  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue,
+  ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+  ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText,
               kGapLabel + std::to_string(app.state.ports.gap) + "   (G: change)");
 }
 
@@ -42,8 +42,8 @@ void EditGap(App& app) {
   auto& s = app.screen;
   const ui::ScreenSnapshot before(s);
   for (;;) {
-    ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
-    ui::WriteAt(s, kGapRow, kValueColumn, kWhite, kBlue, kGapLabel);
+    ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+    ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kTitle, kGapLabel);
     const std::string typed = ui::LineEntry(s, app.input, kGapLength);
     if (typed.empty()) break;
     if (const std::optional<int> gap = app::ParseGap(typed)) {
@@ -77,8 +77,8 @@ void SetDefaultPath(App& app) {
   std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
   if (folder.size() > kFolderRoom) folder = "..." + folder.substr(folder.size() - (kFolderRoom - 3));
   // Rows 17 and 18, clear of the error boxes a failed write draws from row 19.
-  ui::WriteAt(s, 17, kEntryColumn, kLightGrey, kBlue, "Default path: the folder of the configuration, notes and templates");
-  ui::WriteAt(s, 18, kEntryColumn, kLightGrey, kBlue, "Bank folder:  " + folder);
+  ui::WriteAt(s, 17, kEntryColumn, ui::palette::kScreenText, "Default path: the folder of the configuration, notes and templates");
+  ui::WriteAt(s, 18, kEntryColumn, ui::palette::kScreenText, "Bank folder:  " + folder);
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
