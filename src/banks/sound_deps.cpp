@@ -129,8 +129,9 @@ bool BlankSlot(const HeldBank& bank, int n) {
     case SoundKind::Performance: {
       const auto name = data.subspan(NameOffset(bank.kind, n), NameWidth(bank.kind));
       if (!std::all_of(name.begin(), name.end(), [](uint8_t b) { return b == 0; })) return false;
+      // Part 1 on patch 3 of RAM1, or of the bank's own memory once `rebank` has moved it there.
       for (const PartRef& p : DecodePerformance(Record(bank, n)).parts)
-        if (p.part != 0 || p.bank != kRam1 || p.patch != kBlankPerformancePatch) return false;
+        if (p.part != 0 || (p.bank != kRam1 && p.bank != bank.bank) || p.patch != kBlankPerformancePatch) return false;
       return true;
     }
     case SoundKind::Patch: return BlankName(data, bank.kind, n);

@@ -150,7 +150,10 @@ int Run(const BundleOptions& opt, Context& context) {
     const banks::PicksCopy copied = banks::CopyPicks(roots, target, true);
     if (copied.Refused()) {
       const Pick& pick = picks[copied.copies.size() - 1];
-      throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + copied.copies.back().refused + "; nothing written");
+      // The new bank is full: bundle has no --into to offer, only fewer sounds.
+      const std::string& why = copied.copies.back().refused;
+      throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why +
+                                      (why.starts_with("no room") ? " (bundle fewer sounds)" : "") + "; nothing written");
     }
     const std::set<banks::SoundId>& used = copied.taken;
     std::vector<std::string> lines;

@@ -79,14 +79,24 @@ struct SendWatch {
     const int64_t now = app.platform.clock.NowMs();
     if (now - lastLook < kLookEveryMs) return false;
     lastLook = now;
+    if (!CtrlCTyped()) return false;
+    Count(before);
+    return true;
+  }
+  // The keys typed so far: true at a Ctrl-C; any other key is kept for "Hit a key to continue".
+  bool CtrlCTyped() {
     while (auto key = app.input.TakeKeyWhileBusy()) {
-      if (!key->Extended() && key->code == ui::kCtrlC) {
-        Count(before);
-        return true;
-      }
+      if (!key->Extended() && key->code == ui::kCtrlC) return true;
       keyTyped = true;
     }
     return false;
+  }
+  // The gap between two messages, with the keyboard looked at as often as during a transfer.
+  void Gap(int ms) {
+    for (int left = ms; left > 0; left -= static_cast<int>(kLookEveryMs)) {
+      app.platform.clock.Pause(std::min(left, static_cast<int>(kLookEveryMs)));
+      if (CtrlCTyped()) throw TransferStopped("stopped between two messages");
+    }
   }
 };
 
@@ -100,8 +110,9 @@ struct SendWatch {
 
 // Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
 // soon as it is known, for the report of a transfer cut short.
-// With a listener, each piece is cut after every F7, so that the end of a message is told to
-// the listener as soon as its last byte has gone out.
+// With a listener or a gap, each piece is cut after every F7, so that the end of a message is
+// told to the listener as soon as its last byte has gone out, and the gap (ports.cfg) waited
+// before the next message.
 void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch,
               SentMessages* sent) {
   auto& s = app.screen;
@@ -127,18 +138,22 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
 
   // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
   // never holds more than that in memory.
+  const int gap = app.state.ports.gap;
+  uint64_t sentSoFar = 0;
   const auto sendRange = [&](uint64_t offset, uint64_t length) {
     for (uint64_t done = 0; done < length; done += kReadPiece) {
       const platform::Bytes piece = files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done));
       std::span<const uint8_t> rest(piece);
       while (!rest.empty()) {
-        const auto end = sent ? std::find(rest.begin(), rest.end(), uint8_t{0xF7}) : rest.end();
+        const auto end = sent || gap > 0 ? std::find(rest.begin(), rest.end(), uint8_t{0xF7}) : rest.end();
         const auto part = rest.first(static_cast<size_t>(end - rest.begin()) + (end != rest.end() ? 1 : 0));
         watch.Begin(part);
         MpuWriteBytes(mpu, part);
         watch.End();
         if (sent) sent->Went(part);
         rest = rest.subspan(part.size());
+        sentSoFar += part.size();
+        if (gap > 0 && part.back() == 0xF7 && sentSoFar < fileLength) watch.Gap(gap);
       }
     }
   };

@@ -13,6 +13,7 @@
 #include "screens/library_view.h"
 #include "screens/midi_wait.h"
 #include "screens/destination_choice.h"
+#include "screens/output_name.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
@@ -45,8 +46,6 @@ constexpr Ask kAsks[] = {
 constexpr int kAskCount = static_cast<int>(sizeof kAsks / sizeof kAsks[0]);
 constexpr int kFirstAskRow = 7;  // below the heading box and its shadow
 constexpr int kAskColumn = 22;
-// The typed name runs from column 47 to the last text column of its box, as in Convert.
-constexpr int kNameLength = 25;
 constexpr int kStateRow = 19;
 
 void DrawAsk(platform::TextScreen& s, int i, bool highlighted) {
@@ -224,17 +223,18 @@ void LibraryReceiveSysex(App& app) {
                                         " (" + got.lost + "): what came is kept");
   if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
   ShowReport(app, lines, 12);
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 15, 46, kYellow, kBlue, " ");
-  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+  // A name without an extension is given .syx, as Extract Single does. A name that exists is
+  // asked about before anything is written; Abort asks for the name again, the recording kept.
+  const std::optional<OutputChoice> output = AskOutputName(
+      app, std::string(), [](const std::string& typed) {
+        return std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+      }, 14);
   s.RestorePage();
-  if (typed.empty()) return;
-  // A name without an extension is given .syx, as Extract Single does.
-  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
-  platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
+  if (!output) return;
+  platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 
