@@ -21,14 +21,17 @@ namespace {
 
 // "BWIX": tells this program's databases from any other SQLite file.
 constexpr int kApplicationId = 0x42574958;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kNameCache = 100000;
+constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it and
 // its sounds, so copies under other names cost a row each. A sound's references are kept with
 // it as records of kind, bank, number and name (fields split by 1F, records by 1E); uses pairs
-// each named reference with the sound, for finding what uses a name.
+// each named reference with the sound, for finding what uses a name. The secondary indexes are
+// kIndexes: a first index of an empty collection makes them once at its end, from sorted rows,
+// rather than keeping them up to date through every insert.
 constexpr const char* kSchema = R"(
 CREATE TABLE contents(
   id INTEGER PRIMARY KEY,
@@ -48,7 +51,6 @@ CREATE TABLE files(
   hash INTEGER NOT NULL,
   state TEXT NOT NULL,
   problem TEXT NOT NULL);
-CREATE INDEX files_content ON files(content);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
@@ -65,13 +67,24 @@ CREATE TABLE sounds(
   fingerprint INTEGER NOT NULL,
   empty INTEGER NOT NULL,
   refs BLOB NOT NULL);
-CREATE INDEX sounds_content ON sounds(content);
-CREATE INDEX sounds_name ON sounds(name_id);
 CREATE TABLE uses(
   name_id INTEGER NOT NULL REFERENCES names(id),
-  sound INTEGER NOT NULL REFERENCES sounds(id),
-  PRIMARY KEY(name_id, sound)) WITHOUT ROWID;
-CREATE INDEX uses_sound ON uses(sound);
+  sound INTEGER NOT NULL REFERENCES sounds(id));
+)";
+
+constexpr const char* kIndexes = R"(
+CREATE INDEX IF NOT EXISTS files_content ON files(content);
+CREATE INDEX IF NOT EXISTS sounds_content ON sounds(content);
+CREATE INDEX IF NOT EXISTS sounds_name ON sounds(name_id);
+CREATE INDEX IF NOT EXISTS uses_name ON uses(name_id, sound);
+CREATE INDEX IF NOT EXISTS uses_sound ON uses(sound);
+)";
+
+// Only the indexes that rows arrive at in no order: those in order of content or sound grow at
+// their end, cheaply.
+constexpr const char* kDropIndexes = R"(
+DROP INDEX IF EXISTS sounds_name;
+DROP INDEX IF EXISTS uses_name;
 )";
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& path, const std::string& doing) {
@@ -272,8 +285,30 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   }
   Collection c;
   c.path_ = path;
-  const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &c.db_, flags, nullptr) != SQLITE_OK) Fail(c.db_, path, "open");
+  int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  std::string name = path;
+  // An index on read-only ground (copied to a disc, a folder one may not write) without its
+  // shared-memory file cannot be read in WAL mode; with no journal beside it, no run is writing
+  // it either, so it is read as it lies.
+  const fs::path dir = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+  struct stat side {};
+  if (!write && ::access(dir.c_str(), W_OK) != 0 && ::stat((path + "-shm").c_str(), &side) != 0 &&
+      ::stat((path + "-wal").c_str(), &side) != 0) {
+    name = "file:";
+    for (const char ch : path) {
+      if (ch == '%' || ch == '?' || ch == '#') {
+        static const char kHex[] = "0123456789ABCDEF";
+        name += '%';
+        name += kHex[static_cast<unsigned char>(ch) >> 4];
+        name += kHex[static_cast<unsigned char>(ch) & 15];
+      } else {
+        name += ch;
+      }
+    }
+    name += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  if (sqlite3_open_v2(name.c_str(), &c.db_, flags, nullptr) != SQLITE_OK) Fail(c.db_, path, "open");
   sqlite3_extended_result_codes(c.db_, 1);
   sqlite3_busy_timeout(c.db_, kBusyMilliseconds);
   // Read before anything is written: a file of another program or a damaged one stays as it is.
@@ -288,20 +323,35 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
     Exec(c.db_, path, "BEGIN IMMEDIATE");
     Exec(c.db_, path, kSchema);
+    Exec(c.db_, path, kIndexes);
     Exec(c.db_, path, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     Exec(c.db_, path, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(c.db_, path, "COMMIT");
   } else if (appId != kApplicationId) {
     throw CollectionFault(CollectionFault::Kind::Foreign, path + ": not a bankwright index (another program's database)" + rebuild);
+  } else if (version < kSchemaVersion) {
+    throw CollectionFault(CollectionFault::Kind::Foreign,
+                          path + ": an index made by an older version of bankwright, which this one does not write" + rebuild);
   } else if (version != kSchemaVersion) {
     throw CollectionFault(CollectionFault::Kind::Foreign,
                           path + ": an index of schema " + std::to_string(version) + ", this bankwright reads schema " +
                               std::to_string(kSchemaVersion) + rebuild);
   } else if (write) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
+    // A first index cut short left its indexes unmade: made now, before anything is written.
+    Exec(c.db_, path, kIndexes);
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
-  Exec(c.db_, path, "PRAGMA cache_size=-16384");  // 16 MiB of pages
+  Exec(c.db_, path, kCacheSize);
+  // Checkpoints after 32 MiB of journal rather than 4: the pages a batch changes again and again
+  // (the indexes' inner pages) are copied into the file fewer times. The journal is cut back to
+  // 64 MiB once checkpointed, after a first index's large last transaction too.
+  if (write) {
+    Exec(c.db_, path, "PRAGMA wal_autocheckpoint=8192");
+    Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
+  }
+  // Queries read the file's pages where the system keeps them rather than copying each one in.
+  if (!write) Exec(c.db_, path, "PRAGMA mmap_size=1073741824");
   return c;
 }
 
@@ -357,25 +407,35 @@ void Collection::EndRead() {
   Exec(db_, path_, "COMMIT");
 }
 
-std::optional<KnownFile> Collection::Find(const std::string& path) {
-  // Asked once a file by every run over the tree: prepared once, and all asked in one read
+std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
+  // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
   if (!reading_) {
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
   if (findFile_ == nullptr &&
-      sqlite3_prepare_v2(db_, "SELECT id, size, mtime FROM files WHERE path = ?1", -1, &findFile_, nullptr) != SQLITE_OK)
+      sqlite3_prepare_v2(db_,
+                         "SELECT substr(path, ?3), id, size, mtime FROM files "
+                         "WHERE path >= ?1 AND path < ?2 AND instr(substr(path, ?3), '/') = 0",
+                         -1, &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
-  sqlite3_bind_blob(findFile_, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(findFile_);
-  std::optional<KnownFile> known;
-  if (rc == SQLITE_ROW)
-    known = KnownFile{sqlite3_column_int64(findFile_, 0), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 1)),
-                      sqlite3_column_int64(findFile_, 2)};
+  const auto [from, to] = FolderRange(dir);
+  sqlite3_bind_blob(findFile_, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(findFile_, 3, static_cast<int64_t>(from.size()) + 1);
+  std::unordered_map<std::string, KnownFile> known;
+  int rc;
+  while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
+    const char* name = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
+    const int length = sqlite3_column_bytes(findFile_, 0);
+    known.emplace(std::string(name ? name : "", static_cast<size_t>(length)),
+                  KnownFile{sqlite3_column_int64(findFile_, 1), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                            sqlite3_column_int64(findFile_, 3)});
+  }
   sqlite3_reset(findFile_);
   sqlite3_clear_bindings(findFile_);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(db_, path_, "query");
+  if (rc != SQLITE_DONE) Fail(db_, path_, "query");
   return known;
 }
 
@@ -458,7 +518,8 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement addSound(db_, path_,
                      "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs, empty) "
                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  Statement addUse(db_, path_, "INSERT OR IGNORE INTO uses(name_id, sound) VALUES(?1, ?2)");
+  Statement addUse(db_, path_, "INSERT INTO uses(name_id, sound) VALUES(?1, ?2)");
+  std::vector<int64_t> used;
   auto idOfName = [&](const std::string& name) {
     std::string lower = LowerName(name);
     if (const auto it = nameIds_.find(lower); it != nameIds_.end()) return it->second;
@@ -494,8 +555,13 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
       }
       addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Bind(10, s.empty ? 1 : 0).Run();
       const int64_t soundId = sqlite3_last_insert_rowid(db_);
+      // A name used by several references of the sound is one row.
+      used.clear();
       for (const IndexedRef& r : s.refs)
-        if (!r.name.empty()) addUse.Bind(1, idOfName(r.name)).Bind(2, soundId).Run();
+        if (!r.name.empty()) used.push_back(idOfName(r.name));
+      std::sort(used.begin(), used.end());
+      used.erase(std::unique(used.begin(), used.end()), used.end());
+      for (int64_t n : used) addUse.Bind(1, n).Bind(2, soundId).Run();
     }
     return content;
   };
@@ -536,6 +602,26 @@ size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>&
   for (int64_t id : gone) dropper.PurgeIfUnheld(dropper.DropFile(id));
   t.Commit();
   return gone.size();
+}
+
+bool Collection::BeginBulk() {
+  EndRead();
+  Transaction t(db_, path_);
+  if (PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM files LIMIT 1)") != 0) return false;
+  Exec(db_, path_, kDropIndexes);
+  t.Commit();
+  return true;
+}
+
+void Collection::EndBulk() {
+  EndRead();
+  // Sorting for an index takes as much memory again as the page cache: both smaller meanwhile,
+  // so a large collection sorts through temporary files rather than growing the program.
+  Exec(db_, path_, "PRAGMA cache_size=-4096");
+  Transaction t(db_, path_);
+  Exec(db_, path_, kIndexes);
+  t.Commit();
+  Exec(db_, path_, kCacheSize);
 }
 
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }

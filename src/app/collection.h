@@ -99,13 +99,19 @@ class Collection {
 
   const std::string& Path() const { return path_; }
 
-  std::optional<KnownFile> Find(const std::string& path);
+  // The files directly in dir (absolute) as last indexed, by their names, in one query.
+  std::unordered_map<std::string, KnownFile> FilesIn(const std::string& dir);
   // Writes files (each replacing any earlier record of its path) in one transaction, so a
   // reader sees all of them or none; their ids, in order.
   std::vector<int64_t> Store(const std::vector<IndexedFile>& files);
   // Drops every file under dir whose id is not in keep (sorted).
   size_t DropUnder(const std::string& dir, const std::vector<int64_t>& keep);
   size_t Forget(const std::string& dir);
+  // A collection of no files yet is filled faster without its secondary indexes: BeginBulk drops
+  // them (and says true) only then, EndBulk makes them again. Queries meanwhile are right, only
+  // slower; a run cut short before EndBulk has them made by the next Open for writing.
+  bool BeginBulk();
+  void EndBulk();
 
   struct Totals {
     uint64_t files = 0;

@@ -26,6 +26,13 @@ CollectionUpdate::~CollectionUpdate() {
   // A walk left by a throw: the batch being read is waited for, never stored.
   if (inFlight_.valid()) inFlight_.wait();
   CloseFolder();
+  if (bulk_) {
+    try {
+      db_.EndBulk();
+    } catch (const std::exception&) {
+      // Made by the next Open for writing.
+    }
+  }
 }
 
 // By the name within its folder, the folder kept open while its files come one after another:
@@ -43,6 +50,22 @@ bool CollectionUpdate::Stat(const std::string& path, struct stat& st) {
   return ::fstatat(folderFd_, path.c_str() + slash + 1, &st, 0) == 0;
 }
 
+// The folder's files as the index knows them, asked once a folder: kept for the folders the walk
+// is inside, as it comes back to a folder's files after each of its subfolders.
+const KnownFile* CollectionUpdate::Known(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
+  auto inside = [&](const std::string& outer) {
+    return folder.size() > outer.size() && folder.starts_with(outer) && (outer == "/" || folder[outer.size()] == '/');
+  };
+  while (!known_.empty() && known_.back().first != folder && !inside(known_.back().first)) known_.pop_back();
+  if (known_.empty() || known_.back().first != folder) known_.emplace_back(std::string(folder), db_.FilesIn(std::string(folder)));
+  const auto& files = known_.back().second;
+  const auto it = files.find(path.substr(slash + 1));
+  return it == files.end() ? nullptr : &it->second;
+}
+
 void CollectionUpdate::CloseFolder() {
   if (folderFd_ >= 0) ::close(folderFd_);
   folderFd_ = -1;
@@ -51,6 +74,7 @@ void CollectionUpdate::CloseFolder() {
 
 void CollectionUpdate::Walk(const std::string& dir) {
   keep_.clear();
+  bulk_ = db_.BeginBulk();
   WalkTree(
       dir, [&](const std::string& path) { Visit(path); },
       [&](const std::string& path, const std::string& message) {
@@ -58,7 +82,12 @@ void CollectionUpdate::Walk(const std::string& dir) {
         if (observer_.skip) observer_.skip(path, message);
       });
   CloseFolder();
+  known_.clear();
   Finish();
+  if (bulk_) {
+    bulk_ = false;
+    db_.EndBulk();
+  }
   std::sort(keep_.begin(), keep_.end());
   figures_.dropped += db_.DropUnder(dir, keep_);
   keep_.clear();
@@ -75,7 +104,7 @@ void CollectionUpdate::Visit(const std::string& path) {
   ++figures_.found;
   const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (const std::optional<KnownFile> known = db_.Find(path); known && known->size == size && known->mtime == mtime) {
+  if (const KnownFile* known = Known(path); known && known->size == size && known->mtime == mtime) {
     keep_.push_back(known->id);
     ++figures_.unchanged;
     if (observer_.progress && figures_.unchanged % 256 == 0) observer_.progress(figures_);

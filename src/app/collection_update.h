@@ -9,6 +9,8 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/collection.h"
@@ -43,6 +45,7 @@ class CollectionUpdate {
   void Visit(const std::string& path);
   bool Stat(const std::string& path, struct stat& st);
   void CloseFolder();
+  const KnownFile* Known(const std::string& path);
   void Flush();
   void Finish();
   void Store(const std::vector<IndexedFile>& scanned);
@@ -56,6 +59,8 @@ class CollectionUpdate {
   std::future<std::vector<IndexedFile>> inFlight_;
   std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
   int folderFd_ = -1;
+  std::vector<std::pair<std::string, std::unordered_map<std::string, KnownFile>>> known_;  // by folder, outermost first
+  bool bulk_ = false;  // the collection's secondary indexes are dropped until the walk ends
 };
 
 }  // namespace bw::app

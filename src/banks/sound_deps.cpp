@@ -78,6 +78,14 @@ std::vector<std::string> PlayersOf(const Library& library, const SoundId& target
   return players;
 }
 
+// "holds 2 RAM1 patch banks" when a library holds more than one bank of (kind, bank), else empty.
+std::string HeldTwice(const Library& library, SoundKind kind, uint8_t bank) {
+  const auto n = std::count_if(library.banks.begin(), library.banks.end(),
+                               [&](const HeldBank& b) { return b.kind == kind && b.bank == bank; });
+  if (n < 2) return {};
+  return "holds " + std::to_string(n) + " " + std::string(BankWord(bank)) + " " + KindNoun(kind) + " banks";
+}
+
 }  // namespace
 
 bool TravellingBank(uint8_t bank) { return bank == kRam1 || bank == kRam2 || bank == kRam3; }
@@ -129,8 +137,9 @@ bool BlankSlot(const HeldBank& bank, int n) {
     case SoundKind::Performance: {
       const auto name = data.subspan(NameOffset(bank.kind, n), NameWidth(bank.kind));
       if (!std::all_of(name.begin(), name.end(), [](uint8_t b) { return b == 0; })) return false;
+      // Part 1 on patch 3 of RAM1, or of the bank's own memory once `rebank` has moved it there.
       for (const PartRef& p : DecodePerformance(Record(bank, n)).parts)
-        if (p.part != 0 || p.bank != kRam1 || p.patch != kBlankPerformancePatch) return false;
+        if (p.part != 0 || (p.bank != kRam1 && p.bank != bank.bank) || p.patch != kBlankPerformancePatch) return false;
       return true;
     }
     case SoundKind::Patch: return BlankName(data, bank.kind, n);
@@ -154,6 +163,22 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
   if (from.Find(root.kind, root.bank) == nullptr) {
     result.refused = "the file holds no " + std::string(BankWord(root.bank)) + " " + KindNoun(root.kind) + " bank";
     return result;
+  }
+
+  // A sound played from, or written into, one of two banks of a kind on one memory bank would be
+  // a guess: the source's dependencies and every bank of the target must be held once.
+  for (const SoundId& id : deps.sounds) {
+    if (const std::string twice = HeldTwice(from, id.kind, id.bank); !twice.empty()) {
+      result.refused = "the source " + twice + " (" + id.Text() + " is in one of them), which a reference cannot tell " +
+                       "apart; split it first";
+      return result;
+    }
+  }
+  for (const HeldBank& b : to.banks) {
+    if (const std::string twice = HeldTwice(to, b.kind, b.bank); !twice.empty()) {
+      result.refused = "the target " + twice + ", which a slot cannot tell apart; split it first";
+      return result;
+    }
   }
 
   // What the source holds, taken before anything is written (the two libraries may be one).
@@ -251,8 +276,7 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
         return s.kind == id.kind && !moved.count(s);
       }));
       result.refused = "no room for " + id.Text() + " " + Quoted(NameOf(from, id)) + ": " + std::to_string(needed) + " more " +
-                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target" +
-                       " (name the slots to use with --into)";
+                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target";
       result.placed.clear();
       return result;
     }
@@ -302,6 +326,36 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
     bank.changed = true;
   }
   if (dryRun) restore();
+  return result;
+}
+
+std::string PlacedLine(const PlacedSound& p, const std::string& shownName) {
+  return p.from.Text() + " " + Quoted(shownName) + (p.reused ? " = " : " -> ") + p.to.Text() +
+         (p.reused ? " (already there)" : "");
+}
+
+PicksCopy CopyPicks(const std::vector<Pick>& picks, Library& to, bool anySlot) {
+  PicksCopy result;
+  for (const Pick& pick : picks) {
+    TargetSlots slots;
+    for (SoundKind kind : {SoundKind::Performance, SoundKind::Patch, SoundKind::WaveSequence}) {
+      if (anySlot) {
+        for (const HeldBank* b : to.OfKind(kind))
+          for (int n = 0; n < SoundCount(kind); ++n)
+            if (!result.taken.count({kind, b->bank, n})) slots.Of(kind).push_back({kind, b->bank, n});
+        continue;
+      }
+      // As a copy of one sound chooses: the root's memory bank, else the first held.
+      const HeldBank* bank = to.Find(kind, pick.root.bank);
+      if (bank == nullptr && !to.OfKind(kind).empty()) bank = to.OfKind(kind).front();
+      if (bank == nullptr) continue;
+      for (int n : FreeSlots(to, *bank))
+        if (!result.taken.count({kind, bank->bank, n})) slots.Of(kind).push_back({kind, bank->bank, n});
+    }
+    result.copies.push_back(CopyWithDependencies(*pick.from, pick.root, to, std::nullopt, slots, false));
+    if (result.Refused()) return result;
+    for (const PlacedSound& p : result.copies.back().placed) result.taken.insert(p.to);
+  }
   return result;
 }
 

@@ -119,8 +119,8 @@ int Run(const BundleOptions& opt, Context& context) {
     const std::optional<uint8_t> bank = BankByte(opt.bank);
     if (!bank) throw Refusal(kExitUsage, "--bank: '" + opt.bank + "' is not RAM1, RAM2, RAM3 or CARD");
     report.fields["bank"] = std::string(banks::BankWord(*bank));
-    const bool wsram = EndsWith(opt.output, ".wsram");
-    if (!wsram && !EndsWith(opt.output, ".syx"))
+    const bool wsram = EndsWith(opt.output, banks::DotExtension(banks::ContainerFormat::WSRAM));
+    if (!wsram && !EndsWith(opt.output, banks::DotExtension(banks::ContainerFormat::SYX)))
       throw Refusal(kExitUsage, "-o names a .syx (combined bank) or a .wsram (software RAM file)");
 
     std::vector<Pick> picks;
@@ -134,28 +134,36 @@ int Run(const BundleOptions& opt, Context& context) {
     if (picks.empty()) throw Refusal(kExitUsage, "no sound to bundle: give FILE:SLOT, or - to read FILE SLOT lines");
 
     banks::Library target = banks::BlankCombined(*bank, opt.channel);
-    std::map<std::string, std::unique_ptr<LibraryFile>> sources;
-    std::set<banks::SoundId> used;
-    std::vector<std::string> lines;
-    Json sounds = Json::array();
+    std::map<std::string, std::unique_ptr<app::BankDocument>> sources;
+    std::vector<banks::Pick> roots;
     for (const Pick& pick : picks) {
       auto& source = sources[pick.file];
       if (!source) {
         if (files->SameFile(pick.file, opt.output))
           throw Refusal(kExitUsage, pick.file + " is the output itself; name another file with -o");
-        source = std::make_unique<LibraryFile>(LoadLibraryFile(*files, pick.file));
+        source = std::make_unique<app::BankDocument>(LoadBankDocument(*files, pick.file));
         RequireSound(*source, opt.force, context, "bundle");
       }
       const ResolvedSlot from = ResolveOrRefuse(*source, ParseSlotOrRefuse(pick.slot));
-      // Every slot not yet taken by an earlier pick, in order.
-      banks::TargetSlots slots;
-      for (const banks::HeldBank& b : target.banks)
-        for (int n = 0; n < banks::SoundCount(b.kind); ++n)
-          if (!used.count({b.kind, b.bank, n})) slots.Of(b.kind).push_back({b.kind, b.bank, n});
-      const banks::SoundId root{from.kind, from.bank->bank, from.number};
-      const banks::WholeCopy c = banks::CopyWithDependencies(source->library, root, target, std::nullopt, slots, false);
-      if (!c.refused.empty()) throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + c.refused + "; nothing written");
-      for (const banks::PlacedSound& p : c.placed) used.insert(p.to);
+      roots.push_back({&source->library, {from.kind, from.bank->bank, from.number}});
+    }
+    const banks::PicksCopy copied = banks::CopyPicks(roots, target, true);
+    if (copied.Refused()) {
+      const Pick& pick = picks[copied.copies.size() - 1];
+      // The new bank is full: bundle has no --into to offer, only fewer sounds.
+      std::string why = copied.copies.back().refused;
+      const std::string hint = " (name the slots to use with --into)";
+      if (const size_t at = why.find(hint); at != std::string::npos) why.erase(at, hint.size());
+      const std::string full = "no free slot left in the target";
+      if (const size_t at = why.find(full); at != std::string::npos) why.insert(at + full.size(), " (bundle fewer sounds)");
+      throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why + "; nothing written");
+    }
+    const std::set<banks::SoundId>& used = copied.taken;
+    std::vector<std::string> lines;
+    Json sounds = Json::array();
+    for (size_t i = 0; i < picks.size(); ++i) {
+      const Pick& pick = picks[i];
+      const banks::WholeCopy& c = copied.copies[i];
       for (const std::string& line : PlacedLines(c)) lines.push_back(Printable(pick.file) + " " + line);
       Json entry = {{"slot", JsonText(pick.slot)}, {"placed", PlacedJson(c)}, {"missing", c.missing}};
       AddName(entry, "file", pick.file);

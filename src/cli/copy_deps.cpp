@@ -22,7 +22,7 @@ int Number(std::string_view text, const std::string& range) {
 
 }  // namespace
 
-banks::TargetSlots ParseTargetSlots(LibraryFile& file, const std::vector<std::string>& ranges) {
+banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<std::string>& ranges) {
   banks::TargetSlots slots;
   for (const std::string& range : ranges) {
     const size_t colon = range.rfind(':');
@@ -43,9 +43,7 @@ banks::TargetSlots ParseTargetSlots(LibraryFile& file, const std::vector<std::st
 
 std::vector<std::string> PlacedLines(const banks::WholeCopy& copy) {
   std::vector<std::string> lines;
-  for (const banks::PlacedSound& p : copy.placed)
-    lines.push_back(p.from.Text() + " " + Quoted(p.name) + (p.reused ? " = " : " -> ") + p.to.Text() +
-                    (p.reused ? " (already there)" : ""));
+  for (const banks::PlacedSound& p : copy.placed) lines.push_back(banks::PlacedLine(p, Printable(p.name)));
   return lines;
 }
 
@@ -77,10 +75,10 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     const bool same = r.source == r.target || files->SameFile(r.source, r.target);
     // The file written stays locked from its read on.
     const platform::Files::Lock lock = files->LockForWriting({r.target});
-    LibraryFile a = LoadLibraryFile(*files, r.source);
-    LibraryFile bOwn;
-    if (!same) bOwn = LoadLibraryFile(*files, r.target);
-    LibraryFile& b = same ? a : bOwn;
+    app::BankDocument a = LoadBankDocument(*files, r.source);
+    app::BankDocument bOwn;
+    if (!same) bOwn = LoadBankDocument(*files, r.target);
+    app::BankDocument& b = same ? a : bOwn;
     RequireSound(a, r.force, context, "copy");
     if (!same) RequireSound(b, r.force, context, "copy");
     const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
@@ -98,7 +96,10 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     report.fields["missing"] = plan.missing;
     report.fields["changes"] = Json::array();
     for (const std::string& c : plan.meaningChanges) report.fields["changes"].push_back(JsonText(c));
-    if (!plan.refused.empty()) throw Refusal(kExitFailure, plan.refused + "; nothing written");
+    if (!plan.refused.empty()) {
+      const bool noRoom = plan.refused.starts_with("no room");
+      throw Refusal(kExitFailure, plan.refused + (noRoom ? " (name the slots to use with --into)" : "") + "; nothing written");
+    }
     if (!r.json) {
       context.out << (r.dryRun ? "Would copy " : "Copying ") << from.Text() << " "
                   << Escaped(Quoted(banks::SoundName(from.bank->Data(), from.kind, from.number))) << " of "
@@ -122,7 +123,7 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     }
     const banks::WholeCopy done = banks::CopyWithDependencies(a.library, root, b.library, rootTo, slots, false);
     if (!done.refused.empty()) throw Refusal(kExitFailure, done.refused + "; nothing written");
-    SaveLibraryFile(*files, b);
+    app::WriteBankDocuments(*files, {&b});
     report.fields["written"] = true;
     if (!r.json) context.out << "Done: " << done.placed.size() << (done.placed.size() == 1 ? " sound" : " sounds") << " in place\n";
     return kExitOk;

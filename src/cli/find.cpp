@@ -2,6 +2,8 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "app/collection.h"
 #include "cli/collection_cli.h"
@@ -24,10 +26,14 @@ struct FindOptions {
 constexpr int kExitNoMatch = 1;
 constexpr int kExitCannot = 2;
 
-std::string Padded(std::string text, size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
+void AppendPadded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
 }
+
+// Lines gathered and written a large block at a time: a search may print a line for every
+// sound of the collection.
+constexpr size_t kOutBlock = 64 * 1024;
 
 int RunFind(const FindOptions& opt, Report& report) {
   Context& context = report.context;
@@ -35,6 +41,11 @@ int RunFind(const FindOptions& opt, Report& report) {
   report.fields["index"] = JsonText(dbPath);
   Json sounds = Json::array();
   uint64_t count = 0;
+  std::string lines;
+  auto flush = [&] {
+    context.out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  };
   try {
     app::Collection db = app::Collection::Open(dbPath, app::Collection::Mode::Read);
     const std::string under = opt.in.empty() ? std::string() : AbsoluteFolder(opt.in);
@@ -50,10 +61,19 @@ int RunFind(const FindOptions& opt, Report& report) {
         sounds.push_back(std::move(o));
         return;
       }
-      context.out << Padded(Escaped(name), 16) << "  " << Padded(s.kind, 5) << "  " << Escaped(s.paths.front()) << "  "
-                  << s.slot << "\n";
+      AppendPadded(lines, Escaped(name), 16);
+      lines += "  ";
+      AppendPadded(lines, s.kind, 5);
+      lines += "  ";
+      lines += Escaped(s.paths.front());
+      lines += "  ";
+      lines += s.slot;
+      lines += '\n';
+      if (lines.size() >= kOutBlock) flush();
     });
+    flush();
   } catch (const std::exception& e) {
+    flush();
     report.Error(ErrorText(e));
     return kExitCannot;
   }

@@ -31,7 +31,7 @@ constexpr int64_t kAnswerGraceMs = 2000;  // the synth's answer is awaited this 
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
-  ui::WriteAt(s, 10, 34, kWhite, kBlue, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
+  ui::WriteAt(s, 10, 34, ui::palette::kTitle, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
 }
 
 void ShowTrouble(platform::TextScreen& s, std::string text) {
@@ -128,12 +128,12 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   const uint64_t remainder = fileLength % blockSize;
   const uint64_t hasPartial = remainder != 0 ? 1 : 0;
 
-  ui::WriteAt(s, 6, 22, kLightGrey, kBlue, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
-  ui::WriteAt(s, 7, 22, kLightGrey, kBlue, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
-  ui::WriteAt(s, 8, 22, kLightGrey, kBlue, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
+  ui::WriteAt(s, 6, 22, ui::palette::kScreenText, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
+  ui::WriteAt(s, 7, 22, ui::palette::kScreenText, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
+  ui::WriteAt(s, 8, 22, ui::palette::kScreenText, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
   if (const std::string output = app.midiOutputName ? app.midiOutputName() : std::string(); !output.empty())
-    ui::WriteAt(s, 9, 22, kLightGrey, kBlue, "MIDI output    : " + platform::Utf8ToCp437(output, 40));
-  ui::WriteAt(s, 10, 22, kWhite, kBlue, "Wait.......");
+    ui::WriteAt(s, 9, 22, ui::palette::kScreenText, "MIDI output    : " + platform::Utf8ToCp437(output, 40));
+  ui::WriteAt(s, 10, 22, ui::palette::kTitle, "Wait.......");
   ShowProgress(s, 0, fileLength);
 
   // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
@@ -172,7 +172,7 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   ShowProgress(s, fileLength, fileLength);
 
   MpuWriteCommand(mpu, app.state.mpuResetCommand);
-  ui::WriteAt(s, 12, 22, kLightGrey, kBlue, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
+  ui::WriteAt(s, 12, 22, ui::palette::kScreenText, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
 }
 
 // The input chosen on the MIDI Ports screen, when there is one and it can be opened; a transfer
@@ -207,7 +207,7 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   const AppState& st = app.state;
   app.input.HidePointer();
   s.RestorePage();
-  ui::WriteAt(s, 4, 22, kWhite, kBlue, "Using internal SysEx trasmitter");
+  ui::WriteAt(s, 4, 22, ui::palette::kTitle, "Using internal SysEx trasmitter");
 
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};

@@ -64,7 +64,7 @@ std::optional<int> ChooseAsk(App& app) {
     if (t.Left() && t.mouse.column >= kAskColumn && t.mouse.column < kAskColumn + 36 &&
         t.mouse.row >= kFirstAskRow && t.mouse.row < kFirstAskRow + kAskCount)
       return t.mouse.row - kFirstAskRow;
-    if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<int>();
+    if (t.Cancelled()) return std::optional<int>();
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.IsKey(keys::kEnter)) return at;
     int next = at;
@@ -194,14 +194,14 @@ void LibraryReceiveSysex(App& app) {
   }
 
   // The state of the recording stays below the boxes that follow it, up to the name entry.
-  ui::WriteAt(s, kStateRow, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
+  ui::WriteAt(s, kStateRow, 10, ui::palette::kTitle, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
   midi::Recorder recorder(input);
   recorder.progress = [&](size_t bytes, size_t messages) {
     std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) +
                        (messages == 1 ? " message" : " messages");
     if (!input.LastMessage().empty()) line += ", " + input.LastMessage();
     line.resize(69, ' ');
-    ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
+    ui::WriteAt(s, kStateRow + 1, 10, ui::palette::kValue, line);
   };
   // The input's waits end for a key too, so the keyboard is looked at as soon as one comes.
   recorder.stepMs = 1000;
@@ -227,14 +227,14 @@ void LibraryReceiveSysex(App& app) {
   // asked about before anything is written; Abort asks for the name again, the recording kept.
   const std::optional<OutputChoice> output = AskOutputName(
       app, std::string(), [](const std::string& typed) {
-        return std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+        return std::filesystem::path(typed).has_extension() ? typed : typed + banks::DotExtension(banks::ContainerFormat::SYX);
       }, 14);
   s.RestorePage();
   if (!output) return;
   platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 

@@ -78,6 +78,11 @@ class CollectionTest : public ::testing::Test {
 };
 
 TEST_F(CollectionTest, IndexesTheTreeAndKeepsItCurrent) {
+  // Files beside folders, before and after them, and at the top of the walk.
+  fs::create_directories(work / "tree/a/deep");
+  fixtures::WriteBytes(work / "tree/a/deep/inner.syx", fixtures::SyxFile(BankType::Performance));
+  fixtures::WriteBytes(work / "tree/a/zz.syx", fixtures::SyxFile(BankType::Performance));
+  fixtures::WriteBytes(work / "tree/top.syx", fixtures::SyxFile(BankType::Performance));
   json j = Index({work / "tree"});
   EXPECT_EQ(lastIndex.status, 0) << lastIndex.err;
   const int found = j["found"];
@@ -252,6 +257,41 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("not a bankwright index"), std::string::npos) << r.err;
   EXPECT_EQ(fixtures::ReadBytes(other), before);
+
+  // An index of an older layout is refused as it is, never brought forward in place.
+  const std::string older = work / "older.db";
+  ASSERT_EQ(RunCli({"index", work / "tree/b", "--db", older}).status, 0);
+  ASSERT_EQ(sqlite3_open(older.c_str(), &h), SQLITE_OK);
+  sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA user_version=1", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  const Bytes olderBytes = fixtures::ReadBytes(older);
+  r = RunCli({"index", work / "tree/b", "--db", older});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("made by an older version"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--rebuild"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes(older), olderBytes);
+}
+
+// A first index cut short before its name indexes were made: the next run makes them, and find
+// answers the same meanwhile.
+TEST_F(CollectionTest, IndexesLeftUnmadeByARunCutShortAreMadeByTheNext) {
+  ASSERT_EQ(Run({"index", work / "tree"}).status, 0);
+  const auto expected = Found({"renamed"});
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  auto indexes = [&] {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE name IN ('sounds_name', 'uses_name')", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return n;
+  };
+  ASSERT_EQ(sqlite3_exec(h, "DROP INDEX sounds_name; DROP INDEX uses_name", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Found({"renamed"}), expected);
+  EXPECT_EQ(Run({"index", work / "tree"}).status, 0);
+  EXPECT_EQ(indexes(), 2);
+  sqlite3_close(h);
 }
 
 TEST_F(CollectionTest, SaysWhatIsWrongBeforeAnyWork) {
@@ -266,6 +306,18 @@ TEST_F(CollectionTest, SaysWhatIsWrongBeforeAnyWork) {
   EXPECT_NE(r.err.find("no index yet; 'bankwright index DIR' makes one"), std::string::npos) << r.err;
   EXPECT_EQ(Run({"index", work / "nowhere"}).status, 2);
   EXPECT_EQ(Run({"index"}).status, 2);
+}
+
+// An index in a folder the reader may not write (no journal beside it) is still read.
+TEST_F(CollectionTest, AnIndexOnReadOnlyGroundIsRead) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
+  Index({work / "tree/b"});
+  ASSERT_EQ(lastIndex.status, 0) << lastIndex.err;
+  ASSERT_FALSE(fs::exists(db + "-shm"));
+  fs::permissions(work / "index", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<std::string> found = Found({"renamed"});
+  fs::permissions(work / "index", fs::perms::owner_all);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 TEST_F(CollectionTest, TwoRunsAtOnceLeaveOneWholeIndex) {

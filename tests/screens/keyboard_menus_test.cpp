@@ -15,8 +15,14 @@ namespace keys = platform::keys;
 using test::MainText;
 using test::SimApp;
 
-constexpr uint8_t kAltF = 33, kAltS = 31, kAltC = 46, kAltT = 20, kAltN = 49, kAltL = 38, kF10 = 68;
-constexpr uint8_t kCtrlC = 3;
+using keys::kAltC;
+using keys::kAltF;
+using keys::kAltL;
+using keys::kAltN;
+using keys::kAltS;
+using keys::kAltT;
+using keys::kF10;
+using keys::kCtrlC;
 
 struct Shown {
   std::vector<std::string> text;
@@ -79,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Walk{"SelectLetterSkipsTheMark", {AltS, {'s'}}, 13, 29, 2},
                     Walk{"LetterWithNoItemStays", {AltF, Down, {'q'}}, 1, 18, 2},
                     Walk{"RightGoesToTheNextMenu", {AltF, Down, Right}, 13, 29, 1},
-                    Walk{"AltLOpensLibrary", {AltL}, 37, 18, 1},
-                    Walk{"LeftFromFileWrapsToLibrary", {AltF, Left}, 37, 18, 1},
-                    Walk{"RightFromConfigureGoesToLibrary", {AltC, Right}, 37, 18, 1},
+                    Walk{"AltLOpensLibrary", {AltL}, 37, 22, 1},
+                    Walk{"LeftFromFileWrapsToLibrary", {AltF, Left}, 37, 22, 1},
+                    Walk{"RightFromConfigureGoesToLibrary", {AltC, Right}, 37, 22, 1},
                     Walk{"RightFromLibraryWrapsToFile", {AltC, Right, Right}, 1, 18, 1}),
     [](const testing::TestParamInfo<Walk>& p) { return std::string(p.param.name); });
 

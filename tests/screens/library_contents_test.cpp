@@ -33,30 +33,31 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   const Shown byKey = After({}, [](SimApp& sim) { sim.input.Extended(test::kAltL); });
   const Shown byMouse = After({}, [](SimApp& sim) { sim.input.Press(1, 37); });
   const std::vector<std::string> text = test::Over(test::MainText(test::kSimHome), 2, {
-      "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
-      "│                                   │Contents        │                         │",
-      "│                                   │Edit Sound      │                         │",
-      "│                                   │Copy Sound      │                         │",
-      "│                                   │Swap Sounds     │                         │",
-      "│                                   │Rename Sound    │                         │",
-      "│                                   │Extract Single  │                         │",
-      "│                                   │Insert Single   │                         │",
-      "│                                   │Move to Bank    │                         │",
-      "│                                   │Compare         │                         │",
-      "│                                   │Receive SYSEX   │                         │",
-      "│                                   │Find Sound      │                         │",
-      "│                                   │Index Folder    │                         │",
-      "│                                   ╘════════════════╛                         │",
+      "┌───────────────────────────────────╒════════════════════╕─────────────────────┐",
+      "│                                   │Contents            │                     │",
+      "│                                   │Edit Sound          │                     │",
+      "│                                   │Copy Sound          │                     │",
+      "│                                   │Swap Sounds         │                     │",
+      "│                                   │Rename Sound        │                     │",
+      "│                                   │Extract Single      │                     │",
+      "│                                   │Insert Single       │                     │",
+      "│                                   │Move to Bank        │                     │",
+      "│                                   │Compare             │                     │",
+      "│                                   │Receive SYSEX       │                     │",
+      "│                                   │Find Sound          │                     │",
+      "│                                   │Index Folder        │                     │",
+      "│                                   │New Bank from Marked│                     │",
+      "│                                   ╘════════════════════╛                     │",
   });
   std::vector<std::string> colours = test::MainColourSpecs();
-  colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 14; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[14] = "71*36 47*18 00 71*25";
-  colours[15] = "71*37 00*18 71*25";
+  colours[1] = "71*36 47*22 71*22";
+  for (int row = 3; row <= 15; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*20 47 00 71*21";
+  colours[15] = "71*36 47*22 00 71*21";
+  colours[16] = "71*37 00*22 71*21";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.
-  colours[2] = "71*36 47 70*16 47 00 71*25";
+  colours[2] = "71*36 47 70*20 47 00 71*21";
   EXPECT_TRUE(test::ScreenIs(byKey.text, text));
   EXPECT_TRUE(test::ScreenIs(byKey.colours, test::RunRows(colours)));
 }
@@ -87,24 +88,24 @@ const std::vector<std::string>& PerformanceBankText() {
       "│                                                                              │",
       "│                                                                              │",
       test::FrameBottom(test::kSimHome),
-      " Arrows: sound  PgDn/PgUp: bank  Enter: edit  a: audition  w: store  ESC: close ",
+      " PgDn:bank Enter:edit a:audition w:store Space:mark c:copy n:new bank ESC:close ",
   };
   return rows;
 }
 
 std::vector<std::string> PerformanceBankColours() {
-  std::vector<std::string> specs(25, "71*80");
-  specs[0] = "07*80";
-  specs[2] = "71*2 F1*8 71*70";
-  specs[3] = "71*2 E1*76 71*2";
+  std::vector<std::string> runs(25, "71*80");
+  runs[0] = "07*80";
+  runs[2] = "71*2 F1*8 71*70";
+  runs[3] = "71*2 E1*76 71*2";
   for (int row = 5; row <= 17; ++row)
-    specs[static_cast<size_t>(row - 1)] = row <= 15 ? "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*16 E1*3 71*18"
+    runs[static_cast<size_t>(row - 1)] = row <= 15 ? "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*16 E1*3 71*18"
                                                     : "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*37";
-  specs[5] = "71*2 E1*3 71*16 17*18 71 E1*3 71*16 E1*3 71*18";  // sound 14 highlighted
-  specs[17] = "71*2 F1*76 71*2";
-  for (int row = 19; row <= 23; ++row) specs[static_cast<size_t>(row - 1)] = "71*2 B1*37 71 B1*37 71*3";
-  specs[24] = "70*80";
-  return test::RunRows(specs);
+  runs[5] = "71*2 E1*3 71*16 17*18 71 E1*3 71*16 E1*3 71*18";  // sound 14 highlighted
+  runs[17] = "71*2 F1*76 71*2";
+  for (int row = 19; row <= 23; ++row) runs[static_cast<size_t>(row - 1)] = "71*2 B1*37 71 B1*37 71*3";
+  runs[24] = "70*80";
+  return test::RunRows(runs);
 }
 
 TEST(LibraryContents, KeysTurnToTheNextBankAndMoveOntoASoundShowingItsReferences) {
