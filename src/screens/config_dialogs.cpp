@@ -64,6 +64,32 @@ void EditGap(App& app) {
   DrawGap(app);
 }
 
+// "Hit a key to continue" with the gap to change: G, or a click on the gap's row, gives true;
+// any other key or click (answered on its release) false.
+bool GapAsked(App& app) {
+  auto& s = app.screen;
+  ui::DrawBox(s, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+  app.input.ShowPointer();
+  bool pressed = false;
+  bool onGap = false;
+  for (;;) {
+    // The pointer is read only while no key waits, so what follows the key keeps its clicks.
+    if (const auto key = app.input.PollKey()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) throw ui::QuitRequested{};
+      app.input.HidePointer();
+      return !key->Extended() && (key->code == 'g' || key->code == 'G');
+    }
+    const platform::MouseState m = app.input.ReadMouse();
+    if (m.buttons != 0) {
+      if (!pressed) onGap = m.row == kGapRow && m.column >= kValueColumn;
+      pressed = true;
+    } else if (pressed) {
+      app.input.HidePointer();
+      return onGap && m.row == kGapRow && m.column >= kValueColumn;
+    }
+  }
+}
+
 }  // namespace
 
 void SetDefaultPath(App& app) {
@@ -120,12 +146,7 @@ void ShowMidiConfiguration(App& app) {
   ui::WriteAt(s, 16, kValueColumn, ui::palette::kScreenText, "Dataport        :" + ui::NumberText(c.dataPort));
   ui::WriteAt(s, 17, kValueColumn, ui::palette::kScreenText, "Comport         :" + ui::NumberText(c.commandPort));
   DrawGap(app);
-  // G changes the gap; any other key, or a click, goes back.
-  for (;;) {
-    const uint8_t key = ui::HitAKey(s, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
-    if (key != 'g' && key != 'G') break;
-    EditGap(app);
-  }
+  while (GapAsked(app)) EditGap(app);
   s.RestorePage();
 }
 
