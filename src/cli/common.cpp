@@ -249,17 +249,12 @@ void FileBatches::Flush() {
   for (FileOutcome& o : outcomes) done_(o);
 }
 
-FileFacts StatFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("length", path, errno);
-  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
-  FileFacts facts;
-  facts.length = static_cast<uint64_t>(st.st_size);
+std::string DateText(int64_t seconds) {
+  const time_t time = static_cast<time_t>(seconds);
   std::tm tm{};
   char text[16] = "N/A";
-  if (localtime_r(&st.st_mtime, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  facts.date = text;
-  return facts;
+  if (localtime_r(&time, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  return text;
 }
 
 // The file layer names its operation ("length x.syx: No such file or directory"); the command
