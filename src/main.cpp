@@ -98,6 +98,19 @@ int RunFullScreen(const midi::PortOptions& portOptions) {
     for (const midi::MidiPort& p : midi::ListMidiPorts(inputs)) names.push_back(p.name);
     return names;
   };
+  app.midiNoPortsHint = [] { return midi::NoPortsHint(); };
+  // The output chosen as the internal transmitter's output is: --midi-out, the MIDI Ports
+  // choice, else the first.
+  app.midiOutputName = [&app, midiOut = portOptions.midiOut]() -> std::string {
+    try {
+      std::string error;
+      const auto port = midi::ChooseMidiPort(midi::ListMidiPorts(false),
+                                             midiOut.empty() ? app.state.ports.output : midiOut, error);
+      return port ? port->name : std::string();
+    } catch (const std::exception&) {
+      return {};
+    }
+  };
   app.openMidiInput = [](const std::string& name) -> std::unique_ptr<midi::MidiInput> {
     for (const midi::MidiPort& p : midi::ListMidiPorts(true))
       if (p.name == name) return midi::OpenMidiInput(p);

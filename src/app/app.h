@@ -74,6 +74,10 @@ struct App {
   std::string folderAfterRestart;
   // The names of the MIDI outputs (inputs when true) as the MIDI layer numbers them, from 1.
   std::function<std::vector<std::string>(bool inputs)> midiPortNames;
+  // What the MIDI Ports screen says when a list is empty (which MIDI systems are running).
+  std::function<std::string()> midiNoPortsHint;
+  // The listed name of the MIDI output the internal transmitter sends to; empty when none is found.
+  std::function<std::string()> midiOutputName;
   // Opens the MIDI input of that name, as midiPortNames lists it; throws when it cannot.
   std::function<std::unique_ptr<midi::MidiInput>(const std::string& name)> openMidiInput;
   // Sends one message to the MIDI output chosen on the MIDI Ports screen; throws when it cannot.

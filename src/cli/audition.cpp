@@ -10,6 +10,7 @@
 #include "app/audition_plan.h"
 #include "app/keep_session.h"
 #include "banks/library.h"
+#include "banks/sysex.h"
 #include "cli/common.h"
 #include "cli/library_file.h"
 #include "cli/subcommand.h"
@@ -73,7 +74,49 @@ struct Loaded {
   std::string name;
 };
 
+// A file of one single dump (as extract writes it) is its own sound; the slot is not named then.
+std::optional<Loaded> LoadSingle(Context& context, const std::string& path) {
+  FilesRef files(context);
+  constexpr uint64_t kLargestSingle = 4096;
+  RequireRegularFile(path);
+  if (files->Length(path) > kLargestSingle) return std::nullopt;
+  const platform::Bytes bytes = files->ReadAll(path);
+  const banks::SysexWalk walk = banks::WalkSysex(bytes, 0);
+  if (walk.messages.size() != 1) return std::nullopt;
+  const banks::SysexMessage& m = walk.messages[0];
+  const std::span<const uint8_t> raw(bytes.data() + m.offset, m.length);
+  std::string error;
+  const std::optional<midi::SynthSlot> slot = midi::CheckSingleDump(raw, error);
+  if (!slot) {
+    if (m.type == banks::kSinglePatchType || m.type == banks::kSinglePerformanceType)
+      throw Refusal(kExitDamaged, path + ": " + error + "; nothing sent");
+    return std::nullopt;
+  }
+  Loaded loaded;
+  loaded.file.path = path;
+  banks::HeldBank held;
+  held.kind = slot->kind;
+  held.bank = slot->bank;
+  held.message.header = {raw.begin(), raw.begin() + 6};
+  held.message.data.assign(banks::DecodedLength(slot->kind), 0);
+  const std::vector<uint8_t> record = banks::DecodeMessage(raw)->data;
+  std::copy(record.begin(), record.end(),
+            held.message.data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(slot->kind, slot->number)));
+  loaded.file.library.banks.push_back(std::move(held));
+  loaded.sound = {&loaded.file.library.banks.front(), slot->kind, slot->number};
+  loaded.name = banks::SoundName(loaded.file.library.banks.front().Data(), slot->kind, slot->number);
+  return loaded;
+}
+
 Loaded LoadSound(Context& context, const std::string& path, const std::string& slotText) {
+  if (slotText.empty()) {
+    std::optional<Loaded> single = LoadSingle(context, path);
+    if (!single) throw Refusal(kExitUsage, "name the sound in " + path + ": [BANK:]patch:N or [BANK:]perf:N");
+    // The sound points into the loaded value's own library: it is set again after the move.
+    Loaded moved = std::move(*single);
+    moved.sound.bank = &moved.file.library.banks.front();
+    return moved;
+  }
   FilesRef files(context);
   const banks::Slot slot = ParseSlotOrRefuse(slotText);
   if (slot.kind == SoundKind::WaveSequence)
@@ -214,14 +257,14 @@ Registered AddAudition(CLI::App& app, Context& context) {
   auto opt = std::make_shared<AuditionOptions>();
   CLI::App* sub = app.add_subcommand("audition", "Hear one sound of a bank file on the synth, then give the synth its own sounds back");
   sub->add_option("FILE", opt->file, "The bank file")->required();
-  sub->add_option("SLOT", opt->slot, "The sound in it: [BANK:]patch:N or [BANK:]perf:N")->required();
+  sub->add_option("SLOT", opt->slot, "The sound in it: [BANK:]patch:N or [BANK:]perf:N (none for a single dump file)");
   sub->add_option("--note", opt->note, "The test note (default C4, which is 60)");
   sub->add_option("--velocity", opt->velocity, "Its velocity (default 100)")->check(CLI::Range(1, 127));
   sub->add_option("--length", opt->length, "How long it sounds: 1s, 1.5s, 300ms (default 1s)");
   sub->add_flag("--no-note", opt->noNote, "Play no note: the keyboard plays it");
   sub->add_flag("--hold", opt->hold, "Keep the sound on the synth until Enter or Ctrl-C");
   AddLinkOptions(sub, opt->link);
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "A patch goes into the first scratch patch slot, with a one-part performance playing it (full\n"
       "level, no effects) in the scratch performance slot; a performance goes into the scratch\n"
@@ -235,7 +278,7 @@ Registered AddAudition(CLI::App& app, Context& context) {
       "130 stopped (given back).");
   return {sub, [opt, &context] {
             AuditionOptions& o = *opt;
-            return RunSoundCommand(context, "audition", o.json, AuditionBlank(), [&](Report& report) {
+            return RunReported(context, "audition", o.json, AuditionBlank(), [&](Report& report) {
               AddName(report.fields, "file", o.file);
               return Audition(o, context, report);
             });
@@ -247,17 +290,17 @@ Registered AddStore(CLI::App& app, Context& context) {
   auto opt = std::make_shared<StoreOptions>();
   CLI::App* sub = app.add_subcommand("store", "Write one sound of a bank file into a synth slot, keeping what it replaces");
   sub->add_option("FILE", opt->file, "The bank file")->required();
-  sub->add_option("SLOT", opt->slot, "The sound in it: [BANK:]patch:N or [BANK:]perf:N")->required();
+  sub->add_option("SLOT", opt->slot, "The sound in it: [BANK:]patch:N or [BANK:]perf:N (none for a single dump file)");
   sub->add_option("--to", opt->to, "The synth slot, BANK:KIND:N (default: the sound's own slot)");
   AddLinkOptions(sub, opt->link);
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "What the slot held is asked for first and kept in $XDG_DATA_HOME/bankwright/kept/\n"
       "(~/.local/share/bankwright/kept/); without its answer nothing is written. 'bankwright restore'\n"
       "gives it back. Exit status: 0 stored, 1 failure, 2 usage error, 130 stopped (nothing written).");
   return {sub, [opt, &context] {
             StoreOptions& o = *opt;
-            return RunSoundCommand(context, "store", o.json, StoreBlank(), [&](Report& report) {
+            return RunReported(context, "store", o.json, StoreBlank(), [&](Report& report) {
               AddName(report.fields, "file", o.file);
               return Store(o, context, report);
             });

@@ -70,7 +70,7 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 int Run(const BundleOptions& opt, Context& context) {
   Json blank = {{"output", nullptr}, {"bank", nullptr}, {"sounds", Json::array()}, {"written", false}};
-  return RunSoundCommand(context, "bundle", opt.json, blank, [&](Report& report) {
+  return RunReported(context, "bundle", opt.json, blank, [&](Report& report) {
     FilesRef files(context);
     AddName(report.fields, "output", opt.output);
     const std::optional<uint8_t> bank = BankByte(opt.bank);
@@ -118,7 +118,7 @@ int Run(const BundleOptions& opt, Context& context) {
       AddName(entry, "file", pick.file);
       sounds.push_back(entry);
       for (const std::string& m : c.missing)
-        context.err << "bankwright bundle: " << Escaped(pick.file) << ": played but not in the file: " << Escaped(m) << "\n";
+        context.err << ErrorLine("bundle", pick.file + ": played but not in the file: " + m);
     }
     report.fields["sounds"] = sounds;
 
@@ -150,7 +150,7 @@ Registered AddBundle(CLI::App& app, Context& context) {
   sub->add_option("--bank", opt->bank, "Memory bank of the new bank's messages (default RAM1)");
   sub->add_option("--channel", opt->channel, "MIDI channel of the new bank's messages (default 1)")->check(CLI::Range(1, 16));
   sub->add_flag("--force", opt->force, "Take sounds from a file with a damaged message or a broken chain");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "Sounds go into the new bank in the order given, each followed by what it plays; a sound already put\n"
       "there is played where it is. The rest of the bank is blank. ROM and CARD sounds stay references.\n"

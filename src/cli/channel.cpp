@@ -106,9 +106,8 @@ Registered AddChannel(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("channel", "Change the MIDI channel written inside a raw (SYX) bank, combined bank or backup");
   sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
   sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
-  sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember(banks::FormatWords()));
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddFormatOption(sub, opt->format);
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"
       "Map or Multimode Setup bank, every message of a combined bank or a full backup) changes, in the\n"

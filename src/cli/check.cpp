@@ -27,12 +27,12 @@ int Check(const CheckOptions& opt, Report& report) {
   const banks::Model model = *banks::ModelFromWord(opt.model);
   int status = kExitOk;
   for (const std::string& path : opt.files) {
-    JsonArray findings;
+    Json findings = Json::array();
     std::optional<std::string> error;
     int fileStatus = kExitOk;
     auto found = [&](const std::string& where, const std::string& what, const std::string& why) {
       fileStatus = kExitFailure;
-      if (opt.json) findings.AddRaw(JsonObject().Add("slot", where).Add("reference", what).Add("problem", why).Text());
+      if (opt.json) findings.push_back({{"slot", JsonText(where)}, {"reference", JsonText(what)}, {"problem", JsonText(why)}});
       else context.out << Escaped(path) << ": " << where << (what.empty() ? "" : " " + what) << ": " << why << "\n";
     };
     try {
@@ -58,13 +58,20 @@ int Check(const CheckOptions& opt, Report& report) {
             if (!r.needs.empty()) found(banks::SlotText(bank.kind, bank.bank, n), r.role + " " + Printable(r.text), r.needs);
       }
     } catch (const std::exception& e) {
-      fileStatus = ReportFailure(context, "check", e);
+      fileStatus = report.Failed(e);
       if (fileStatus == kExitFailure) fileStatus = kExitUsage;
       error = ErrorText(e);
     }
     status = std::max(status, fileStatus);
-    if (opt.json)
-      report.Item(JsonObject().AddName("file", path).Add("model", opt.model).AddRaw("findings", findings.Text()).Add("status", fileStatus).AddOptional("error", error).Text());
+    if (opt.json) {
+      Json line = Json::object();
+      AddName(line, "file", path);
+      line["model"] = JsonText(opt.model);
+      line["findings"] = std::move(findings);
+      line["status"] = fileStatus;
+      line["error"] = OrNull(error);
+      report.Line(line);
+    }
   }
   return status;
 }
@@ -84,8 +91,7 @@ Registered AddCheck(CLI::App& app, Context& context) {
   sub->add_option("--model", opt->model, "original, ex or ad (any case)")
       ->required()
       ->transform(CLI::IsMember({"original", "ex", "ad"}, CLI::ignore_case));
-  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
-  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
+  AddJsonPerFileFlags(sub, opt->json, opt->jsonLines);
   sub->footer(
       "Expansion waves need an EX or A/D; effects 48-55, RAM3 and the analog inputs an A/D. References no model\n"
       "can play (a patch past 34, a memory bank past RAM3, a wave past 517), damaged messages and broken wave\n"

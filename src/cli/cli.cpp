@@ -12,6 +12,22 @@
 
 namespace bw::cli {
 
+CLI::Option* AddFormatOption(CLI::App* sub, std::string& format, const char* help) {
+  return sub->add_option("--format", format, help)->check(CLI::IsMember(banks::FormatWords()));
+}
+
+CLI::Option* AddJsonFlag(CLI::App* sub, bool& json, const char* help) { return sub->add_flag("--json", json, help); }
+
+void AddJsonPerFileFlags(CLI::App* sub, bool& json, bool& jsonLines, bool walks) {
+  sub->add_flag("--json", json, walks ? "JSON: one object for one file, an array of them for several or with -r"
+                                      : "JSON: one object for one file, an array of them for several");
+  sub->add_flag("--json-lines", jsonLines, "JSON: one object per file, one per line");
+}
+
+CLI::Option* AddRecursiveFlag(CLI::App* sub, bool& recursive, const char* help) {
+  return sub->add_flag("-r,--recursive", recursive, help);
+}
+
 namespace {
 
 using Add = Registered (*)(CLI::App&, Context&);
@@ -83,13 +99,11 @@ class SubcommandSet : public Subcommands {
     }
     // A first word that is no option and no subcommand is a subcommand mistyped, whatever follows it.
     if (chosen == nullptr && !firstArgument.empty() && firstArgument.front() != '-' && !IsSubcommand(firstArgument)) {
-      context.err << "bankwright: " << Escaped(UnknownSubcommand(firstArgument)) << "\n"
-                  << "Run 'bankwright --help' for the subcommands.\n";
+      context.err << ErrorLine({}, UnknownSubcommand(firstArgument)) << "Run 'bankwright --help' for the subcommands.\n";
       return kExitUsage;
     }
     const std::string name = chosen ? chosen->app->get_name() : std::string();
-    context.err << "bankwright" << (name.empty() ? "" : " " + name) << ": " << Escaped(error.what()) << "\n"
-                << "Run 'bankwright " << (name.empty() ? "" : name + " ") << "--help' for the options.\n";
+    context.err << ErrorLine(name, error.what()) << "Run 'bankwright " << (name.empty() ? "" : name + " ") << "--help' for the options.\n";
     if (chosen != nullptr && JsonAsked(*chosen->app)) {
       Json blank = chosen->blank ? chosen->blank() : Json::object();
       context.out << JsonLine(UsageObject(chosen->shape, std::move(blank), error.what())) << "\n";

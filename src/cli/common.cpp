@@ -96,8 +96,14 @@ std::string Escaped(std::string_view text) {
 Report::Report(Context& c, std::string_view name, bool jsonOutput, ReportShape reportShape, Json initial)
     : context(c), subcommand(name), json(jsonOutput), shape(reportShape), fields(std::move(initial)) {}
 
+std::string ErrorLine(std::string_view subcommand, std::string_view text) {
+  std::string line = "bankwright";
+  if (!subcommand.empty()) line.append(" ").append(subcommand);
+  return line + ": " + Escaped(text) + "\n";
+}
+
 void Report::Error(std::string_view text) {
-  context.err << "bankwright " << subcommand << ": " << Escaped(text) << "\n";
+  context.err << ErrorLine(subcommand, text);
   if (!error_) error_ = std::string(text);
 }
 
@@ -126,6 +132,12 @@ void Report::Close() {
   if (json && shape == ReportShape::ArrayOfFiles && printedLine_) context.out << "\n]\n";
 }
 
+int Report::Failed(const std::exception& e) {
+  Error(ErrorText(e));
+  if (const auto* r = dynamic_cast<const Refusal*>(&e)) return r->status;
+  return kExitFailure;
+}
+
 void Report::FileFailed(const std::string& path, std::string_view text) {
   Error(text);
   if (!json) return;
@@ -140,7 +152,7 @@ FileOutcome Report::FailedOutcome(const std::string& path, std::string_view text
   FileOutcome o;
   o.path = path;
   o.status = kExitFailure;
-  o.err = "bankwright " + subcommand + ": " + Escaped(text) + "\n";
+  o.err = ErrorLine(subcommand, text);
   if (json) {
     Json line = Json::object();
     AddName(line, "file", path);
@@ -170,6 +182,8 @@ int RunReported(Context& context, std::string_view subcommand, bool json, Report
   int status = kExitFailure;
   try {
     status = body(report);
+  } catch (const Refusal& r) {
+    status = report.Refuse(r.status, r.what());
   } catch (const std::exception& e) {
     report.Error(ErrorText(e));
     status = kExitFailure;

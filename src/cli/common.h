@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ std::string_view KindWord(banks::BankType type);
 // included) as they are, a backslash doubled, control characters as \n, \t, ... or \x1b, and
 // every byte that is not valid UTF-8 as \xHH. No terminal control passes, and no newline.
 std::string Escaped(std::string_view text);
+
+// A refusal with its exit status; nothing has been written when it is thrown. RunReported
+// reports it with that status.
+struct Refusal : std::runtime_error {
+  Refusal(int code, const std::string& text) : std::runtime_error(text), status(code) {}
+  int status;
+};
+
+// "bankwright SUBCOMMAND: text" with its newline, the text escaped; "bankwright: text" without
+// a subcommand. Every message of a subcommand on standard error is such a line.
+std::string ErrorLine(std::string_view subcommand, std::string_view text);
 
 // What one file's work gives: its standard output and standard error text, and its status.
 struct FileOutcome {
@@ -68,6 +80,9 @@ class Report {
     Error(text);
     return status;
   }
+  // A failure caught by the body itself (one file of several): told as Error does; the status
+  // of a Refusal, 1 for anything else.
+  int Failed(const std::exception& e);
   // One file's JSON on standard output: its own line, or the next element of the array.
   void Line(const Json& object);
   // The same for JSON rendered elsewhere (on worker threads), without its newline.
@@ -89,11 +104,17 @@ class Report {
   bool printedLine_ = false;
 };
 
-// Runs body with a fresh Report. Anything thrown is reported as a failure (status 1). With
+// Runs body with a fresh Report. A Refusal is reported with its status, anything else thrown as
+// a failure (status 1). With
 // --json: a one-object run prints fields + "status" + "error"; a line-per-file run that printed
 // no line prints {"file": null, "error", "status"}.
 int RunReported(Context& context, std::string_view subcommand, bool json, ReportShape shape,
                 const std::function<int(Report&)>& body, Json fields = Json::object());
+// The same for a one-object subcommand, its blank members first.
+inline int RunReported(Context& context, std::string_view subcommand, bool json, Json blank,
+                       const std::function<int(Report&)>& body) {
+  return RunReported(context, subcommand, json, ReportShape::OneObject, body, std::move(blank));
+}
 
 // RunReported for a one-object subcommand that keeps its members in a report of its own: the
 // object printed on every way out, a throw included, is report.Fields() as the body left it.

@@ -68,56 +68,43 @@ struct ConvertReport {
   std::optional<uint64_t> steps;
   std::optional<int> rewritten;
   std::optional<std::vector<std::string>> outside;
-  std::optional<std::string> error;
 
-  cli::Json Object(int status) const {
+  // The members, status and error left to the report; a name that is not UTF-8 gets its exact
+  // bytes beside it.
+  Json Fields() const {
     auto word = [](std::optional<ContainerFormat> f) {
       return f ? std::optional<std::string>(FormatWord(*f)) : std::nullopt;
     };
-    JsonObject o;
-    o.Add("file", file).AddOptional("format", word(format));
-    o.AddOptional("kind", kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
-    o.Add("output", output).AddOptional("outputFormat", word(outputFormat)).AddOptional("outputLength", outputLength);
-    o.AddOptional("template", templatePath);
-    o.AddOptional("memoryBank", memoryBank).AddOptional("channel", channel).AddOptional("steps", steps);
-    o.AddOptional("rewritten", rewritten);
-    if (outside) {
-      JsonArray list;
-      for (const std::string& text : *outside) list.Add(text);
-      o.AddRaw("outside", list.Text());
-    } else {
-      o.AddNull("outside");
-    }
-    o.Add("status", status).AddOptional("error", error);
-    // Names that are not UTF-8 get their exact bytes beside them.
-    cli::Json object = o.Value();
-    AddName(object, "file", file);
-    AddName(object, "output", output);
-    if (templatePath) AddName(object, "template", *templatePath);
-    return object;
+    Json o = Json::object();
+    AddName(o, "file", file);
+    o["format"] = OrNull(word(format));
+    o["kind"] = OrNull(kind ? std::optional<std::string>(KindWord(*kind)) : std::nullopt);
+    AddName(o, "output", output);
+    o["outputFormat"] = OrNull(word(outputFormat));
+    o["outputLength"] = OrNull(outputLength);
+    o["template"] = nullptr;
+    if (templatePath) AddName(o, "template", *templatePath);
+    o["memoryBank"] = OrNull(memoryBank);
+    o["channel"] = OrNull(channel);
+    o["steps"] = OrNull(steps);
+    o["rewritten"] = OrNull(rewritten);
+    o["outside"] = outside ? TextArray(*outside) : Json(nullptr);
+    return o;
   }
-  std::string Json(int status) const { return JsonLine(Object(status)); }
 };
 
 // The object of a usage error: the same members, none known yet.
 Json Blank() {
-  Json blank = ConvertReport().Object(kExitUsage);
+  Json blank = ConvertReport().Fields();
   blank["file"] = nullptr;
   blank["output"] = nullptr;
-  blank.erase("status");
-  blank.erase("error");
   return blank;
 }
 
-int Refuse(Context& context, ConvertReport& report, int status, const std::string& text) {
-  context.err << "bankwright convert: " << Escaped(text) << "\n";
-  report.error = text;
-  return status;
-}
-
 // A .wsram and a SysEx bank, either way: the bank messages are read and written anew.
-int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertReport& report,
+int ConvertSoftwareRamFile(const ConvertOptions& opt, Report& reported, ConvertReport& report,
                            banks::ConversionDirection direction) {
+  Context& context = reported.context;
   FilesRef files(context);
   SoftwareRamJob job;
   job.direction = direction;
@@ -128,14 +115,14 @@ int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertR
   job.output = opt.output;
   if (!opt.bank.empty()) {
     job.bank = banks::ParseMemoryBank(opt.bank);
-    if (!job.bank) return Refuse(context, report, kExitUsage, opt.bank + ": the memory bank is RAM1, RAM2, ROM, CARD or RAM3");
+    if (!job.bank) return reported.Refuse(kExitUsage, opt.bank + ": the memory bank is RAM1, RAM2, ROM, CARD or RAM3");
   }
   if (!opt.channel.empty()) {
     if (direction != banks::ConversionDirection::WsramToSyx) {
-      return Refuse(context, report, kExitUsage, "--channel is for SysEx written from a .wsram; a .wsram has no channel");
+      return reported.Refuse(kExitUsage, "--channel is for SysEx written from a .wsram; a .wsram has no channel");
     }
     std::optional<int> channel = banks::ParseChannelEntry(opt.channel);
-    if (!channel) return Refuse(context, report, kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
+    if (!channel) return reported.Refuse(kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
     job.channel = *channel;
   }
   if (direction == banks::ConversionDirection::WsramToSyx) report.channel = job.channel;
@@ -150,36 +137,35 @@ int ConvertSoftwareRamFile(const ConvertOptions& opt, Context& context, ConvertR
     if (!opt.json) PrintSoftwareRamMove(context.out, job, move);
     return kExitOk;
   } catch (const banks::BankFault& e) {
-    return Refuse(context, report, kExitNotRecognised, std::string(e.what()) + "; nothing written");
+    return reported.Refuse(kExitNotRecognised, std::string(e.what()) + "; nothing written");
   } catch (const std::exception& e) {
-    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return reported.Refuse(kExitFailure, ErrorText(e));
   }
 }
 
-int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) {
+int Convert(const ConvertOptions& opt, Report& reported, ConvertReport& report) {
+  Context& context = reported.context;
   FilesRef files(context);
   const bool singles = !opt.perf.empty() || !opt.patch.empty() || !opt.seq.empty();
   if (opt.file.empty() && (opt.perf.empty() || opt.patch.empty() || opt.seq.empty())) {
-    return Refuse(context, report, kExitUsage, "name FILE, or all three of --perf, --patch and --seq");
+    return reported.Refuse(kExitUsage, "name FILE, or all three of --perf, --patch and --seq");
   }
   // Before any other rule: writing over an input would destroy it, whatever the formats.
   try {
     for (const std::string* input : {&opt.file, &opt.perf, &opt.patch, &opt.seq}) {
       if (!input->empty() && files->SameFile(*input, opt.output)) {
-        return Refuse(context, report, kExitFailure,
+        return reported.Refuse(kExitFailure,
                       opt.output + " is the input file " + *input + "; nothing written");
       }
     }
   } catch (const std::exception& e) {
-    return Refuse(context, report, kExitFailure, ErrorText(e));
+    return reported.Refuse(kExitFailure, ErrorText(e));
   }
   std::optional<ContainerFormat> source = !opt.format.empty() ? FormatFromWord(opt.format)
                                           : opt.file.empty()  ? std::optional(ContainerFormat::SYX)
                                                               : FormatFromExtension(opt.file);
   report.format = source;
-  if (!source) return Refuse(context, report, kExitUsage, opt.file + ": unknown extension; name the format with --format");
+  if (!source) return reported.Refuse(kExitUsage, opt.file + ": unknown extension; name the format with --format");
   // An output named .sx, .syx or .wsram says which format it is to hold: --to is taken from it,
   // and a --to that says otherwise is refused rather than writing a file its name belies.
   std::optional<ContainerFormat> byExtension = FormatFromExtension(opt.output);
@@ -190,32 +176,32 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
   std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
   if (*source == ContainerFormat::SYX && (wanted == ContainerFormat::WSRAM || singles))
     direction = banks::ConversionDirection::SyxToWsram;
-  if (!direction) return Refuse(context, report, kExitUsage, opt.file + ": X-oR files cannot be converted");
+  if (!direction) return reported.Refuse(kExitUsage, opt.file + ": X-oR files cannot be converted");
   const banks::DirectionInfo& d = banks::Describe(*direction);
   report.outputFormat = d.target;
   if (byExtension && wanted != byExtension) {
-    return Refuse(context, report, kExitUsage,
+    return reported.Refuse(kExitUsage,
                   "--to " + opt.to + " contradicts the extension of " + opt.output + "; nothing written");
   }
   if (singles && *source != ContainerFormat::SYX) {
-    return Refuse(context, report, kExitUsage, "--perf, --patch and --seq take SYX banks for a .wsram");
+    return reported.Refuse(kExitUsage, "--perf, --patch and --seq take SYX banks for a .wsram");
   }
   if (!d.transcodes && (!opt.bank.empty() || !opt.channel.empty())) {
-    return Refuse(context, report, kExitUsage, "--bank and --channel are for conversions to and from .wsram");
+    return reported.Refuse(kExitUsage, "--bank and --channel are for conversions to and from .wsram");
   }
   if (wanted && wanted != d.target) {
-    return Refuse(context, report, kExitUsage,
+    return reported.Refuse(kExitUsage,
                   std::string(FormatWord(*source)) + " converts to " + std::string(FormatWord(d.target)) + " only" +
                       (opt.to.empty() ? " (" + opt.output + " names a " + std::string(FormatWord(*wanted)) + " file)"
                                       : std::string()) +
                       "; nothing written");
   }
-  if (d.transcodes) return ConvertSoftwareRamFile(opt, context, report, *direction);
+  if (d.transcodes) return ConvertSoftwareRamFile(opt, reported, report, *direction);
   try {
     std::optional<banks::ConversionPlan> plan = banks::PlanConversion(*direction, files->Length(opt.file));
     if (!plan) {
       report.kind = banks::BankType::NotRecognised;
-      return Refuse(context, report, kExitNotRecognised,
+      return reported.Refuse(kExitNotRecognised,
                     opt.file + ": not a bank that converts from " + std::string(FormatWord(*source)) +
                         " (Patch, Performance, Wave Sequence, Performance Map, Global Data or Multimode Setup of "
                         "the exact length); nothing written");
@@ -234,12 +220,12 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
         for (const std::string& dir : dirs) text += " " + dir;
         text += "); name its folder with --templates";
         if (!configProblem.empty()) text += " (no defaultPath: " + configProblem + ")";
-        return Refuse(context, report, kExitFailure, text);
+        return reported.Refuse(kExitFailure, text);
       }
       report.templatePath = templatePath;
       // The header is taken whole from the template: a shorter one is refused before anything is written.
       if (const uint64_t length = files->Length(templatePath); length < banks::kSxHeaderLength) {
-        return Refuse(context, report, kExitFailure,
+        return reported.Refuse(kExitFailure,
                       "SX header template " + templatePath + " is too short: " + std::to_string(length) +
                           " bytes, an SX header needs " + std::to_string(banks::kSxHeaderLength));
       }
@@ -253,9 +239,7 @@ int Convert(const ConvertOptions& opt, Context& context, ConvertReport& report) 
     }
     return kExitOk;
   } catch (const std::exception& e) {
-    context.err << "bankwright convert: " << Escaped(ErrorText(e)) << "\n";
-    report.error = ErrorText(e);
-    return kExitFailure;
+    return reported.Refuse(kExitFailure, ErrorText(e));
   }
 }
 
@@ -263,9 +247,8 @@ int Run(const ConvertOptions& opt, Context& context) {
   ConvertReport report;
   report.file = opt.file;
   report.output = opt.output;
-  int status = Convert(opt, context, report);
-  if (opt.json) context.out << report.Json(status) << "\n";
-  return status;
+  return RunReportedFrom(context, "convert", opt.json, report,
+                         [&](Report& reported) { return Convert(opt, reported, report); });
 }
 
 }  // namespace
@@ -282,8 +265,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
                   "Target format: the other raw format, or wsram from a SYX bank; an output named .sx, .syx\n"
                   "or .wsram must agree with it")
       ->check(CLI::IsMember({"syx", "sx", "wsram"}));
-  sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember(banks::FormatWords()));
+  AddFormatOption(sub, opt->format);
   sub->add_option("--templates", opt->templates, "Folder of the SX header templates PTC.C, PRF.C, WSQ.C, MAP.C, MMS.C");
   sub->add_option("--bank", opt->bank,
                   "Software RAM: the memory bank the SYX is written on (RAM1 by default), or the one read\n"
@@ -292,7 +274,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
   sub->add_option("--perf", opt->perf, "To .wsram: the SYX file to take the performance bank from");
   sub->add_option("--patch", opt->patch, "To .wsram: the SYX file to take the patch bank from");
   sub->add_option("--seq", opt->seq, "To .wsram: the SYX file to take the wave sequence bank from");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"

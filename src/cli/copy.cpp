@@ -26,10 +26,24 @@ struct CopyOptions {
 
 std::string Quoted(const std::string& name) { return "\"" + Printable(name) + "\""; }
 
+// What one run found and did; every way out gives the same JSON object.
 struct CopyReport {
+  const CopyOptions& opt;
   std::vector<std::string> changes;
   bool written = false;
-  std::optional<std::string> error;
+
+  Json Fields() const {
+    Json o = Json::object();
+    AddName(o, "source", opt.source);
+    o["sourceSlot"] = JsonText(opt.sourceSlot);
+    AddName(o, "target", opt.target);
+    o["targetSlot"] = JsonText(opt.targetSlot);
+    o["swap"] = opt.swap;
+    o["dryRun"] = opt.dryRun;
+    o["changes"] = TextArray(changes);
+    o["written"] = written;
+    return o;
+  }
 };
 
 int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
@@ -92,32 +106,8 @@ int Run(const CopyOptions& opt, Context& context) {
   if (opt.withDeps) return RunCopyWithDeps({opt.source, opt.sourceSlot, opt.target, opt.targetSlot, opt.into, opt.dryRun,
                                             opt.strict, opt.json, opt.force},
                                            context);
-  CopyReport report;
-  int status = kExitOk;
-  try {
-    status = Copy(opt, context, report);
-  } catch (const std::exception& e) {
-    status = ReportFailure(context, "copy", e);
-    report.error = ErrorText(e);
-  }
-  if (opt.json) {
-    JsonArray changes;
-    for (const std::string& c : report.changes) changes.Add(c);
-    context.out << JsonObject()
-                       .AddName("source", opt.source)
-                       .Add("sourceSlot", opt.sourceSlot)
-                       .AddName("target", opt.target)
-                       .Add("targetSlot", opt.targetSlot)
-                       .Add("swap", opt.swap)
-                       .Add("dryRun", opt.dryRun)
-                       .AddRaw("changes", changes.Text())
-                       .Add("written", report.written)
-                       .Add("status", status)
-                       .AddOptional("error", report.error)
-                       .Text()
-                << "\n";
-  }
-  return status;
+  CopyReport report{opt, {}, false};
+  return RunReportedFrom(context, "copy", opt.json, report, [&](Report& shared) { return Copy(opt, shared.context, report); });
 }
 
 }  // namespace
@@ -139,7 +129,7 @@ Registered AddCopy(CLI::App& app, Context& context) {
                   "order whatever they hold");
   sub->add_flag("--dry-run", opt->dryRun, "Tell what would change; write nothing");
   sub->add_flag("--strict", opt->strict, "Refuse (status 1) when a reference would change meaning");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer(
       "A wave sequence's steps are relinked into the target bank's step pool (500 steps in all).\n"

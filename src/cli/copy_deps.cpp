@@ -60,7 +60,7 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
   Json blank = {{"source", nullptr}, {"sourceSlot", nullptr}, {"target", nullptr}, {"targetSlot", nullptr},
                 {"withDeps", true},  {"dryRun", r.dryRun},   {"placed", Json::array()}, {"missing", Json::array()},
                 {"changes", Json::array()}, {"written", false}};
-  return RunSoundCommand(context, "copy", r.json, blank, [&](Report& report) {
+  return RunReported(context, "copy", r.json, blank, [&](Report& report) {
     FilesRef files(context);
     AddName(report.fields, "source", r.source);
     report.fields["sourceSlot"] = JsonText(r.sourceSlot);

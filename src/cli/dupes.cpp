@@ -125,7 +125,7 @@ Registered AddDupes(CLI::App& app, Context& context) {
   sub->add_option("--by", opt->by, "data: the same sound whatever its name (default); name: one name, different sounds")
       ->check(CLI::IsMember({"data", "name"}));
   sub->add_option("--db", opt->db, "The index file (default: $BANKWRIGHT_DB, else $XDG_DATA_HOME/bankwright/collection.db)");
-  sub->add_flag("--json", opt->json, "One JSON object: the identical files and the groups");
+  AddJsonFlag(sub, opt->json, "One JSON object: the identical files and the groups");
   sub->footer(
       "Files with the same content are one line (their names joined by '='), listed first as\n"
       "identical files and not again sound by sound. Sounds compare by their data without the name;\n"

@@ -40,7 +40,7 @@ Json Blank() {
 
 int Run(const ExtractOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "extract", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "extract", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     AddName(report.fields, "output", opt.output);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
@@ -81,7 +81,7 @@ Registered AddExtract(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, "[BANK:]patch:N or [BANK:]perf:N")->required();
   sub->add_option("-o,--output", opt->output, "The single dump to write (861 bytes for a patch, 371 for a performance)")->required();
   sub->add_option("--as", opt->as, "BANK:N the dump carries (default: the slot's own)");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->add_flag("--force", opt->force, "Take the sound from a file with a damaged message or a broken wave sequence chain");
   sub->footer("Exit status: 0 written, 1 failure (a damaged file: nothing written), 2 usage error, 3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};

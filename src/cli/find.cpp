@@ -74,7 +74,7 @@ Registered AddFind(CLI::App& app, Context& context) {
       ->type_name("WAVE|SOUND");
   sub->add_option("--in", opt->in, "Only files under this folder")->type_name("DIR");
   sub->add_option("--db", opt->db, "The index file (default: $BANKWRIGHT_DB, else $XDG_DATA_HOME/bankwright/collection.db)");
-  sub->add_flag("--json", opt->json, "One JSON object: the sounds found and their count");
+  AddJsonFlag(sub, opt->json, "One JSON object: the sounds found and their count");
   sub->footer(
       "One line a sound: name, kind, file, slot. 'find --uses Tubular --kind patch' lists the\n"
       "patches playing the wave Tubular; 'find --uses \"Bells\" --kind perf' the performances playing\n"

@@ -179,7 +179,7 @@ Registered AddIndex(CLI::App& app, Context& context) {
   sub->add_option("--forget", opt->forget, "Drop a folder's files from the index")->type_name("DIR");
   sub->add_flag("--rebuild", opt->rebuild, "Start a new index, the old file kept beside it as .old");
   sub->add_option("--db", opt->db, "The index file (default: $BANKWRIGHT_DB, else $XDG_DATA_HOME/bankwright/collection.db)");
-  sub->add_flag("--json", opt->json, "One JSON object at the end");
+  AddJsonFlag(sub, opt->json, "One JSON object at the end");
   sub->add_flag("-v,--verbose", opt->verbose, "Also list the files that are not banks");
   sub->footer(
       "Files of the same size and time as when last indexed are not read again; files gone are\n"

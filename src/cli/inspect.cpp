@@ -218,7 +218,7 @@ class Inspector {
       throw;
     } catch (const std::exception& e) {
       failure = ErrorText(e);
-      err_ << "bankwright inspect: " << Escaped(*failure) << "\n";
+      err_ << ErrorLine("inspect", *failure);
     }
     const int status = failure                             ? kExitFailure
                        : !anyOwn_                          ? kExitNotRecognised
@@ -518,11 +518,9 @@ Registered AddInspect(CLI::App& app, Context& context) {
   auto opt = std::make_shared<InspectOptions>();
   CLI::App* sub = app.add_subcommand("inspect", "List the SysEx messages inside bank files: type, channel, bank, checksum, names");
   sub->add_option("FILE", opt->files, "Bank files (directories with -r)")->required();
-  sub->add_option("--format", opt->format, "Read every file as this format instead of by its extension")
-      ->check(CLI::IsMember(banks::FormatWords()));
-  sub->add_flag("-r,--recursive", opt->recursive, "Walk directories and inspect every file in them");
-  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several or with -r");
-  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
+  AddFormatOption(sub, opt->format, "Read every file as this format instead of by its extension");
+  AddRecursiveFlag(sub, opt->recursive, "Walk directories and inspect every file in them");
+  AddJsonPerFileFlags(sub, opt->json, opt->jsonLines, true);
   sub->add_flag("--no-names", opt->noNames, "Leave out the patch, performance and wave sequence names");
   sub->add_flag("--fix-checksums", opt->fixChecksums,
                 "Write a copy of FILE with each wrong checksum corrected where it is the message's only fault (needs -o)");

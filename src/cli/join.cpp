@@ -25,7 +25,7 @@ constexpr uint64_t kLargest = 16u << 20;  // far above a synth's whole memory
 
 int Run(const JoinOptions& opt, Context& context) {
   Json blank = {{"output", nullptr}, {"files", Json::array()}, {"combined", false}, {"messages", 0}, {"written", false}};
-  return RunSoundCommand(context, "join", opt.json, blank, [&](Report& report) {
+  return RunReported(context, "join", opt.json, blank, [&](Report& report) {
     FilesRef files(context);
     AddName(report.fields, "output", opt.output);
     Json names = Json::array();
@@ -85,7 +85,7 @@ Registered AddJoin(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->files, "Bank files to join (SYX, SX, BLK)")->required();
   sub->add_option("-o,--output", opt->output, "The file to write")->required();
   sub->add_flag("--force", opt->force, "Join damaged messages as they are");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "Performances, patches and wave sequences (by memory bank), then multimode setup, scales, performance\n"
       "map and global data. One performance, patch and wave sequence bank of one memory bank make a combined\n"

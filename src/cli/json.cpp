@@ -51,32 +51,10 @@ std::string JsonLine(const Json& value) {
   return out;
 }
 
-JsonObject& JsonObject::Add(std::string_view key, std::string_view value) { return AddValue(key, JsonText(value)); }
-JsonObject& JsonObject::Add(std::string_view key, int64_t value) { return AddValue(key, value); }
-JsonObject& JsonObject::Add(std::string_view key, uint64_t value) { return AddValue(key, value); }
-JsonObject& JsonObject::Add(std::string_view key, bool value) { return AddValue(key, value); }
-JsonObject& JsonObject::Add(std::string_view key, double value) { return AddValue(key, value); }
-JsonObject& JsonObject::AddNull(std::string_view key) { return AddValue(key, nullptr); }
-JsonObject& JsonObject::AddRaw(std::string_view key, std::string_view json) { return AddValue(key, Json::parse(json)); }
-
-JsonObject& JsonObject::AddValue(std::string_view key, Json value) {
-  value_[std::string(key)] = std::move(value);
-  return *this;
-}
-
-JsonArray& JsonArray::AddRaw(std::string_view json) {
-  value_.push_back(Json::parse(json));
-  return *this;
-}
-
-JsonArray& JsonArray::Add(std::string_view value) {
-  value_.push_back(JsonText(value));
-  return *this;
-}
-
-JsonArray& JsonArray::Add(uint64_t value) {
-  value_.push_back(value);
-  return *this;
+Json TextArray(const std::vector<std::string>& texts) {
+  Json array = Json::array();
+  for (const std::string& text : texts) array.push_back(JsonText(text));
+  return array;
 }
 
 }  // namespace bw::cli

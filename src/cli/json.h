@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,46 +24,16 @@ void AddName(Json& object, const std::string& key, std::string_view name);
 // so that no terminal control passes through.
 std::string JsonLine(const Json& value);
 
-// The builders the subcommands have used so far, now on the library.
-class JsonObject {
- public:
-  JsonObject& Add(std::string_view key, std::string_view value);
-  JsonObject& Add(std::string_view key, const char* value) { return Add(key, std::string_view(value)); }
-  JsonObject& Add(std::string_view key, const std::string& value) { return Add(key, std::string_view(value)); }
-  JsonObject& Add(std::string_view key, int64_t value);
-  JsonObject& Add(std::string_view key, uint64_t value);
-  JsonObject& Add(std::string_view key, int value) { return Add(key, static_cast<int64_t>(value)); }
-  JsonObject& Add(std::string_view key, bool value);
-  JsonObject& Add(std::string_view key, double value);
-  JsonObject& AddNull(std::string_view key);
-  // A file name: with key+"Bytes" (its exact bytes) behind it when it is not valid UTF-8.
-  JsonObject& AddName(std::string_view key, std::string_view name) {
-    cli::AddName(value_, std::string(key), name);
-    return *this;
-  }
-  // json is JSON text made by Text() of another builder.
-  JsonObject& AddRaw(std::string_view key, std::string_view json);
-  JsonObject& AddValue(std::string_view key, Json value);
-  template <typename T>
-  JsonObject& AddOptional(std::string_view key, const std::optional<T>& value) {
-    return value ? Add(key, *value) : AddNull(key);
-  }
-  std::string Text() const { return JsonLine(value_); }
-  const Json& Value() const { return value_; }
-
- private:
-  Json value_ = Json::object();
-};
-
-class JsonArray {
- public:
-  JsonArray& AddRaw(std::string_view json);
-  JsonArray& Add(std::string_view value);
-  JsonArray& Add(uint64_t value);
-  std::string Text() const { return JsonLine(value_); }
-
- private:
-  Json value_ = Json::array();
-};
+// An optional value, or null; text goes through JsonText.
+template <typename T>
+Json OrNull(const std::optional<T>& value) {
+  if (!value) return nullptr;
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) return JsonText(*value);
+  else return *value;
+}
+// Text for an optional member: null when empty.
+inline Json TextOrNull(std::string_view text) { return text.empty() ? Json(nullptr) : JsonText(text); }
+// An array of texts.
+Json TextArray(const std::vector<std::string>& texts);
 
 }  // namespace bw::cli

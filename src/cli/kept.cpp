@@ -124,7 +124,7 @@ Registered AddRestore(CLI::App& app, Context& context) {
   sub->add_option("--out", opt->link.out, "MIDI output to the synth (default: ports.cfg's, else the first)");
   sub->add_option("--api", opt->link.api, "Use only this MIDI system")->check(CLI::IsMember({"alsa", "jack"}));
   sub->add_option("--channel", opt->link.channel, "The synth's MIDI channel (default 1)")->check(CLI::Range(1, 16));
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "Each kept file is checked whole (framing, length, checksum, the slot it names) before\n"
       "anything is sent, and each write waits for the synth's confirmation. A kept file given back\n"
@@ -140,7 +140,7 @@ Registered AddRestore(CLI::App& app, Context& context) {
 Registered AddKept(CLI::App& app, Context& context) {
   auto opt = std::make_shared<KeptOptions>();
   CLI::App* sub = app.add_subcommand("kept", "List the sounds kept before the program wrote over synth slots");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer("The folder is $XDG_DATA_HOME/bankwright/kept/ (~/.local/share/bankwright/kept/); the program\n"
               "never removes a file from it.");
   return {sub, [opt, &context] {

@@ -31,7 +31,7 @@ void RequireSound(LibraryFile& file, bool force, Context& context, std::string_v
   const std::vector<std::string> damage = banks::DamageLines(file.library);
   if (damage.empty()) return;
   const auto note = [&](const std::string& text) {
-    context.err << "bankwright " << subcommand << ": " << Escaped(file.path + ": " + text) << "\n";
+    context.err << ErrorLine(subcommand, file.path + ": " + text);
   };
   if (!force) {
     constexpr size_t kNamed = 3;
@@ -62,26 +62,6 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
 }
 
 const banks::ReferenceNames& ReferenceNames() { return app::SharedReferenceNames(); }
-
-int RunSoundCommand(Context& context, std::string_view subcommand, bool json, Json blank,
-                    const std::function<int(Report&)>& work) {
-  return RunReported(
-      context, subcommand, json, ReportShape::OneObject,
-      [&](Report& report) {
-        try {
-          return work(report);
-        } catch (const Refusal& r) {
-          return report.Refuse(r.status, r.what());
-        }
-      },
-      std::move(blank));
-}
-
-int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e) {
-  context.err << "bankwright " << subcommand << ": " << Escaped(ErrorText(e)) << "\n";
-  if (const auto* r = dynamic_cast<const Refusal*>(&e)) return r->status;
-  return kExitFailure;
-}
 
 }  // namespace bw::cli
 

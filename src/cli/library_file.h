@@ -18,12 +18,6 @@
 
 namespace bw::cli {
 
-// A refusal with its exit status; nothing has been written when it is thrown.
-struct Refusal : std::runtime_error {
-  Refusal(int code, const std::string& text) : std::runtime_error(text), status(code) {}
-  int status;
-};
-
 using LibraryFile = app::BankDocument;
 
 // Reads a file and finds its sound banks (format by extension, SYX when it names none).
@@ -56,15 +50,6 @@ ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot);
 
 // The names data file, looked for beside the program once; empty lists when it is missing.
 const banks::ReferenceNames& ReferenceNames();
-
-// Runs a sound subcommand's work on the shared report: a refusal keeps its status, anything
-// else thrown is a failure (1); with --json the object (blank's keys, then status and error) is
-// printed on every way out.
-int RunSoundCommand(Context& context, std::string_view subcommand, bool json, Json blank,
-                    const std::function<int(Report&)>& work);
-
-// "bankwright NAME: text" on err; the status of a refusal, 1 for any other failure.
-int ReportFailure(Context& context, std::string_view subcommand, const std::exception& e);
 
 }  // namespace bw::cli
 

@@ -26,38 +26,57 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-std::string ReferenceJson(const banks::ReferenceEntry& r) {
-  JsonObject o;
-  o.Add("role", r.role).Add("kind", r.kind).AddOptional("bank", r.bank).AddOptional("number", r.number);
-  o.AddOptional("name", r.name ? std::optional<std::string>(Printable(*r.name)) : std::nullopt);
-  o.Add("text", Printable(r.text));
-  return o.AddOptional("needs", r.needs.empty() ? std::nullopt : std::optional<std::string>(r.needs)).Text();
+Json ReferenceJson(const banks::ReferenceEntry& r) {
+  Json o{{"role", JsonText(r.role)}, {"kind", JsonText(r.kind)}, {"bank", OrNull(r.bank)}, {"number", OrNull(r.number)}};
+  o["name"] = r.name ? JsonText(Printable(*r.name)) : Json(nullptr);
+  o["text"] = JsonText(Printable(r.text));
+  o["needs"] = TextOrNull(r.needs);
+  return o;
 }
 
-JsonArray FaultsJson(const banks::DamagedMessage* d) {
-  JsonArray faults;
-  if (d)
-    for (const std::string& f : d->faults) faults.Add(f);
-  return faults;
+Json FaultsJson(const banks::DamagedMessage* d) { return d ? TextArray(d->faults) : Json::array(); }
+
+// One sound: its line of text, or its JSON object.
+std::string SoundLine(const std::string& slot, const std::string& name, const std::string& summary,
+                      const std::vector<banks::ReferenceEntry>& refs) {
+  std::string line = "    " + Padded(slot, 14) + " " + Padded(name, 16) + " " + Padded(summary, 10);
+  for (size_t i = 0; i < refs.size(); ++i) {
+    line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
+    if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
+  }
+  return line;
+}
+
+Json SoundJson(const std::string& slot, int n, const std::string& name, const std::string& summary,
+               const std::vector<banks::ReferenceEntry>& refs) {
+  Json references = Json::array();
+  for (const banks::ReferenceEntry& r : refs) references.push_back(ReferenceJson(r));
+  return {{"slot", JsonText(slot)}, {"number", n}, {"name", JsonText(name)}, {"summary", JsonText(summary)},
+          {"references", std::move(references)}};
+}
+
+// A bank's object: its sounds, and its faults when it is damaged (null when it is not).
+Json BankJson(Json kind, Json bank, Json single, size_t message, Json damaged, Json sounds) {
+  return {{"kind", std::move(kind)},        {"bank", std::move(bank)},     {"single", std::move(single)},
+          {"message", message},             {"damaged", std::move(damaged)}, {"sounds", std::move(sounds)}};
 }
 
 // A damaged message that is no bank held: a sound bank whose framing is broken, or another dump.
-void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context& context, JsonArray& banksJson) {
+void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context& context, Json& banksJson) {
   if (!opt.json) {
     context.out << "  " << (d.kind ? d.What() + " " : "") << "DAMAGED: " << d.Text()
                 << (d.kind ? "; its sounds cannot be read" : "") << "\n";
     return;
   }
-  JsonObject o;
-  o.AddOptional("kind", d.kind ? std::optional<std::string>(banks::SoundKindWord(*d.kind)) : std::nullopt);
-  o.AddOptional("bank", d.kind && d.bank ? std::optional<std::string>(banks::BankWord(*d.bank)) : std::nullopt);
-  o.AddOptional("single", d.kind ? std::optional<bool>(false) : std::nullopt);
-  banksJson.AddRaw(o.Add("message", d.index).AddRaw("damaged", FaultsJson(&d).Text()).AddRaw("sounds", "[]").Text());
+  const Json kind = d.kind ? Json(banks::SoundKindWord(*d.kind)) : Json(nullptr);
+  const Json bank = d.kind && d.bank ? Json(banks::BankWord(*d.bank)) : Json(nullptr);
+  const Json single = d.kind ? Json(false) : Json(nullptr);
+  banksJson.push_back(BankJson(kind, bank, single, d.index, FaultsJson(&d), Json::array()));
 }
 
 // A single patch or performance dump: the one sound it holds, under its slot.
 void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const ListOptions& opt, Context& context,
-                JsonArray& banksJson) {
+                Json& banksJson) {
   const banks::HeldBank& bank = single.bank;
   const int n = single.number;
   const std::string bankWord(banks::BankWord(bank.bank));
@@ -67,36 +86,15 @@ void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const 
   const std::string summary = banks::SoundSummary(bank, n);
   const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
   if (!opt.json) {
-    std::string line = "    " + Padded(slot, 14) + " " + Padded(name, 16) + " " + Padded(summary, 10);
-    for (size_t i = 0; i < refs.size(); ++i) {
-      line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
-      if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
-    }
-    context.out << "  " << bankWord << " " << kindWord << " single dump\n" << line << "\n";
+    context.out << "  " << bankWord << " " << kindWord << " single dump\n" << SoundLine(slot, name, summary, refs) << "\n";
     return;
   }
-  JsonArray refsJson;
-  for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
-  JsonArray sounds;
-  sounds.AddRaw(JsonObject()
-                    .Add("slot", slot)
-                    .Add("number", n)
-                    .Add("name", name)
-                    .Add("summary", summary)
-                    .AddRaw("references", refsJson.Text())
-                    .Text());
-  banksJson.AddRaw(JsonObject()
-                       .Add("kind", kindWord)
-                       .Add("bank", bankWord)
-                       .Add("single", true)
-                       .Add("message", single.index)
-                       .AddRaw("damaged", "null")
-                       .AddRaw("sounds", sounds.Text())
-                       .Text());
+  banksJson.push_back(BankJson(kindWord, bankWord, true, single.index, nullptr,
+                               Json::array({SoundJson(slot, n, name, summary, refs)})));
 }
 
 // Whether anything in the file is damaged.
-bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, JsonArray& banksJson) {
+bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, Json& banksJson) {
   if (!opt.json) context.out << Escaped(file.path) << "\n";
   bool damaged = false;
   auto nextDamaged = file.library.damaged.begin();
@@ -118,43 +116,26 @@ bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context,
       context.out << "\n";
     }
     damaged = damaged || damage;
-    JsonArray sounds;
+    Json sounds = Json::array();
     for (int n = 0; n < banks::SoundCount(bank.kind); ++n) {
       const std::string chain = static_cast<size_t>(n) < broken.size() ? broken[static_cast<size_t>(n)] : "";
       damaged = damaged || !chain.empty();
+      const std::string slot = banks::SlotText(bank.kind, bank.bank, n);
       const std::string name = Printable(banks::SoundName(bank.Data(), bank.kind, n));
       const std::string summary = banks::SoundSummary(bank, n);
       const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
       if (opt.json) {
-        JsonArray refsJson;
-        for (const banks::ReferenceEntry& r : refs) refsJson.AddRaw(ReferenceJson(r));
-        sounds.AddRaw(JsonObject()
-                          .Add("slot", banks::SlotText(bank.kind, bank.bank, n))
-                          .Add("number", n)
-                          .Add("name", name)
-                          .Add("summary", summary)
-                          .AddRaw("references", refsJson.Text())
-                          .AddOptional("brokenChain", chain.empty() ? std::nullopt : std::optional<std::string>(chain))
-                          .Text());
+        Json sound = SoundJson(slot, n, name, summary, refs);
+        sound["brokenChain"] = TextOrNull(chain);
+        sounds.push_back(std::move(sound));
         continue;
       }
-      std::string line = "    " + Padded(banks::SlotText(bank.kind, bank.bank, n), 14) + " " + Padded(name, 16) +
-                         " " + Padded(summary, 10);
-      for (size_t i = 0; i < refs.size(); ++i) {
-        line += (i ? "; " : "  ") + refs[i].role + ": " + Printable(refs[i].text);
-        if (!refs[i].needs.empty()) line += " [" + refs[i].needs + "]";
-      }
+      std::string line = SoundLine(slot, name, summary, refs);
       if (!chain.empty()) line += "  [broken chain: " + chain + "]";
       context.out << line << "\n";
     }
-    banksJson.AddRaw(JsonObject()
-                         .Add("kind", kindWord)
-                         .Add("bank", bankWord)
-                         .Add("single", false)
-                         .Add("message", bank.index)
-                         .AddRaw("damaged", damage ? FaultsJson(damage).Text() : "null")
-                         .AddRaw("sounds", sounds.Text())
-                         .Text());
+    banksJson.push_back(BankJson(kindWord, bankWord, false, bank.index, damage ? FaultsJson(damage) : Json(nullptr),
+                                 std::move(sounds)));
   }
   damagedBefore(SIZE_MAX);
   if (banks::Format(file.format).holdsSysex) {
@@ -171,19 +152,25 @@ int List(const ListOptions& opt, Report& report) {
   FilesRef files(context);
   int status = kExitOk;
   for (const std::string& path : opt.files) {
-    JsonArray banksJson;
+    Json banksJson = Json::array();
     std::optional<std::string> error;
     int fileStatus = kExitOk;
     try {
       LibraryFile file = LoadLibraryFile(*files, path);
       if (ListFile(file, opt, context, banksJson)) fileStatus = kExitDamaged;
     } catch (const std::exception& e) {
-      fileStatus = ReportFailure(context, "list", e);
+      fileStatus = report.Failed(e);
       error = ErrorText(e);
     }
     status = WorseStatus(status, fileStatus);
-    if (opt.json)
-      report.Item(JsonObject().AddName("file", path).AddRaw("banks", banksJson.Text()).Add("status", fileStatus).AddOptional("error", error).Text());
+    if (opt.json) {
+      Json line = Json::object();
+      AddName(line, "file", path);
+      line["banks"] = std::move(banksJson);
+      line["status"] = fileStatus;
+      line["error"] = OrNull(error);
+      report.Line(line);
+    }
   }
   return status;
 }
@@ -200,8 +187,7 @@ Registered AddList(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ListOptions>();
   CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
   sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps")->required();
-  sub->add_flag("--json", opt->json, "JSON: one object for one file, an array of them for several");
-  sub->add_flag("--json-lines", opt->jsonLines, "JSON: one object per file, one per line");
+  AddJsonPerFileFlags(sub, opt->json, opt->jsonLines);
   sub->footer(
       "References a model before the A/D cannot play as stored, and those no model can play, are marked in\n"
       "brackets; so is a wave sequence whose chain is broken. A damaged message is shown as DAMAGED with its faults.\n"

@@ -36,7 +36,7 @@ Json Blank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"single", null
 
 int Run(const PutOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "put", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "put", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     AddName(report.fields, "single", opt.single);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
@@ -70,7 +70,7 @@ Registered AddPut(CLI::App& app, Context& context) {
   sub->footer(
       "Exit status: 0 replaced, 1 failure (a damaged bank file: nothing written), 2 usage error, 3 not a dump of that kind,\n"
       "4 the single dump has a bad checksum or framing (nothing written).");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }

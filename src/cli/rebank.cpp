@@ -59,7 +59,7 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
 }
 
 int Run(const RebankOptions& opt, Context& context) {
-  return RunSoundCommand(context, "rebank", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "rebank", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     return Rebank(opt, context, report);
   });
@@ -75,7 +75,7 @@ Registered AddRebank(CLI::App& app, Context& context) {
   sub->add_flag("--keep-refs", opt->keepRefs, "Change only the bank bytes of the messages");
   sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer("Exit status: 0 moved, 1 failure (a damaged file: nothing written), 2 usage error, 3 no Wavestation dump.");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

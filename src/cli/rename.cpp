@@ -23,7 +23,7 @@ Json Blank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"oldName", nul
 
 int Run(const RenameOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "rename", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "rename", opt.json, Blank(), [&](Report& report) {
         AddName(report.fields, "file", opt.file);
         {
           const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
@@ -57,7 +57,7 @@ Registered AddRename(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
   sub->add_option("SLOT", opt->slot, "[BANK:]KIND:N, KIND patch, perf or seq; BANK RAM1, RAM2, RAM3, ROM, CARD")->required();
   sub->add_option("NAME", opt->name, "At most 15 printable ASCII characters (7 for a wave sequence)")->required();
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken wave sequence chain (broken chains are mended)");
   sub->footer("Exit status: 0 renamed, 1 failure (a damaged file: nothing written), 2 usage error (a bad slot or name), 3 no Wavestation dump.");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};

@@ -56,7 +56,7 @@ struct SetOptions {
 
 int RunSet(const SetOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "set", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "set", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     std::vector<Assignment> assignments;
@@ -112,7 +112,7 @@ std::vector<Assignment> ReadSoundText(const std::string& path, const std::string
 
 int RunImport(const ImportOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "import", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "import", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     RequireRegularFile(opt.text);
@@ -145,7 +145,7 @@ Registered AddSet(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--any-stored", opt->anyStored,
                 "Also take values outside a range that the field's bits can hold, as some real banks do");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(std::string(kValueHelp) +
               "\n"
               "  bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45\n"
@@ -164,7 +164,7 @@ Registered AddImport(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--any-stored", opt->anyStored,
                 "Also take values outside a range that the field's bits can hold, as some real banks do");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(std::string(kValueHelp) +
               "A line that does not read is refused with its line number, and nothing is\n"
               "written.\n"

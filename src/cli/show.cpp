@@ -25,7 +25,7 @@ Json ShowBlank() {
 
 int RunShow(const ShowOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "show", opt.json, ShowBlank(), [&](Report& report) {
+  return RunReported(context, "show", opt.json, ShowBlank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     HeldSound held = OpenSound(*files, opt.file, slot);
@@ -55,7 +55,7 @@ Json ExportBlank() { return Json{{"file", nullptr}, {"slot", nullptr}, {"kind", 
 
 int RunExport(const ExportOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "export", opt.json, ExportBlank(), [&](Report& report) {
+  return RunReported(context, "export", opt.json, ExportBlank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     AddName(report.fields, "output", opt.output);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
@@ -86,7 +86,7 @@ Registered AddShow(CLI::App& app, Context& context) {
   sub->add_option("FILE", opt->file, "The bank file")->required();
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_flag("--all", opt->all, "Also the parameters that do not matter now (oscillators the structure does not play)");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "One line a parameter, grouped as the synth's pages group them: NAME = SHOWN,\n"
       "with the stored number in brackets where it reads differently. Names are\n"
@@ -108,7 +108,7 @@ Registered AddExport(CLI::App& app, Context& context) {
   sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
   sub->add_option("-o,--output", opt->output, "The text file to write (show --all with a first line naming the kind)")
       ->required();
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "The text can be edited and read back with 'bankwright import'; importing it\n"
       "unchanged into the same slot gives back the same file byte for byte.\n"

@@ -62,7 +62,7 @@ void ReportPart(Report& report, bool json, const std::string& name, const std::s
   report.fields["parts"].push_back(std::move(part));
   if (json) return;
   report.context.out << "Generated file: " << Escaped(path) << "\n";
-  if (!sound) report.context.err << "bankwright split: warning: " << Escaped(path) << " " << fault << "\n";
+  if (!sound) report.context.err << ErrorLine("split", "warning: " + path + " " + std::string(fault));
 }
 
 // Why the folder of -C cannot take the files, told once the source is known and before anything
@@ -161,9 +161,8 @@ Registered AddSplit(CLI::App& app, Context& context) {
   CLI::App* sub = app.add_subcommand("split", "Split a combined SYX bank into %patch%.syx, %perf%.syx and %seq%.syx, or a full backup into one file per bank");
   sub->add_option("FILE", opt->file, "The combined bank (65512 bytes) or full backup")->required();
   sub->add_option("-C,--directory", opt->directory, "Folder for the files (default: the current folder)");
-  sub->add_option("--format", opt->format, "Read FILE as this format instead of by its extension")
-      ->check(CLI::IsMember(banks::FormatWords()));
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddFormatOption(sub, opt->format);
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "A full backup gives patch-ram1.syx, perf-ram2.syx, seq-ram1.syx ... (the memory bank in the\n"
       "name where the kind has one), multi.syx, global.syx, map.syx, scales.syx.\n"

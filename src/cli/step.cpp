@@ -29,7 +29,7 @@ Json Blank() {
 
 int Run(const StepOptions& opt, Context& context) {
   FilesRef files(context);
-  return RunSoundCommand(context, "step", opt.json, Blank(), [&](Report& report) {
+  return RunReported(context, "step", opt.json, Blank(), [&](Report& report) {
     AddName(report.fields, "file", opt.file);
     const banks::Slot slot = ParseSlotOrRefuse(opt.slot);
     if (slot.kind != banks::SoundKind::WaveSequence) throw Refusal(kExitUsage, "only wave sequences have steps (SLOT seq:N)");
@@ -93,7 +93,7 @@ Registered AddStep(CLI::App& app, Context& context) {
   sub->add_option("ACTION", opt->action, "insert or remove")->required();
   sub->add_option("AT", opt->at, "The step's position in play order, from 1 (insert: up to one past the last)")->required();
   sub->add_option("PARAM=VALUE", opt->assignments, "Insert: the new step's wave, coarse, fine, level, duration, crossfade, mod_index");
-  sub->add_flag("--json", opt->json, "Report as one JSON object");
+  AddJsonFlag(sub, opt->json);
   sub->footer(
       "A new step starts as a copy of the step before it. Loop and start positions\n"
       "move with their steps, the start and total times are worked out again; a full\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "cli/cli.h"
 #include "cli/common.h"
@@ -18,6 +19,16 @@ struct Registered {
   std::function<Json()> blank;
   ReportShape shape = ReportShape::OneObject;
 };
+
+// The options the file subcommands share, registered alike everywhere.
+// --format WORD: the container a file is read as, instead of by its extension.
+CLI::Option* AddFormatOption(CLI::App* sub, std::string& format, const char* help = "Read FILE as this format instead of by its extension");
+// --json for a one-object subcommand.
+CLI::Option* AddJsonFlag(CLI::App* sub, bool& json, const char* help = "Report as one JSON object");
+// --json and --json-lines for a subcommand with one object per file; walks: it takes -r.
+void AddJsonPerFileFlags(CLI::App* sub, bool& json, bool& jsonLines, bool walks = false);
+// -r: directories named are walked for their files.
+CLI::Option* AddRecursiveFlag(CLI::App* sub, bool& recursive, const char* help);
 
 Registered AddAnalyse(CLI::App& app, Context& context);
 Registered AddInspect(CLI::App& app, Context& context);

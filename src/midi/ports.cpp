@@ -1,9 +1,12 @@
 // Port lists over every API of the MIDI system, the choice among them, and opening them.
 #include "midi/ports.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "midi/backend.h"
+#include "midi/midi_out.h"
 #include "midi/port_choice.h"
 
 namespace bw::midi {
@@ -16,6 +19,23 @@ constexpr const char* kClientName = "bankwright";
 
 
 std::string ApiWord(int api) { return Backend().ApiWord(api); }
+
+std::string NoPortsHint() {
+  std::vector<std::string> why;
+  try {
+    FindMidiOutputs(&why);
+  } catch (const std::exception&) {
+    why.clear();
+  }
+  // A system that is up but has no ports says "API: no MIDI outputs".
+  std::string running;
+  for (const auto& [label, words] : {std::pair{"ALSA", "ALSA sequencer"}, std::pair{"JACK", "JACK server"}}) {
+    if (std::find(why.begin(), why.end(), std::string(label) + ": no MIDI outputs") == why.end()) continue;
+    running += (running.empty() ? "the running " : " and the running ") + std::string(words);
+  }
+  if (running.empty()) return "No MIDI ports found (is an ALSA sequencer or a JACK server running?)";
+  return "No MIDI ports found on " + running;
+}
 
 std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
   std::vector<MidiPort> out;

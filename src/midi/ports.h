@@ -25,6 +25,10 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
 
 std::string ApiWord(int api);  // "alsa", "jack"
 
+// Why a port list may be empty, for the user: the MIDI systems that are running, or a question
+// when none is: "No MIDI ports found on the running JACK server".
+std::string NoPortsHint();
+
 // The transmitter's MIDI output for a port of the output list.
 std::unique_ptr<midi::MidiOutput> OpenMidiOutput(const MidiPort& port);
 

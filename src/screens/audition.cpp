@@ -2,6 +2,7 @@
 // written is kept first, and an audition gives them all back when it ends, however it ends.
 #include "screens/audition.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "app/audition_plan.h"
@@ -10,6 +11,7 @@
 #include "banks/library.h"
 #include "banks/sysex.h"
 #include "midi/interrupt.h"
+#include "platform/text.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
@@ -160,12 +162,15 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
   app::KeepSession session(*c->link, app::KeptDirectory(), PortName(app));
   try {
     if (Play(app, *c, session, *plan, "Auditioning " + text + " " + name + " - ESC ends")) {
-      ui::RunEvents(app.input, [&](const ui::Tick& t) -> std::optional<bool> {
-        if (midi::InterruptGuard::Interrupted()) return true;
-        if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-        if (t.IsKey(keys::kEsc) || t.Right()) return true;
-        return std::nullopt;
-      });
+      // The wait ends by itself every 100 ms: a signal may reach another thread (a MIDI
+      // library's) and must end the audition all the same.
+      while (!midi::InterruptGuard::Interrupted()) {
+        const std::optional<platform::KeyPress> key = app.input.PollKey();
+        const platform::MouseState mouse = app.input.ReadMouse();
+        if (key && !key->Extended() && key->code == ui::kCtrlC) throw ui::QuitRequested{};
+        if ((key && !key->Extended() && key->code == keys::kEsc) || mouse.buttons == 2) break;
+        app.input.WaitFor({-1, platform::NowMs() + 100});
+      }
     }
   } catch (const std::runtime_error& e) {
     // The MIDI output broke down: whatever can be given back is, and the user is told.
@@ -181,6 +186,112 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
   const bool signalled = midi::InterruptGuard::Interrupted();
   guard.reset();
   if (signalled) std::raise(SIGTERM);
+}
+
+struct LiveAudition::State {
+  App& app;
+  LibraryDocument& doc;
+  SoundChoice sound;
+  Connection connection;
+  std::unique_ptr<midi::InterruptGuard> guard;
+  std::unique_ptr<app::KeepSession> session;
+  bool ended = false;
+};
+
+LiveAudition::LiveAudition(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<LiveAudition> LiveAudition::Start(App& app, LibraryDocument& doc, const SoundChoice& sound) {
+  const banks::HeldBank& bank = *sound.bank;
+  std::string error;
+  std::optional<Connection> c = Connect(app);
+  if (!c) return nullptr;
+  const std::optional<app::AuditionPlan> plan =
+      app::PlanAudition(doc.library, bank, bank.kind, sound.number, c->slots, kChannel, error);
+  if (!plan) {
+    ShowLines(app, {error});
+    return nullptr;
+  }
+  auto state = std::unique_ptr<State>(new State{app, doc, sound, std::move(*c), nullptr, nullptr});
+  // SIGTERM and SIGHUP wait until the synth has its sounds back; then they end the program.
+  state->guard = std::make_unique<midi::InterruptGuard>(std::initializer_list<int>{SIGTERM, SIGHUP});
+  state->session = std::make_unique<app::KeepSession>(*state->connection.link, app::KeptDirectory(), PortName(app));
+  std::unique_ptr<LiveAudition> live(new LiveAudition(std::move(state)));
+  live->status_ = "Auditioning " + banks::SlotText(bank.kind, bank.bank, sound.number) + " " +
+                  banks::SoundName(bank.Data(), bank.kind, sound.number) + " - changes are heard, ESC ends";
+  bool played = false;
+  try {
+    played = Play(app, live->state_->connection, *live->state_->session, *plan, live->status_);
+  } catch (const std::runtime_error& e) {
+    ShowLines(app, {std::string("The MIDI output failed: ") + e.what()});
+  }
+  if (!played) {
+    live->End();
+    return nullptr;
+  }
+  return live;
+}
+
+bool LiveAudition::Resend() {
+  State& st = *state_;
+  const banks::HeldBank& bank = *st.sound.bank;
+  std::string error;
+  const std::optional<app::AuditionPlan> plan =
+      app::PlanAudition(st.doc.library, bank, bank.kind, st.sound.number, st.connection.slots, kChannel, error);
+  if (!plan) {
+    ShowLines(st.app, {error});
+    return false;
+  }
+  try {
+    for (const app::AuditionWrite& w : plan->writes) {
+      const auto& kept = st.session->Kept();
+      if (std::any_of(kept.begin(), kept.end(), [&](const app::KeepSession::Held& h) { return h.slot == w.slot; })) continue;
+      Status(st.app, "Keeping " + w.slot.Words() + "...");
+      if (!st.session->Keep(w.slot, error)) {
+        ShowLines(st.app, {error});
+        return false;
+      }
+    }
+    for (const app::AuditionWrite& w : plan->writes) {
+      Status(st.app, "Sending " + w.slot.Words() + "...");
+      if (!st.session->Write(w.dump, w.slot.Words(), error)) {
+        ShowLines(st.app, {error});
+        return false;
+      }
+    }
+    Status(st.app, status_);
+    midi::SynthLink& link = *st.connection.link;
+    link.SendMessage(app::SelectPerformance(plan->performance, kChannel));
+    link.Pause(300);
+    const uint8_t ch = kChannel - 1;
+    link.SendMessage(std::vector<uint8_t>{static_cast<uint8_t>(0x90 | ch), kNote, kVelocity});
+    link.Pause(kNoteMs);
+    link.SendMessage(std::vector<uint8_t>{static_cast<uint8_t>(0x80 | ch), kNote, 0});
+  } catch (const std::runtime_error& e) {
+    ShowLines(st.app, {std::string("The MIDI output failed: ") + e.what()});
+    return false;
+  }
+  return true;
+}
+
+void LiveAudition::End() {
+  State& st = *state_;
+  if (st.ended) return;
+  st.ended = true;
+  GiveBack(st.app, *st.session);
+  const bool signalled = midi::InterruptGuard::Interrupted();
+  st.guard.reset();
+  if (signalled) std::raise(SIGTERM);
+}
+
+bool LiveAudition::Signalled() { return midi::InterruptGuard::Interrupted(); }
+
+LiveAudition::~LiveAudition() {
+  // Ended by an exception (Ctrl-C, a lost terminal): the synth gets its sounds back, nothing shown.
+  if (state_->ended) return;
+  try {
+    state_->session->GiveBack();
+  } catch (...) {
+  }
 }
 
 std::unique_ptr<midi::MidiSink> ChosenOutputSink(App& app) { return std::make_unique<MessageSink>(app); }

@@ -45,6 +45,8 @@ void AboutBox(App& app);
 
 // Library menu: the sounds inside bank files.
 void LibraryContents(App& app);
+// A sound of a bank file chosen and edited on the full screen, written only when saved.
+void LibraryEditSound(App& app);
 void LibraryCopySound(App& app);
 void LibrarySwapSounds(App& app);
 void LibraryRenameSound(App& app);

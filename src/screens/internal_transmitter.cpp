@@ -120,6 +120,8 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   ui::WriteAt(s, 6, 22, kLightGrey, kBlue, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
   ui::WriteAt(s, 7, 22, kLightGrey, kBlue, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
   ui::WriteAt(s, 8, 22, kLightGrey, kBlue, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
+  if (const std::string output = app.midiOutputName ? app.midiOutputName() : std::string(); !output.empty())
+    ui::WriteAt(s, 9, 22, kLightGrey, kBlue, "MIDI output    : " + platform::Utf8ToCp437(output, 40));
   ui::WriteAt(s, 10, 22, kWhite, kBlue, "Wait.......");
   ShowProgress(s, 0, fileLength);
 

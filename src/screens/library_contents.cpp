@@ -2,17 +2,19 @@
 #include "screens/audition.h"
 #include "screens/commands.h"
 #include "screens/library_view.h"
+#include "screens/sound_editor.h"
 
 namespace bw::screens {
 
 void LibraryContents(App& app) {
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select bank file to show");
   if (!doc) return;
-  // a hears the highlighted sound on the synth, w stores it there.
-  const SoundKeys keys{" Arrows: sound   PgDn/PgUp: bank   a: audition   w: store   ESC: close",
+  // a hears the highlighted sound on the synth, w stores it there, Enter edits it.
+  const SoundKeys keys{" Arrows: sound  PgDn/PgUp: bank  Enter: edit  a: audition  w: store  ESC: close",
                        [&](uint8_t key, const SoundChoice& sound) {
                          if (key == 'a' || key == 'A') AuditionSound(app, *doc, sound);
                          else if (key == 'w' || key == 'W') StoreSound(app, *doc, sound);
+                         else if (key == platform::keys::kEnter) EditSound(app, *doc, sound);
                          else return false;
                          return true;
                        }};

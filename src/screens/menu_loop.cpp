@@ -40,12 +40,12 @@ constexpr Command kFileCommands[] = {
 };
 
 constexpr Command kLibraryCommands[] = {
-    {"Contents        ", LibraryContents},      {"Copy Sound      ", LibraryCopySound},
-    {"Swap Sounds     ", LibrarySwapSounds},    {"Rename Sound    ", LibraryRenameSound},
-    {"Extract Single  ", LibraryExtractSingle}, {"Insert Single   ", LibraryInsertSingle},
-    {"Move to Bank    ", LibraryMoveToBank},    {"Compare         ", LibraryCompare},
-    {"Receive SYSEX   ", LibraryReceiveSysex},  {"Find Sound      ", LibraryFindSound},
-    {"Index Folder    ", LibraryIndexFolder},
+    {"Contents        ", LibraryContents},      {"Edit Sound      ", LibraryEditSound},
+    {"Copy Sound      ", LibraryCopySound},     {"Swap Sounds     ", LibrarySwapSounds},
+    {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
+    {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
+    {"Compare         ", LibraryCompare},       {"Receive SYSEX   ", LibraryReceiveSysex},
+    {"Find Sound      ", LibraryFindSound},     {"Index Folder    ", LibraryIndexFolder},
 };
 
 constexpr Command kConfigureCommands[] = {

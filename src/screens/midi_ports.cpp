@@ -54,7 +54,7 @@ struct SlotsLine {
 };
 
 std::optional<size_t> PickRow(App& app, const std::string& heading, const std::vector<std::string>& names,
-                              const char* none, size_t stored, const SlotsLine& slots) {
+                              const char* none, size_t stored, const SlotsLine& slots, const std::string& hint) {
   auto& s = app.screen;
   const size_t count = names.size() + 1;
   size_t focus = stored;
@@ -63,8 +63,7 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
     ClearList(s);
     ui::WriteAt(s, kHeadingRow, kTextColumn, kWhite, kBlue, heading);
     if (names.empty())
-      ui::WriteAt(s, kHeadingRow + 1, kTextColumn, kLightGrey, kBlue,
-                  "No MIDI ports found (is an ALSA sequencer or a JACK server running?)");
+      ui::WriteAt(s, kHeadingRow + 1, kTextColumn, kLightGrey, kBlue, hint.substr(0, kTextWidth));
     for (size_t k = top; k < count && k < top + kListRows; ++k) {
       const int row = kFirstListRow + static_cast<int>(k - top);
       if (k == stored) ui::WriteAt(s, row, kMarkColumn, kYellow, kBlue, std::string(1, static_cast<char>(251)));
@@ -165,14 +164,18 @@ void MidiPortsCommand(App& app) {
         app.state.ports.audition = choice.audition = stored.audition;
         app.state.portsStored = true;
       }};
+  // Which MIDI systems are running, for a list that is empty.
+  const std::string hint = !outputs.empty() && !inputs.empty() ? std::string()
+                           : app.midiNoPortsHint ? app.midiNoPortsHint()
+                                                 : "No MIDI ports found (is an ALSA sequencer or a JACK server running?)";
   const auto output = PickRow(app, "MIDI output for sending:", outputs, "(the first output)",
-                              RowOf(outputs, choice.output), slots);
+                              RowOf(outputs, choice.output), slots, hint);
   if (!output) {
     s.RestorePage();
     return;
   }
   const auto input = PickRow(app, "MIDI input for receiving and the synth's answers:", inputs, "(none)",
-                             RowOf(inputs, choice.input), slots);
+                             RowOf(inputs, choice.input), slots, hint);
   if (!input) {
     s.RestorePage();
     return;

@@ -34,6 +34,14 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
                   {"Hit a key to continue ", 19, 26, kLightGrey, kBlue}, true, false});
 }
 
+// "to MIDI output NAME" for the internal transmitter, the port number for sxout.
+std::string OutputLine(App& app) {
+  if (app.state.config.useInternalTransmitter != 1)
+    return "to sxout, MIDI output " + app.state.config.midiPortNumber;
+  const std::string name = app.midiOutputName ? app.midiOutputName() : std::string();
+  return name.empty() ? std::string("to MIDI output: none found") : "to MIDI output " + name;
+}
+
 }  // namespace
 
 void SendBankFile(App& app) {
@@ -55,6 +63,7 @@ void SendBankFile(App& app) {
 
   ui::MessageBox(s, "File to send:                     ", 11, 20, kBlue, kLightGrey);
   ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosen, 12));
+  ui::WriteAt(s, 16, 20, kWhite, kBlue, platform::Utf8ToCp437(OutputLine(app), 58));
   app.input.ShowPointer();
   if (ui::Confirm(s, app.input, false, &app.state.mouse) && KeepBeforeSend(app, chosen)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.

@@ -224,6 +224,33 @@ TEST(Audition, OneRunAtATimeWritesIntoTheSynth) {
   EXPECT_EQ(run.Run({"audition", "bank.syx", "patch:2"}).status, 0);
 }
 
+TEST(Audition, ASingleDumpFileIsItsOwnSound) {
+  SynthRun run;
+  ASSERT_EQ(run.Run({"extract", "bank.syx", "perf:3", "-o", "one.syx", "--as", "RAM2:7"}).status, 0);
+  std::vector<uint8_t> heard;
+  run.ports.held = [&] {
+    heard = Slice(run.synth.Record(SoundKind::Performance, 0, 49));
+    return true;
+  };
+  CliResult r = run.Run({"audition", "one.syx", "--no-note", "--hold"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("part 1 plays the synth's own RAM1 patch 3"), std::string::npos) << r.out;
+  EXPECT_EQ(run.synth.Memory(), run.before);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(std::string(heard.begin(), heard.begin() + 7), "PERF 04");
+
+  r = run.Run({"store", "one.syx"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("in RAM2 performance 7"), std::string::npos) << r.out;
+  EXPECT_EQ(std::string(run.synth.Record(SoundKind::Performance, 1, 7).begin(), run.synth.Record(SoundKind::Performance, 1, 7).begin() + 7), "PERF 04");
+  EXPECT_EQ(run.Run({"restore"}).status, 0);
+  EXPECT_EQ(run.synth.Memory(), run.before);
+
+  r = run.Run({"audition", "bank.syx"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("name the sound in bank.syx"), std::string::npos) << r.err;
+}
+
 TEST(Audition, AWaveSequenceIsRefusedWithItsReason) {
   SynthRun run;
   CliResult r = run.Run({"audition", "bank.syx", "seq:1"});

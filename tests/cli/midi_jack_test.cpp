@@ -380,6 +380,23 @@ TEST(MidiLost, ReceiveKeepsWhatCameWhenTheServerDies) {
   EXPECT_TRUE(SameBytes(fixtures::ReadBytes(dir / "got.syx"), half));
 }
 
+// A server without MIDI ports is named as running; the program's own output is no input to
+// choose for the synth's answers.
+TEST_F(MidiEndToEnd, AnEmptyServerIsNamedAndTheProgramsOwnPortIsNoInput) {
+  EXPECT_NE(midi::NoPortsHint().find("No MIDI ports found on the running JACK server"), std::string::npos)
+      << midi::NoPortsHint();
+  FakeSynth synth;
+  std::string error;
+  const std::optional<midi::MidiPort> listen = midi::ChooseMidiPort(midi::ListMidiPorts(false, "jack"), "listen", error);
+  ASSERT_TRUE(listen) << error;
+  const std::unique_ptr<midi::MidiOutput> out = midi::OpenMidiOutput(*listen);
+  out->SendMessage(Bytes{0xF0, 0x42, 0x30, 0x28, 0x0E, 0xF7});
+  out->Flush();
+  std::vector<std::string> inputs;
+  for (const midi::MidiPort& p : midi::ListMidiPorts(true, "jack")) inputs.push_back(p.name);
+  EXPECT_EQ(inputs, std::vector<std::string>{"synth-voice:speak"});
+}
+
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {
   FakeSynth synth;
   CliResult r = RunCli({"ports", "--api", "jack", "--json"});

@@ -46,6 +46,17 @@ std::vector<size_t> Multiples(size_t step, size_t count) {
   return v;
 }
 
+TEST(InternalTransmitter, NamesItsMidiOutputWithTheFile) {
+  SimApp sim(Sendex("1000", false));
+  test::ModelInSim model(sim);
+  fixtures::WriteBytes(sim.Work("BANK.SYX"), fixtures::SyxFile(BankType::GlobalData));
+  sim.RunCommand([](App& app) {
+    app.midiOutputName = [] { return std::string("synth-ear:listen"); };
+    screens::InternalTransmitter(app, "BANK.SYX");
+  });
+  EXPECT_EQ(RowText(sim.screen, 9, 22, 55), "MIDI output    : synth-ear:listen ");
+}
+
 TEST(InternalTransmitter, PatchBankInBlocksOf1000WithTheDelay) {
   const auto bank = fixtures::SyxFile(BankType::Patch);
   ASSERT_EQ(bank.size(), 29828u);

@@ -35,6 +35,7 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   const std::vector<std::string> text = test::Over(test::MainText(test::kSimHome), 2, {
       "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
       "│                                   │Contents        │                         │",
+      "│                                   │Edit Sound      │                         │",
       "│                                   │Copy Sound      │                         │",
       "│                                   │Swap Sounds     │                         │",
       "│                                   │Rename Sound    │                         │",
@@ -49,9 +50,9 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   });
   std::vector<std::string> colours = test::MainColourSpecs();
   colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 13; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[13] = "71*36 47*18 00 71*25";
-  colours[14] = "71*37 00*18 71*25";
+  for (int row = 3; row <= 14; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
+  colours[14] = "71*36 47*18 00 71*25";
+  colours[15] = "71*37 00*18 71*25";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.
@@ -86,7 +87,7 @@ const std::vector<std::string>& PerformanceBankText() {
       "│                                                                              │",
       "│                                                                              │",
       test::FrameBottom(test::kSimHome),
-      " Arrows: sound   PgDn/PgUp: bank   a: audition   w: store   ESC: close          ",
+      " Arrows: sound  PgDn/PgUp: bank  Enter: edit  a: audition  w: store  ESC: close ",
   };
   return rows;
 }

@@ -42,6 +42,20 @@ TEST(MidiPorts, ListsNumberThePortsAndTheStoredChoiceIsMarked) {
   EXPECT_EQ(sim.screen.At(12, 8).bg, 7);
 }
 
+// An empty list says what the MIDI layer found running; without one, the question stays.
+TEST(MidiPorts, AnEmptyListSaysWhichMidiSystemIsRunning) {
+  for (const bool known : {true, false}) {
+    SimApp sim;
+    sim.app->midiPortNames = [](bool) { return std::vector<std::string>{}; };
+    if (known) sim.app->midiNoPortsHint = [] { return std::string("No MIDI ports found on the running JACK server"); };
+    OpenMidiPorts(sim);
+    EXPECT_FALSE(sim.Run());
+    EXPECT_EQ(RowText(sim.screen, 8, 6, 77),
+              known ? "No MIDI ports found on the running JACK server                          "
+                    : "No MIDI ports found (is an ALSA sequencer or a JACK server running?)    ");
+  }
+}
+
 TEST(MidiPorts, KeysAndClicksChooseAndPortsCfgKeepsTheNames) {
   SimApp sim;
   FakePorts(sim);

@@ -41,6 +41,17 @@ struct SendSim {
   SimApp sim;
 };
 
+// The internal transmitter's output is named by the MIDI layer, or said to be missing.
+TEST(SendDialog, NamesTheInternalTransmittersOutput) {
+  for (const char* name : {"USB MIDI:USB MIDI MIDI 1 20:0", ""}) {
+    SendSim t(External("1\r\n"));
+    t.sim.app->midiOutputName = [name] { return std::string(name); };
+    EXPECT_FALSE(t.Run());
+    const std::string want = *name ? "to MIDI output USB MIDI:USB MIDI MIDI 1 20:0" : "to MIDI output: none found";
+    EXPECT_EQ(RowText(t.sim.screen, 16, 20, 19 + static_cast<int>(want.size())), want);
+  }
+}
+
 TEST(SendDialog, ShowsTheFileAndTheTwoButtons) {
   SendSim t;
   EXPECT_FALSE(t.Run());  // still waiting in the dialog
@@ -49,6 +60,8 @@ TEST(SendDialog, ShowsTheFileAndTheTwoButtons) {
   EXPECT_EQ(RowText(s, 12, 20, 58), "│ File to send:        PATCH.SYX     │█");
   EXPECT_EQ(RowText(s, 13, 20, 58), "└────────────────────────────────────┘█");
   EXPECT_EQ(RowText(s, 14, 21, 58), "██████████████████████████████████████");
+  const std::string output = "to sxout, MIDI output " + t.sim.app->state.config.midiPortNumber;
+  EXPECT_EQ(RowText(s, 16, 20, 19 + static_cast<int>(output.size())), output);
   EXPECT_EQ(RowColours(s, 12, 22, 35), Repeat("71", 14));
   EXPECT_EQ(RowColours(s, 12, 43, 51), Repeat("F1", 9));
   EXPECT_EQ(RowText(s, 19, 26, 33), "┌──────┐");

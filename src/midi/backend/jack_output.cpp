@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "midi/backend/own_clients.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_framer.h"
 #include "platform/text.h"
@@ -33,7 +34,10 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
   link_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
   if (link_->client == nullptr) {
     Close();
-    throw MidiUnavailable("Cannot open MIDI output " + target + ": no JACK server");
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": " +
+                          ((status & JackServerFailed) ? "no JACK server"
+                                                       : "the JACK server refused the client (status " +
+                                                             std::to_string(static_cast<int>(status)) + ")"));
   }
   link_->queue = jack_ringbuffer_create(kQueueBytes);
   link_->port = jack_port_register(link_->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -48,6 +52,8 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
     Close();
     throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK cannot connect to it");
   }
+  ownName_ = jack_get_client_name(link_->client);
+  OwnClients::Add(ownName_);
   lastProgressMs_ = platform::NowMs();
 }
 
@@ -67,6 +73,7 @@ void JackOutput::Release(Link* link) {
 }
 
 void JackOutput::Close() {
+  if (!ownName_.empty()) OwnClients::Remove(ownName_);
   if (link_->gone) {
     // libjack has given up on this client: its server ended, or a notification it could not
     // read made it think so while the client's process thread still runs. Closing would talk

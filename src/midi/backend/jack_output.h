@@ -46,6 +46,7 @@ class JackOutput {
   bool WaitForRoom(size_t bytes, const std::function<bool()>& stop);
 
   Link* link_;
+  std::string ownName_;  // the client's name as the server gave it
   bool stalled_ = false;  // once stalled, every later write fails at once
   uint64_t seenTaken_ = 0;
   int64_t lastProgressMs_ = 0;

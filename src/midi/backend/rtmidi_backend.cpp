@@ -8,6 +8,7 @@
 #include "midi/backend/jack_output.h"
 #include "midi/backend/jack_input.h"
 #include "midi/backend/midi_quiet.h"
+#include "midi/backend/own_clients.h"
 #include "midi/backend/ready_signal.h"
 #include "midi/midi_errors.h"
 #include "platform/text.h"
@@ -86,9 +87,12 @@ std::vector<RtMidi::Api> Apis(const std::string& only) {
 // An ALSA (or other RtMidi) output: RtMidi's writes there do not wait for the receiver.
 class RtMidiOutput : public RawMidiOutput {
  public:
-  RtMidiOutput(std::unique_ptr<RtMidiOut> out, std::string name) : out_(std::move(out)), name_(std::move(name)) {
+  RtMidiOutput(std::unique_ptr<RtMidiOut> out, std::string name, std::string client)
+      : out_(std::move(out)), name_(std::move(name)), client_(std::move(client)) {
     out_->setErrorCallback(&ErrorRecord::Callback, &errors_);
+    OwnClients::Add(client_);
   }
+  ~RtMidiOutput() override { OwnClients::Remove(client_); }
   RtMidiOut& Port() { return *out_; }
   ErrorRecord& Errors() { return errors_; }
   bool Write(std::span<const uint8_t> bytes, const std::function<bool()>&) override {
@@ -103,6 +107,7 @@ class RtMidiOutput : public RawMidiOutput {
  private:
   std::unique_ptr<RtMidiOut> out_;
   std::string name_;
+  std::string client_;
   ErrorRecord errors_;
 };
 
@@ -203,7 +208,11 @@ class RtMidiBackend : public MidiBackend {
       try {
         auto port = MakeIn(api, 100);
         const unsigned count = port->getPortCount();
-        for (unsigned i = 0; i < count; ++i) out.push_back({static_cast<int>(api), i, 0, port->getPortName(i)});
+        for (unsigned i = 0; i < count; ++i) {
+          // The program's own outputs are not where the synth's answers come from.
+          std::string name = port->getPortName(i);
+          if (!OwnClients::Owns(name)) out.push_back({static_cast<int>(api), i, 0, std::move(name)});
+        }
       } catch (const RtMidiError&) {
         // This API cannot start here; the others are still listed.
       }
@@ -219,7 +228,7 @@ class RtMidiBackend : public MidiBackend {
     std::unique_ptr<RtMidiOutput> output;
     try {
       std::string built;
-      output = std::make_unique<RtMidiOutput>(MakeOut(api, clientName, built), chosen.name);
+      output = std::make_unique<RtMidiOutput>(MakeOut(api, clientName, built), chosen.name, clientName);
     } catch (const RtMidiError& e) {
       TakeLibraryMessage();
       throw MidiUnavailable("Cannot open MIDI output " + chosen.name + ": " + e.getMessage());
