@@ -89,8 +89,8 @@ void ReadContent(const platform::Bytes& bytes, banks::ContainerFormat format, co
   }
   if (format == banks::ContainerFormat::WSRAM) {
     try {
-      const platform::Bytes sysex = banks::SyxFromWsram(bytes, banks::kRam1, 1).bytes;
-      const banks::Library library = banks::ReadLibrary(sysex, 0);
+      // Read whole as the sound commands read it: the file may hold more steps than a bank's pool.
+      const banks::Library library = banks::LibraryFromWsram(banks::ReadWsram(bytes));
       out.state = FileState::Bank;
       out.kinds = KindsOf(library);
       for (const banks::HeldBank& b : library.banks) AddSounds(b, library, out);

@@ -623,7 +623,7 @@ std::string SequenceWords(int n) { return "wave sequence " + std::to_string(n); 
 void Relink(std::span<uint8_t> block, int n, const LooseSequence& seq) {
   const PlaceResult placed = PlaceSequence(block, n, seq);
   if (!placed.placed)
-    throw ParamError(SequenceWords(n) + ": the step pool is full (" + std::to_string(placed.needed) + " steps needed, " +
+    throw StepPoolFull(SequenceWords(n) + ": the step pool is full (" + std::to_string(placed.needed) + " steps needed, " +
                      std::to_string(placed.free) + " free)");
   RewriteLoopLinks(block, n);
   RecomputeSequenceTimes(block, n);

@@ -23,6 +23,11 @@ class ParamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A step that does not fit the bank's step pool: the bank's state, not a mistyped value.
+class StepPoolFull : public ParamError {
+ public:
+  using ParamError::ParamError;
+};
 
 // How a value is shown (and parsed back besides its raw number).
 enum class ParamDisplay {

@@ -27,9 +27,11 @@ std::span<uint8_t> Record(HeldBank& bank, int n) {
   return bank.Data().subspan(RecordOffset(bank.kind, n), RecordLength(bank.kind));
 }
 
+// A name ends at its first 00; what follows is stale (real empty sequences keep 00 "inus").
 bool BlankName(std::span<const uint8_t> data, SoundKind kind, int n) {
   const auto field = data.subspan(NameOffset(kind, n), NameWidth(kind));
-  return std::all_of(field.begin(), field.end(), [](uint8_t b) { return b == 0x00 || b == 0x20 || b == 0x7F; });
+  const auto end = std::find(field.begin(), field.end(), uint8_t{0x00});
+  return std::all_of(field.begin(), end, [](uint8_t b) { return b == 0x20 || b == 0x7F; });
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -57,6 +59,9 @@ std::vector<std::pair<std::string, SoundId>> DirectRefs(const HeldBank& bank, in
 
 std::string KindNoun(SoundKind kind) {
   return kind == SoundKind::Patch ? "patch" : kind == SoundKind::Performance ? "performance" : "wave sequence";
+}
+std::string KindNouns(SoundKind kind) {
+  return kind == SoundKind::Patch ? "patches" : kind == SoundKind::Performance ? "performances" : "wave sequences";
 }
 
 // Every sound of the library that plays target, as "RAM1:perf:3 part 2".
@@ -246,7 +251,7 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
         return s.kind == id.kind && !moved.count(s);
       }));
       result.refused = "no room for " + id.Text() + " " + Quoted(NameOf(from, id)) + ": " + std::to_string(needed) + " more " +
-                       KindNoun(id.kind) + (needed == 1 ? "" : "s") + " to place and no free slot left in the target" +
+                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target" +
                        " (name the slots to use with --into)";
       result.placed.clear();
       return result;

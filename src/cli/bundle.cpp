@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -41,19 +43,60 @@ Pick SplitSpec(const std::string& spec) {
   throw Refusal(kExitUsage, "'" + spec + "' is not FILE:SLOT (SLOT as [BANK:]KIND:N)");
 }
 
-// "FILE SLOT" lines, as find prints them last on each line; blank lines skipped.
+// Where the file column of a find line starts: find prints the name padded to 16, two blanks,
+// the kind padded to 5, two blanks, the file, two blanks, the slot. npos when the line is not one.
+size_t FindLineFile(const std::string& line) {
+  size_t best = std::string::npos;
+  for (std::string_view kind : {"  patch  ", "  perf   ", "  seq    "}) {
+    const size_t at = line.find(kind, 16);
+    if (at != std::string::npos && at < best) best = at + kind.size();
+  }
+  return best;
+}
+
+// A file name as JSON gives it: its exact bytes where the name is not UTF-8.
+std::string JsonFileName(const Json& sound) {
+  if (sound.contains("fileBytes") && sound["fileBytes"].is_string()) {
+    const std::string hex = sound["fileBytes"].get<std::string>();
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+  }
+  return sound.value("file", "");
+}
+
+// The sounds to take from standard input: the JSON `find --json` prints (exact, whatever the
+// names), find's own lines (NAME KIND FILE SLOT in its columns), or FILE SLOT lines, the last
+// word of a line being the slot; blank lines skipped.
 std::vector<Pick> ReadPicks(std::istream& in) {
   std::vector<Pick> picks;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) throw Refusal(kExitUsage, "standard input is not the JSON find prints");
+    const Json& list = doc.is_object() && doc.contains("sounds") ? doc["sounds"] : doc;
+    if (!list.is_array()) throw Refusal(kExitUsage, "standard input holds no list of sounds");
+    for (const Json& s : list) {
+      if (!s.is_object() || !s.contains("slot") || !s["slot"].is_string())
+        throw Refusal(kExitUsage, "standard input: a sound without its file and slot");
+      picks.push_back({JsonFileName(s), s["slot"].get<std::string>()});
+    }
+    return picks;
+  }
+  std::istringstream lines(text);
   std::string line;
   int number = 0;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     ++number;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (line.empty()) continue;
     const size_t space = line.find_last_of(" \t");
     if (space == std::string::npos)
       throw Refusal(kExitUsage, "standard input line " + std::to_string(number) + ": not FILE SLOT");
-    picks.push_back({line.substr(0, line.find_last_not_of(" \t", space) + 1), line.substr(space + 1)});
+    std::string file = line.substr(0, line.find_last_not_of(" \t", space) + 1);
+    if (const size_t at = FindLineFile(file); at != std::string::npos && at < file.size()) file = file.substr(at);
+    picks.push_back({file, line.substr(space + 1)});
   }
   return picks;
 }

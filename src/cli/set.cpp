@@ -51,6 +51,7 @@ struct SetOptions {
   std::vector<std::string> assignments;
   bool dryRun = false;
   bool anyStored = false;
+  bool force = false;
   bool json = false;
 };
 
@@ -62,7 +63,8 @@ int RunSet(const SetOptions& opt, Context& context) {
     std::vector<Assignment> assignments;
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    HeldSound held = OpenSound(*files, opt.file, slot);
+    HeldSound held = OpenSound(*files, opt.file, slot,
+                               [&](LibraryFile& file) { RequireSound(file, opt.force, context, "set"); });
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
@@ -73,6 +75,7 @@ struct ImportOptions {
   std::string text;
   bool dryRun = false;
   bool anyStored = false;
+  bool force = false;
   bool json = false;
 };
 
@@ -123,7 +126,8 @@ int RunImport(const ImportOptions& opt, Context& context) {
     const std::vector<Assignment> assignments =
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    HeldSound held = OpenSound(*files, opt.file, slot);
+    HeldSound held = OpenSound(*files, opt.file, slot,
+                               [&](LibraryFile& file) { RequireSound(file, opt.force, context, "import"); });
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
@@ -145,6 +149,7 @@ Registered AddSet(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--any-stored", opt->anyStored,
                 "Also take values outside a range that the field's bits can hold, as some real banks do");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken chain");
   AddJsonFlag(sub, opt->json);
   sub->footer(std::string(kValueHelp) +
               "\n"
@@ -164,6 +169,7 @@ Registered AddImport(CLI::App& app, Context& context) {
   sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
   sub->add_flag("--any-stored", opt->anyStored,
                 "Also take values outside a range that the field's bits can hold, as some real banks do");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken chain");
   AddJsonFlag(sub, opt->json);
   sub->footer(std::string(kValueHelp) +
               "A line that does not read is refused with its line number, and nothing is\n"

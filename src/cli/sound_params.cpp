@@ -51,7 +51,8 @@ void HeldSound::Save(platform::Files& files) {
   SaveLibraryFile(files, file);
 }
 
-HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot) {
+HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot,
+                    const std::function<void(LibraryFile&)>& checkBanks) {
   HeldSound held{LoadLibraryFile(files, path), std::nullopt, std::nullopt, slot.kind};
   const bool noBank = held.file.library.OfKind(slot.kind).empty();
   if (noBank && held.file.format == banks::ContainerFormat::SYX && slot.kind != banks::SoundKind::WaveSequence) {
@@ -62,6 +63,7 @@ HeldSound OpenSound(platform::Files& files, const std::string& path, const banks
       return held;
     }
   }
+  if (checkBanks) checkBanks(held.file);
   held.slot = ResolveOrRefuse(held.file, slot);
   return held;
 }

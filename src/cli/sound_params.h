@@ -2,6 +2,8 @@
 // and assignments checked all together before anything is written.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +32,10 @@ struct HeldSound {
   void Save(platform::Files& files);
 };
 // Refusals as the sound commands give them: a bad slot 2, no such bank 1, no dump at all 3.
-HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot);
+// checkBanks, when given, sees the file read before a bank's slot is resolved (a refusal of a
+// damaged file there comes before the slot's own errors).
+HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot,
+                    const std::function<void(LibraryFile&)>& checkBanks = {});
 
 // "name = shown" or "name = shown [raw]", grouped under "# Group" lines; unused parameters only
 // with all.

@@ -19,6 +19,7 @@ struct StepOptions {
   std::string action;
   int at = 0;
   std::vector<std::string> assignments;
+  bool force = false;
   bool json = false;
 };
 
@@ -48,12 +49,15 @@ int Run(const StepOptions& opt, Context& context) {
     }
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
     LibraryFile file = LoadLibraryFile(*files, opt.file);
+    RequireSound(file, opt.force, context, "step");
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::span<uint8_t> data = target.bank->Data();
     std::vector<uint8_t> work(data.begin(), data.end());
     try {
       if (opt.action == "insert") banks::InsertStep(work, slot.number, opt.at - 1);
       else banks::RemoveStep(work, slot.number, opt.at - 1);
+    } catch (const banks::StepPoolFull& e) {
+      throw Refusal(kExitFailure, e.what());
     } catch (const banks::ParamError& e) {
       throw Refusal(kExitUsage, e.what());
     }
@@ -93,6 +97,7 @@ Registered AddStep(CLI::App& app, Context& context) {
   sub->add_option("ACTION", opt->action, "insert or remove")->required();
   sub->add_option("AT", opt->at, "The step's position in play order, from 1 (insert: up to one past the last)")->required();
   sub->add_option("PARAM=VALUE", opt->assignments, "Insert: the new step's wave, coarse, fine, level, duration, crossfade, mod_index");
+  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken chain");
   AddJsonFlag(sub, opt->json);
   sub->footer(
       "A new step starts as a copy of the step before it. Loop and start positions\n"

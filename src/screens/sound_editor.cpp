@@ -73,7 +73,9 @@ class Editor {
       held = t.mouse.buttons;
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (audition_ && LiveAudition::Signalled()) EndAudition();
-      if (press != 0 && !t.key) return Click(t.mouse.row, t.mouse.column, press);
+      // The pointer first, as every dialog takes it; a click that closes leaves the key alone.
+      if (press != 0)
+        if (std::optional<bool> closed = Click(t.mouse.row, t.mouse.column, press)) return closed;
       if (!t.key) {
         // Changes made while a sound was being sent go after it, together: the last one wins.
         if (audition_ && resend_) Resend();
@@ -113,6 +115,7 @@ class Editor {
     const auto it = std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return c.name == selected; });
     if (it != cells.end()) cell_ = static_cast<size_t>(it - cells.begin());
     else cell_ = cells.empty() ? 0 : std::min(cell_, cells.size() - 1);
+    Scroll();
   }
 
   const Cell* Selected() const {
@@ -152,10 +155,7 @@ class Editor {
     const std::string where = page.title + " " + std::to_string(page_ + 1) + "/" + std::to_string(pages_.size());
     ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, Fit(Title(), 76 - where.size() - 1));
     ui::WriteAt(s_, kTitleRow, 79 - static_cast<int>(where.size()), kYellow, kBlue, where);
-    for (const Text& t : page.texts) {
-      const int row = t.row;
-      ui::WriteAt(s_, row, t.column, t.heading ? kYellow : kLightCyan, kBlue, t.text);
-    }
+    for (const Text& t : page.texts) ui::WriteAt(s_, t.row, t.column, t.heading ? kYellow : kLightCyan, kBlue, t.text);
     if (page.steps) {
       for (const Cell& c : page.cells) {
         if (c.column != pages_[page_].cells.front().column || !Visible(c)) continue;
@@ -477,7 +477,10 @@ class Editor {
 
   // ---- moving ----
   void Scroll() {
-    if (!pages_[page_].steps || !Selected()) return;
+    if (pages_.empty() || !pages_[page_].steps || !Selected()) {
+      top_ = 0;
+      return;
+    }
     const int step = Selected()->row;
     if (step < top_) top_ = step;
     if (step >= top_ + kStepRows) top_ = step - kStepRows + 1;

@@ -101,6 +101,19 @@ TEST(SoundDeps, FreeSlotsAreBlankAndPlayedByNothing) {
   EXPECT_EQ(FreeSlots(lib, *lib.Find(SoundKind::WaveSequence, kRam1)).front(), 8);
 }
 
+// Real dumps keep old name characters behind the 00 that ends an empty sequence's name
+// (00 "inus"); the name shown is blank, so the slot is free. A name that shows is not.
+TEST(SoundDeps, ANameEndedByItsFirst00IsBlankWhateverFollows) {
+  Library lib = Target();
+  HeldBank& seqs = *lib.Find(SoundKind::WaveSequence, kRam1);
+  const uint8_t stale[8] = {0x00, 'i', 'n', 'u', 's', 0, 0, 0};
+  std::copy(stale, stale + 8, seqs.Data().begin() + static_cast<std::ptrdiff_t>(NameOffset(SoundKind::WaveSequence, 8)));
+  HeldBank& patches = *lib.Find(SoundKind::Patch, kRam1);
+  WriteName(patches.Data().subspan(NameOffset(SoundKind::Patch, 30), 16), "Kept");
+  EXPECT_EQ(FreeSlots(lib, seqs).front(), 8);
+  EXPECT_EQ(FreeSlots(lib, patches), (std::vector<int>{31, 32, 33, 34}));
+}
+
 TEST(SoundDeps, CopyCarriesEverythingAndRewritesEachReference) {
   Library from = Source();
   Library to = Target();
@@ -153,6 +166,17 @@ TEST(SoundDeps, NoRoomRefusesAndChangesNothing) {
   for (const HeldBank& b : to.banks) before.push_back(b.message.data);
   WholeCopy c = CopyWithDependencies(from, kPerf10, to, SoundId{SoundKind::Performance, kRam1, 0}, {}, false);
   EXPECT_NE(c.refused.find("no room for RAM1:seq:2"), std::string::npos) << c.refused;
+  for (size_t i = 0; i < to.banks.size(); ++i) {
+    EXPECT_EQ(to.banks[i].message.data, before[i]);
+    EXPECT_FALSE(to.banks[i].changed);
+  }
+  // Two patches without room: the count in words.
+  HeldBank& seqs = *to.Find(SoundKind::WaveSequence, kRam1);
+  for (int n = 8; n < 32; ++n) BlankName(seqs, n, 0x00);
+  before.clear();
+  for (const HeldBank& b : to.banks) before.push_back(b.message.data);
+  c = CopyWithDependencies(from, kPerf10, to, SoundId{SoundKind::Performance, kRam1, 0}, {}, false);
+  EXPECT_NE(c.refused.find(": 2 more patches to place"), std::string::npos) << c.refused;
   for (size_t i = 0; i < to.banks.size(); ++i) {
     EXPECT_EQ(to.banks[i].message.data, before[i]);
     EXPECT_FALSE(to.banks[i].changed);

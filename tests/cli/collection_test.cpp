@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "banks/records.h"
+#include "banks/wsram.h"
 #include "cli/bank_tree.h"
 #include "cli/cli_run.h"
 #include "support/child_process.h"
@@ -199,6 +200,29 @@ TEST_F(CollectionTest, DupesGroupTheSameDataAndOneNameOnOtherData) {
     data.insert(c["data"].get<std::string>());
   }
   EXPECT_EQ(data.size(), 2u);
+}
+
+// A software RAM file may hold more steps than a bank message's pool (255 a sequence): it is
+// indexed as the sound commands read it, whole.
+TEST_F(CollectionTest, ASoftwareRamFileOfMoreStepsThanABankHoldsIsIndexed) {
+  banks::WsramBank bank = banks::ReadWsram(fixtures::WsramFile());
+  for (int n : {0, 1}) {
+    banks::ChainedSequence& seq = bank.sequences[static_cast<size_t>(n)];
+    banks::Step step = seq.steps.front();
+    banks::WriteU16(step, 4, banks::kNoLoopLink);
+    seq.steps.assign(banks::kWsramMaxSteps, step);
+    for (size_t k = 0; k < seq.steps.size(); ++k) {
+      banks::WriteU16(seq.steps[k], 0, k + 1 < seq.steps.size() ? static_cast<uint16_t>(k + 2) : 0);
+      banks::WriteU16(seq.steps[k], 2, static_cast<uint16_t>(k));
+    }
+  }
+  fs::create_directories(work / "wide");
+  fixtures::WriteBytes(work / "wide/big.wsram", banks::WriteWsram(bank));
+  const json j = Index({work / "wide"});
+  EXPECT_EQ(lastIndex.status, 0) << lastIndex.err;
+  EXPECT_EQ(j["notBanks"], 0) << j.dump();
+  EXPECT_EQ(j["sounds"], 50 + 35 + 32) << j.dump();
+  EXPECT_EQ(Found({"", "--kind", "seq", "--in", work / "wide"}).size(), 32u);
 }
 
 TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {

@@ -84,6 +84,9 @@ const std::vector<Command> kEditing = {
     {"put", {"put", "bad.syx", "patch:1", "one.syx"}},
     {"rebank", {"rebank", "bad.syx", "RAM2"}},
     {"extract", {"extract", "bad.syx", "patch:1", "-o", "out.syx"}},
+    {"set", {"set", "bad.syx", "patch:1", "osc.A.filter.cutoff=45"}},
+    {"import", {"import", "bad.syx", "patch:1", "two.txt"}},
+    {"step", {"step", "bad.syx", "seq:1", "insert", "1"}},
 };
 
 TEST(CliDamagedInput, EveryEditingCommandRefusesADamagedFileNamingTheMessageAndTheFault) {
@@ -91,6 +94,7 @@ TEST(CliDamagedInput, EveryEditingCommandRefusesADamagedFileNamingTheMessageAndT
   const Bytes good = fixtures::LibraryCombined();
   fixtures::WriteBytes("good.syx", good);
   ASSERT_EQ(RunCli({"extract", "good.syx", "patch:4", "-o", "one.syx"}).status, 0);
+  ASSERT_EQ(RunCli({"export", "good.syx", "patch:2", "-o", "two.txt"}).status, 0);
   for (const Damage& d : Damages()) {
     const Bytes bad = d.build();
     fixtures::WriteBytes("bad.syx", bad);

@@ -251,6 +251,20 @@ TEST(CliParams, StepsInsertedAndRemovedLeaveTheOtherSequences) {
     EXPECT_EQ(r.status, 2) << args[2] << " " << args[4];
     EXPECT_EQ(fixtures::ReadBytes("bank.syx"), file);
   }
+
+  // A full pool is the file's state, not a usage error: a failure, nothing written.
+  Bytes pool(8784, 0);
+  std::vector<uint16_t> first, second, fill(250, 40);
+  for (uint16_t s = 1; s <= 250; ++s) first.push_back(s);
+  for (uint16_t s = 251; s <= 500; ++s) second.push_back(s);
+  fixtures::PutSequence(pool, 0, first, fill, "ONE");
+  fixtures::PutSequence(pool, 1, second, fill, "TWO");
+  const Bytes full = fixtures::Message(0x54, pool, 1, true, 0);
+  fixtures::WriteBytes("full.syx", full);
+  r = RunCli({"step", "full.syx", "seq:0", "insert", "1"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("the step pool is full"), std::string::npos) << r.err;
+  EXPECT_EQ(fixtures::ReadBytes("full.syx"), full);
 }
 
 }  // namespace

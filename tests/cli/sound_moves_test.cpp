@@ -88,7 +88,8 @@ TEST(CliSoundMoves, BundleTakesSoundsFromFilesWithASharedDependencyOnce) {
   fixtures::WriteBytes("a.syx", fixtures::LibraryCombined());
   fixtures::WriteBytes("b.syx", fixtures::LibraryCombined());
   fixtures::WriteBytes("backup.syx", fixtures::FullBackup());
-  std::istringstream in("b.syx   RAM1:perf:10\n\nbackup.syx RAM2:perf:3\n");
+  // A plain FILE SLOT line and one as find prints it (name, kind, file, slot).
+  std::istringstream in("b.syx   RAM1:perf:10\n\nPERF 4            perf   backup.syx  RAM2:perf:3\n");
   std::ostringstream out, err;
   cli::Context context(out, err);
   context.in = &in;
@@ -106,6 +107,20 @@ TEST(CliSoundMoves, BundleTakesSoundsFromFilesWithASharedDependencyOnce) {
   // The rest is blank.
   EXPECT_TRUE(banks::BlankSlot(*lib.Find(SoundKind::Patch, banks::kRam1), 2));
   EXPECT_TRUE(banks::BlankSlot(*lib.Find(SoundKind::Performance, banks::kRam1), 3));
+
+  // What find prints, as lines and as JSON, is taken as it stands.
+  for (const char* listing : {"PERF 11           perf   a.syx  RAM1:perf:10\nPATCH 16          patch  b.syx  RAM1:patch:15\n",
+                              "{\"count\":2,\"sounds\":[{\"name\":\"PERF 11\",\"kind\":\"perf\",\"file\":\"a.syx\","
+                              "\"slot\":\"RAM1:perf:10\"},{\"file\":\"b.syx\",\"slot\":\"RAM1:patch:15\"}]}"}) {
+    std::istringstream found(listing);
+    std::ostringstream o, e;
+    cli::Context c(o, e);
+    c.in = &found;
+    ASSERT_EQ(cli::RunCommandLine({"bankwright", "bundle", "-", "-o", "found.syx"}, c), 0) << e.str() << listing;
+    const banks::Library got = Read("found.syx");
+    EXPECT_EQ(banks::SoundName(got.Find(SoundKind::Performance, banks::kRam1)->Data(), SoundKind::Performance, 0), "PERF 11");
+    EXPECT_EQ(banks::SoundName(got.Find(SoundKind::Patch, banks::kRam1)->Data(), SoundKind::Patch, 1), "PATCH 16");
+  }
 
   ASSERT_EQ(RunCli({"bundle", "a.syx:perf:10", "-o", "new.wsram"}).status, 0);
   const CliResult listed = RunCli({"list", "new.wsram"});

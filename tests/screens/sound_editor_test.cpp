@@ -116,8 +116,15 @@ struct Rig {
   Bytes before = EditorBank();
   std::string path = sim.Home("BANK.SYX");
   // Opens Edit Sound on sound n of the file's bank (0 patches, 1 performances, 2 wave sequences).
-  explicit Rig(int bank = 0, int n = 0) {
+  explicit Rig(int bank = 0, int n = 0, bool byMouse = false) {
     fixtures::WriteBytes(path, before);
+    if (byMouse) {
+      test::LibraryItemByMouse(sim, "Edit Sound");
+      test::FileByMouse(sim, 0);
+      for (int b = 0; b < bank; ++b) sim.input.Click(4, 10);  // the bank line turns the bank
+      test::SoundByMouse(sim, n);
+      return;
+    }
     test::LibraryItemByKeys(sim, "Edit Sound");
     test::FileByKeys(sim, 0);
     for (int b = 0; b < bank; ++b) sim.input.Extended(keys::kPgDn);
@@ -584,6 +591,42 @@ TEST(SoundEditor, TheMouseAloneSelectsStepsSavesAndDrops) {
   }
 }
 
+// By the mouse: a named value stepped through its words, a step past the range refused, the
+// refusal's row cleared by a click and undo clicked; steps inserted and deleted from the help row.
+TEST(SoundEditor, TheMouseAloneStepsNamedValuesUndoesAndEditsSteps) {
+  const auto refused = [](Rig& rig) {
+    rig.sim.input.Click(25, HelpColumn("PgDn"));
+    rig.sim.input.Click(6, 45).RightPress(6, 45).Release(6, 45);  // filter.mod.1.source: env1, one up
+    rig.sim.input.Click(14, 19).Click(14, 19);  // pitch.mod.1.source: the first word, one down
+  };
+  Rig rig(0, 0, true);
+  refused(rig);
+  std::vector<std::string> rows = rig.Run();
+  EXPECT_EQ(rows[24], Fit(" osc.A.pitch.mod.1.source: -1 is outside 0..12", 80));
+  EXPECT_EQ(test::RowText(rig.sim.screen, 6, 28, 53), "*filter.mod1.src aftertouc");
+  Rig undone(0, 0, true);
+  refused(undone);
+  undone.sim.input.Click(25, 2).Click(25, HelpColumn("u:undo"));
+  rows = undone.Run();
+  EXPECT_EQ(test::RowText(undone.sim.screen, 6, 28, 53), " filter.mod1.src env1     ");
+  EXPECT_EQ(rows[24], Fit(std::string(kHelp), 80));
+
+  const auto inserted = [](Rig& steps) {
+    steps.sim.input.Click(25, HelpColumn("PgDn", kSequenceHelp)).Click(25, HelpColumn("Ins", kSequenceHelp));
+  };
+  Rig steps(2, 1, true);
+  inserted(steps);
+  steps.Run();
+  EXPECT_NE(test::RowText(steps.sim.screen, 4).find("450 steps free"), std::string::npos);
+  EXPECT_EQ(test::RowText(steps.sim.screen, 14, 3, 4), "9 ");
+  Rig deleted(2, 1, true);
+  inserted(deleted);
+  deleted.sim.input.Click(25, HelpColumn("Del", kSequenceHelp)).Click(25, HelpColumn("Del", kSequenceHelp));
+  deleted.Run();
+  EXPECT_NE(test::RowText(deleted.sim.screen, 4).find("452 steps free"), std::string::npos);
+  EXPECT_EQ(test::RowText(deleted.sim.screen, 13, 3, 4), "  ");
+}
+
 TEST(SoundEditor, InsertAndDeleteSteps) {
   Rig rig(2);
   rig.sim.input.Extended(keys::kPgDn).Extended(82);  // Insert after step 1
@@ -610,6 +653,37 @@ TEST(SoundEditor, InsertAndDeleteSteps) {
   EXPECT_EQ(test::RowText(deleting.sim.screen, 6, 3, 30), Fit("1    *wave 1 Hard EP", 28));
   EXPECT_EQ(test::RowText(deleting.sim.screen, 7, 3, 30), Fit("", 28));
   EXPECT_NE(rows[24].find("last step"), std::string::npos) << rows[24];
+}
+
+TEST(SoundEditor, TheStepsTableScrollsWithTheSelectedStep) {
+  const auto script = [](Rig& rig, int deletes) {
+    rig.sim.input.Extended(keys::kPgDn).Extended(keys::kEnd);
+    for (int i = 0; i < 12; ++i) rig.sim.input.Extended(82);  // 20 steps, the last selected
+    for (int i = 0; i < deletes; ++i) rig.sim.input.Extended(keys::kDel);
+  };
+  Rig rig(2, 1);
+  script(rig, 0);
+  rig.Run();
+  EXPECT_EQ(test::RowText(rig.sim.screen, 6, 3, 5), "3  ");
+  EXPECT_EQ(test::RowText(rig.sim.screen, 23, 3, 5), "20 ");
+  // Home goes back to the top.
+  Rig home(2, 1);
+  script(home, 0);
+  home.sim.input.Extended(keys::kHome);
+  home.Run();
+  EXPECT_EQ(test::RowText(home.sim.screen, 6, 3, 5), "1  ");
+}
+
+TEST(SoundEditor, AnEmptySequenceGetsItsFirstStepFromInsert) {
+  Rig rig(2, 10);
+  rig.sim.input.Extended(keys::kPgDn);
+  std::vector<std::string> rows = rig.Run();
+  EXPECT_EQ(test::RowText(rig.sim.screen, 6, 3, 30), Fit("No steps: Insert adds one", 28));
+  Rig inserted(2, 10);
+  inserted.sim.input.Extended(keys::kPgDn).Extended(82);
+  rows = inserted.Run();
+  EXPECT_EQ(test::RowText(inserted.sim.screen, 6, 3, 30), Fit("1    *wave 0 Soft EP", 28));
+  EXPECT_NE(rows[3].find("450 steps free"), std::string::npos) << rows[3];
 }
 
 TEST(SoundEditor, AFullStepPoolIsSaid) {
