@@ -25,8 +25,6 @@ class MidiOutput : public MidiSink {
   // selector: empty for the first output, a number for the output with that number as
   // listed, otherwise the first output whose name contains it (letter case ignored).
   static std::unique_ptr<MidiOutput> Open(const std::string& selector, const std::string& clientName);
-  // An output found by a listing already taken, opened without listing again.
-  static std::unique_ptr<MidiOutput> Open(const MidiOutputEntry& chosen, const std::string& clientName);
   ~MidiOutput() override;
 
   void Send(uint8_t byte) override;

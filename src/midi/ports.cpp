@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "midi/backend.h"
 #include "midi/midi_out.h"
@@ -17,16 +14,6 @@ namespace bw::midi {
 namespace {
 
 constexpr const char* kClientName = "bankwright";
-
-// The outputs the last listing found, numbered as listed.
-std::vector<MidiOutputEntry>& ListedOutputs() {
-  static std::vector<MidiOutputEntry> entries;
-  return entries;
-}
-std::mutex& ListedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 }  // namespace
 
@@ -58,8 +45,6 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
   } else {
     const std::vector<MidiOutputEntry> entries = FindMidiOutputs();
     for (size_t i = 0; i < entries.size(); ++i) out.push_back({entries[i].api, entries[i].index, i + 1, entries[i].port});
-    const std::lock_guard<std::mutex> lock(ListedMutex());
-    ListedOutputs() = entries;
   }
   std::erase_if(out, [&](const MidiPort& p) { return !only.empty() && ApiWord(p.api) != only; });
   return out;
@@ -79,19 +64,7 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
   return std::nullopt;
 }
 
-// An output of the last listing is opened as it was listed, without listing again (a JACK client
-// each time); the backend finds the port by its name, even when the numbering has moved since.
 std::unique_ptr<MidiOutput> OpenMidiOutput(const MidiPort& port) {
-  std::optional<MidiOutputEntry> listed;
-  {
-    const std::lock_guard<std::mutex> lock(ListedMutex());
-    const std::vector<MidiOutputEntry>& entries = ListedOutputs();
-    if (port.number >= 1 && port.number <= entries.size()) {
-      const MidiOutputEntry& e = entries[port.number - 1];
-      if (e.api == port.api && e.index == port.index && e.port == port.name) listed = e;
-    }
-  }
-  if (listed) return MidiOutput::Open(*listed, kClientName);
   return MidiOutput::Open(std::to_string(port.number), kClientName);
 }
 
