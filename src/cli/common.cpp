@@ -296,10 +296,6 @@ std::vector<std::string> FaultsOf(const banks::SysexMessage& m) {
   return m.Faults();
 }
 
-std::string Printable(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
+std::string Printable(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
 
 }  // namespace bw::cli
