@@ -77,7 +77,7 @@ void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, std::os
 }
 
 // A single patch or performance dump: the one sound it holds, under its slot.
-void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const ListOptions& opt, std::ostream& out,
+void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, const ListOptions& opt, std::ostream& out,
                 Json& banksJson) {
   const banks::HeldBank& bank = single.bank;
   const int n = single.number;
@@ -96,7 +96,7 @@ void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const 
 }
 
 // Whether anything in the file is damaged.
-bool ListFile(const LibraryFile& file, const ListOptions& opt, std::ostream& out, Json& banksJson) {
+bool ListFile(const app::BankDocument& file, const ListOptions& opt, std::ostream& out, Json& banksJson) {
   if (!opt.json) out << Escaped(file.path) << "\n";
   bool damaged = false;
   auto nextDamaged = file.library.damaged.begin();
@@ -167,7 +167,7 @@ int ListOne(platform::Files& files, const std::string& path, const ListOptions& 
   std::optional<std::string> error;
   int status = kExitOk;
   try {
-    LibraryFile file = LoadLibraryFile(files, path);
+    app::BankDocument file = LoadBankDocument(files, path);
     if (ListFile(file, opt, out, banksJson)) status = kExitDamaged;
   } catch (const std::exception& e) {
     error = ErrorText(e);
