@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/conversion.h"
 #include "fixtures/wavestation.h"
 #include "launch.h"
@@ -40,7 +40,7 @@ double ConvertAll(bw::platform::Files& files, const fs::path& dir) {
     const std::string source = Name(dir, "BANK", i, "SX");
     auto plan = bw::banks::PlanConversion(bw::banks::ConversionDirection::SxToSyx, files.Length(source));
     if (!plan) throw std::runtime_error("not recognised: " + source);
-    bw::banks::WriteConversion(files, *plan, source, "", Name(dir, "OURS", i, "syx"));
+    bw::app::WriteConversion(files, *plan, source, "", Name(dir, "OURS", i, "syx"));
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -285,8 +285,30 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   }
   Collection c;
   c.path_ = path;
-  const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &c.db_, flags, nullptr) != SQLITE_OK) Fail(c.db_, path, "open");
+  int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  std::string name = path;
+  // An index on read-only ground (copied to a disc, a folder one may not write) without its
+  // shared-memory file cannot be read in WAL mode; with no journal beside it, no run is writing
+  // it either, so it is read as it lies.
+  const fs::path dir = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+  struct stat side {};
+  if (!write && ::access(dir.c_str(), W_OK) != 0 && ::stat((path + "-shm").c_str(), &side) != 0 &&
+      ::stat((path + "-wal").c_str(), &side) != 0) {
+    name = "file:";
+    for (const char ch : path) {
+      if (ch == '%' || ch == '?' || ch == '#') {
+        static const char kHex[] = "0123456789ABCDEF";
+        name += '%';
+        name += kHex[static_cast<unsigned char>(ch) >> 4];
+        name += kHex[static_cast<unsigned char>(ch) & 15];
+      } else {
+        name += ch;
+      }
+    }
+    name += "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  if (sqlite3_open_v2(name.c_str(), &c.db_, flags, nullptr) != SQLITE_OK) Fail(c.db_, path, "open");
   sqlite3_extended_result_codes(c.db_, 1);
   sqlite3_busy_timeout(c.db_, kBusyMilliseconds);
   // Read before anything is written: a file of another program or a damaged one stays as it is.

@@ -1,4 +1,6 @@
-// ports.cfg: read and written as two lines, output name then input name.
+// ports.cfg: read and written line by line: output name, input name, audition slots, gap. A line
+// is only ever added at the end, so an older file reads with the defaults for what it lacks and
+// an older program reads a newer file's first lines as it always did.
 #include "app/ports_config.h"
 
 #include <string_view>
@@ -39,6 +41,8 @@ std::optional<PortChoice> ReadPortChoice(platform::Files& files, const std::stri
   choice.output = NextLine(text, pos);
   choice.input = NextLine(text, pos);
   choice.audition = NextLine(text, pos);
+  // A gap that is missing, or that no version of the program writes, is none.
+  choice.gap = ParseGap(NextLine(text, pos)).value_or(0);
   return choice;
 }
 
@@ -49,10 +53,22 @@ void WritePortChoice(platform::Files& files, const std::string& dir, const PortC
     return name + "\r\n";
   };
   std::string text = line(choice.output) + line(choice.input);
-  if (!choice.audition.empty()) text += line(choice.audition);
+  if (!choice.audition.empty() || choice.gap != 0) text += line(choice.audition);
+  if (choice.gap != 0) text += line(std::to_string(choice.gap));
   platform::Files::AtomicFile out(files, PathIn(dir, kPortsFileName));
   out.Append(platform::Bytes(text.begin(), text.end()));
   out.Commit();
+}
+
+std::optional<int> ParseGap(const std::string& text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongestGap) return std::nullopt;
+  return value;
 }
 
 std::string AuditionSlots::Text() const { return performance.Text() + " " + firstPatch.Text(); }

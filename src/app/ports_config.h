@@ -1,5 +1,5 @@
-// ports.cfg: the MIDI output and input chosen on the MIDI Ports screen and the synth slots an
-// audition may borrow, one CR LF line each.
+// ports.cfg: the MIDI output and input chosen on the MIDI Ports screen, the synth slots an
+// audition may borrow and the gap between sent messages, one CR LF line each.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,12 @@ struct PortChoice {
   std::string output;
   std::string input;
   std::string audition = {};  // the audition slots as AuditionSlots::Text writes them; empty: the defaults
+  int gap = 0;                // milliseconds between the messages a send puts out
 };
+
+inline constexpr int kLongestGap = 60000;
+// A gap as typed or stored: decimal digits giving 0 to kLongestGap.
+std::optional<int> ParseGap(const std::string& text);
 
 // The slots an audition writes over (and gives back): one performance slot, and patch slots
 // from firstPatch downwards in its bank, as many as the sound needs.

@@ -92,7 +92,7 @@ std::vector<BackupFile> PlanBackupSplit(const Backup& backup) {
       }
     }
     const int count = ++seen[stem];
-    files.push_back({stem + (count > 1 ? "-" + std::to_string(count) : "") + ".syx", {segment}});
+    files.push_back({stem + (count > 1 ? "-" + std::to_string(count) : "") + DotExtension(ContainerFormat::SYX), {segment}});
     if (m.type == 0x51 || m.type == 0x55 || m.type == 0x5D) open[stem] = files.size() - 1;
     else open.erase(stem);
   }

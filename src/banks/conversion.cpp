@@ -8,15 +8,15 @@ namespace bw::banks {
 namespace {
 
 constexpr DirectionInfo kDirections[] = {
-    {ContainerFormat::SX, ContainerFormat::SYX, ".sx", ".syx",
+    {ContainerFormat::SX, ContainerFormat::SYX,
      "     Conversion  :  [ Master Tracks (.SX) ] to [ Cakewalk (.SYX) ]", false},
-    {ContainerFormat::SYX, ContainerFormat::SX, ".syx", ".sx",
+    {ContainerFormat::SYX, ContainerFormat::SX,
      "     Conversion  :  [ Cakewalk (.SYX) ] to [ Master Tracks (.SX) ]", false},
-    {ContainerFormat::BLK, ContainerFormat::SYX, ".blk", ".syx",
+    {ContainerFormat::BLK, ContainerFormat::SYX,
      "Conversion  : [ MRB 500 Bulk Librarian (.BLK) ] to [ Cakewalk (.SYX) ]", false},
-    {ContainerFormat::WSRAM, ContainerFormat::SYX, ".wsram", ".syx",
+    {ContainerFormat::WSRAM, ContainerFormat::SYX,
      "     Conversion  :  [ Software RAM (.WSRAM) ] to [ Cakewalk (.SYX) ]", true},
-    {ContainerFormat::SYX, ContainerFormat::WSRAM, ".syx", ".wsram",
+    {ContainerFormat::SYX, ContainerFormat::WSRAM,
      "     Conversion  :  [ Cakewalk (.SYX) ] to [ Software RAM (.WSRAM) ]", true},
 };
 
@@ -45,35 +45,6 @@ bool Accepts(ConversionDirection direction, BankType kind) {
   return Convertible(kind);
 }
 
-bool Convertible(BankType type) {
-  switch (type) {
-    case BankType::Patch:
-    case BankType::Performance:
-    case BankType::WaveSequence:
-    case BankType::PerformanceMap:
-    case BankType::GlobalData:
-    case BankType::MultimodeSetup: return true;
-    default: return false;
-  }
-}
-
-std::string FileTypeLine(BankType type) {
-  if (!Convertible(type) && type != BankType::Combined) return "";
-  return "File type : " + std::string(ShortName(type));
-}
-
-std::string_view SxTemplateName(BankType type) {
-  switch (type) {
-    case BankType::Patch: return "PTC.C";
-    case BankType::Performance: return "PRF.C";
-    case BankType::WaveSequence: return "WSQ.C";
-    case BankType::PerformanceMap:
-    case BankType::GlobalData: return "MAP.C";
-    case BankType::MultimodeSetup: return "MMS.C";
-    default: return "";
-  }
-}
-
 std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint64_t sourceLength) {
   const DirectionInfo& d = Describe(direction);
   BankType type = RecogniseBank(d.source, "", sourceLength);
@@ -87,7 +58,7 @@ std::optional<ConversionPlan> PlanConversion(ConversionDirection direction, uint
 }
 
 std::string OutputName(std::string_view typed, ConversionDirection direction) {
-  const std::string_view extension = Describe(direction).extension;
+  const std::string extension = Describe(direction).Extension();
   // A name already ending with the extension (in any case, as listings match it) keeps it alone.
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (typed.size() > extension.size() &&

@@ -16,11 +16,12 @@ enum class ConversionDirection { SxToSyx, SyxToSx, BlkToSyx, WsramToSyx, SyxToWs
 struct DirectionInfo {
   ContainerFormat source;
   ContainerFormat target;
-  std::string_view fileFilter;  // handed to the file selector
-  std::string_view extension;   // appended to the typed output name
   std::string_view title;       // row 3, column 5
   // The bank is read and written anew (software RAM files), not copied byte for byte.
   bool transcodes;
+  // From the format table: the source's file selector filter, the target's extension.
+  std::string_view FileFilter() const { return FileFilterFor(source); }
+  std::string Extension() const { return DotExtension(target); }
 };
 
 // The first direction out of the selected container; nothing for XOR, which cannot be converted.
@@ -31,13 +32,6 @@ std::optional<ConversionDirection> DirectionFor(ContainerFormat selected, BankTy
 const DirectionInfo& Describe(ConversionDirection direction);
 // Whether the direction converts a source of this kind.
 bool Accepts(ConversionDirection direction, BankType kind);
-
-// Patch to MultimodeSetup: the kinds copied between SX, SYX and BLK.
-bool Convertible(BankType type);
-// "File type : Patch Bank" ...; empty for a kind that is not converted.
-std::string FileTypeLine(BankType type);
-// The SX header template of a kind ("PTC.C" ...; GlobalData shares "MAP.C"); empty if none.
-std::string_view SxTemplateName(BankType type);
 
 struct ConversionPlan {
   BankType type = BankType::NotRecognised;

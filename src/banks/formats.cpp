@@ -19,55 +19,61 @@ struct KindRow {
   const char* softwareName;
   uint32_t firstPart;  // length of the first part of a two-part bank, else 0
   std::array<uint8_t, 3> messages;  // message types of the bank data, 0 after the last
+  const char* word;         // the stable name of the JSON output
+  const char* sxTemplate;   // the SX header template a conversion to SX takes, or ""
+  bool convertible;         // converts between SX, SYX and BLK
+  bool memoryBank;          // offset 5 of its raw bank is a memory bank byte, not data
 };
 
-// In the order in which recognition tries them. Lengths: SX, SYX, BLK, XOR, WSRAM.
+// In the order in which recognition tries them. Lengths: SX, SYX, BLK, XOR, WSRAM. Then: X-oR
+// extension, names (long, X-oR, short, software), first part, messages, JSON word, SX template,
+// convertible, memory bank.
 constexpr std::array<KindRow, 12> kKinds{{
     {BankType::Patch, {30446, 29828, 30208, 0, 0}, "wpt", "Korg Wavestation A/D - Patch Bank",
-     "Korg Wavestation - Patch Bank", "Patch Bank", "", 0, {0x4C}},
+     "Korg Wavestation - Patch Bank", "Patch Bank", "", 0, {0x4C}, "Patch", "PTC.C", true, true},
     {BankType::Performance, {18726, 18108, 18432, 0, 0}, "wpf", "Korg Wavestation A/D - Performance Bank",
-     "Korg Wavestation - Performance Bank", "Performance Bank", "", 0, {0x4D}},
+     "Korg Wavestation - Performance Bank", "Performance Bank", "", 0, {0x4D}, "Performance", "PRF.C", true, true},
     {BankType::WaveSequence, {18194, 17576, 17920, 0, 0}, "wsq", "Korg Wavestation A/D - Wave Sequence Bank",
-     "Korg Wavestation - Wave Sequence Bank", "Wave Sequence Bank", "", 0, {0x54}},
+     "Korg Wavestation - Wave Sequence Bank", "Wave Sequence Bank", "", 0, {0x54}, "WaveSequence", "WSQ.C", true, true},
     {BankType::PerformanceMap, {1660, 1042, 1536, 0, 0}, nullptr, "Korg Wavestation A/D - Performance Map Bank", "",
-     "Performance Map Bank", "", 521, {0x5D, 0x5F}},
+     "Performance Map Bank", "", 521, {0x5D, 0x5F}, "PerformanceMap", "MAP.C", true, false},
     {BankType::GlobalData, {740, 122, 512, 0, 0}, "wsg", "Korg Wavestation A/D - Global Data Bank",
-     "Korg Wavestation - Global Data Bank", "Global Data Bank", "", 75, {0x51, 0x5C}},
+     "Korg Wavestation - Global Data Bank", "Global Data Bank", "", 75, {0x51, 0x5C}, "GlobalData", "MAP.C", true, false},
     {BankType::MultimodeSetup, {6140, 5522, 5888, 0, 0}, "wm1", "Korg Wavestation A/D - Multimode Setup Bank",
-     "Korg Wavestation - Multimode Setup Bank", "Multimode Setup Bank", "", 2761, {0x55, 0x5E}},
+     "Korg Wavestation - Multimode Setup Bank", "Multimode Setup Bank", "", 2761, {0x55, 0x5E}, "MultimodeSetup", "MMS.C", true, false},
     {BankType::Scales, {915, 297, 768, 0, 0}, nullptr, "Korg Wavestation A/D - Scales Bank", "", "Scales Bank", "", 0,
-     {0x5A}},
+     {0x5A}, "Scales", "", false, false},
     {BankType::Combined, {0, kCombinedLength, 0, 0, kWsramLength}, nullptr,
      "Korg Wavestation A/D - Seq + Prf + Ptc Bank", "", "Seq + Prf + Ptc Bank", "Korg Wavestation software - RAM Bank",
-     0, {0x4C, 0x4D, 0x54}},
+     0, {0x4C, 0x4D, 0x54}, "Combined", "", false, true},
     // Single dumps are raw files only: no librarian's container is known to hold one.
     {BankType::SinglePatch, {0, kSinglePatchLength, 0, 0, 0}, nullptr, "Korg Wavestation A/D - Single Patch", "",
-     "Single Patch", "", 0, {0x40}},
+     "Single Patch", "", 0, {0x40}, "SinglePatch", "", false, true},
     {BankType::SinglePerformance, {0, kSinglePerformanceLength, 0, 0, 0}, nullptr,
-     "Korg Wavestation A/D - Single Performance", "", "Single Performance", "", 0, {0x49}},
-    {BankType::All, {0, 0, 0, 0, 0}, "wsb", "", "Korg Wavestation - All Bank", "", "", 0, {}},
+     "Korg Wavestation A/D - Single Performance", "", "Single Performance", "", 0, {0x49}, "SinglePerformance", "", false, true},
+    {BankType::All, {0, 0, 0, 0, 0}, "wsb", "", "Korg Wavestation - All Bank", "", "", 0, {}, "All", "", false, true},
     {BankType::NotRecognised, {0, 0, 0, 0, 0}, nullptr, "Not recognizabled", "Not recognizabled", "",
-     "Not recognizabled", 0, {}},
+     "Not recognizabled", 0, {}, "NotRecognised", "", false, true},
 }};
 
 // Fields: format, word, Select label, filter, extension, prefix, title, Analyse title, About line,
-// SysEx start, by name, kind names, holds SysEx, channel, split, send.
+// SysEx start, by name, kind names, holds SysEx, channel, split, send, About place.
 const std::vector<FormatInfo> kFormats = {
     {ContainerFormat::SX, "sx", " .SX  (Master Tracks)  ", ".sx", "sx", false, "SX (Master Tracks)",
      "            Analyse  : Master Tracks (.SX) ", "Master Track - (.SX)", kSxHeaderLength, false,
-     KindNames::Long, true, false, false, false},
+     KindNames::Long, true, false, false, false, 2},
     {ContainerFormat::SYX, "syx", " .SYX (RAW - Cakewalk) ", ".syx", "syx", false, "SYX (raw, Cakewalk)",
      "             Analyse  : Cakewalk (.SYX) ", "RAW - Cakewalk - Twelve Tone System - (.SYX)", 0, false,
-     KindNames::Long, true, true, true, true},
+     KindNames::Long, true, true, true, true, 1},
     {ContainerFormat::BLK, "blk", " .BLK (MRB 500 Roland) ", ".blk", "blk", false, "BLK (MRB 500 Bulk Librarian)",
      "       Analyse  : MRB 500 Bulk Librarian (.BLK) ", "MRB 500 Bulk Librarian - Roland - (.BLK)",
-     kBlkHeaderLength, false, KindNames::Long, true, false, false, false},
+     kBlkHeaderLength, false, KindNames::Long, true, false, false, false, 0},
     {ContainerFormat::XOR, "xor", " .W?? (X-oR)           ", ".w*", "w", true, "W?? (X-oR)",
      "       Analyse  : X-oR Sound Creation Station (.W?\?) ", "X-oR Sound Creation Station - (W?\?)", 0, true,
-     KindNames::Xor, true, false, false, false},
+     KindNames::Xor, true, false, false, false, 3},
     {ContainerFormat::WSRAM, "wsram", " .WSR (Software RAM)   ", ".wsram", "wsram", false, "WSRAM (software RAM)",
      "         Analyse  : Software RAM (.WSRAM) ", "Wavestation software RAM - (.WSRAM)", 0, false,
-     KindNames::Software, false, false, false, false},
+     KindNames::Software, false, false, false, false, 4},
 };
 
 std::string LowerExtension(std::string_view path) {
@@ -120,6 +126,14 @@ std::string_view FileFilterFor(ContainerFormat format) { return Format(format).f
 
 std::string_view SelectLabel(ContainerFormat format) { return Format(format).selectLabel; }
 
+std::string DotExtension(ContainerFormat format) { return "." + std::string(Format(format).extension); }
+
+std::vector<ContainerFormat> AboutOrder() {
+  std::vector<ContainerFormat> order(kFormats.size());
+  for (const FormatInfo& f : kFormats) order[static_cast<size_t>(f.aboutRank)] = f.format;
+  return order;
+}
+
 std::optional<uint32_t> BankLength(BankType type, ContainerFormat format) {
   uint32_t len = Row(type).length[static_cast<size_t>(format)];
   if (len == 0) return std::nullopt;
@@ -139,6 +153,19 @@ BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64
     if (len && *len == fileLength) return r.type;
   }
   return BankType::NotRecognised;
+}
+
+std::string_view FormatWord(ContainerFormat format) { return Format(format).word; }
+std::string_view FormatTitle(ContainerFormat format) { return Format(format).title; }
+size_t SysexStart(ContainerFormat format) { return Format(format).sysexStart; }
+
+std::string_view KindWord(BankType type) { return Row(type).word; }
+bool Convertible(BankType type) { return Row(type).convertible; }
+std::string_view SxTemplateName(BankType type) { return Row(type).sxTemplate; }
+
+std::string FileTypeLine(BankType type) {
+  if (!Convertible(type) && type != BankType::Combined) return "";
+  return "File type : " + std::string(ShortName(type));
 }
 
 std::string_view LongName(BankType type) { return Row(type).longName; }
@@ -176,9 +203,7 @@ std::string MemoryBankText(uint8_t memoryBankByte) {
 }
 
 std::string MemoryBankText(BankType type, uint8_t memoryBankByte) {
-  const bool noBank = type == BankType::Scales || type == BankType::GlobalData || type == BankType::PerformanceMap ||
-                      type == BankType::MultimodeSetup;
-  return noBank ? "N/A" : MemoryBankText(memoryBankByte);
+  return Row(type).memoryBank ? MemoryBankText(memoryBankByte) : "N/A";
 }
 
 std::optional<std::string> BlkTextField(const std::vector<uint8_t>& bytes) {

@@ -55,6 +55,7 @@ struct FormatInfo {
   bool channel;  // Change MIDI channel
   bool split;    // Split
   bool send;     // Send
+  int aboutRank;  // the format's place in the About box, from 0
 };
 
 constexpr size_t kFormatCount = 5;
@@ -65,11 +66,19 @@ const FormatInfo& Format(ContainerFormat format);
 std::optional<ContainerFormat> FormatFromWord(std::string_view word);
 // By a path's extension (any case); an exact extension wins over a prefix; nothing otherwise.
 std::optional<ContainerFormat> FormatFromExtension(std::string_view path);
+std::string_view FormatWord(ContainerFormat format);   // "sx" ...
+std::string_view FormatTitle(ContainerFormat format);  // "SX (Master Tracks)" ...
+// Where the SysEx bytes begin in a file of the format.
+size_t SysexStart(ContainerFormat format);
 // "sx", "syx", ... for the command line's --format choices.
 std::vector<std::string> FormatWords();
 
 // The extension pattern handed to the file selector: ".sx", ".syx", ".blk", ".w*", ".wsram".
 std::string_view FileFilterFor(ContainerFormat format);
+// The extension that names a format, with its dot: ".sx", ".syx", ".blk", ".w", ".wsram".
+std::string DotExtension(ContainerFormat format);
+// The formats in the order the About box lists them.
+std::vector<ContainerFormat> AboutOrder();
 // The Select menu label, 23 characters: " .SX  (Master Tracks)  " ...
 std::string_view SelectLabel(ContainerFormat format);
 
@@ -79,6 +88,15 @@ std::optional<uint32_t> BankLength(BankType type, ContainerFormat format);
 // SX, SYX, BLK: by exact length (the name is not looked at); XOR: by the last three
 // characters of the name alone.
 BankType RecogniseBank(ContainerFormat format, std::string_view fileName, uint64_t fileLength);
+
+// "Patch", "WaveSequence", ... "NotRecognised": the stable names of the JSON output.
+std::string_view KindWord(BankType type);
+// Whether a kind converts between SX, SYX and BLK: the six single banks.
+bool Convertible(BankType type);
+// "File type : Patch Bank" as a conversion tells it; empty for a kind that does not convert.
+std::string FileTypeLine(BankType type);
+// The SX header template file a conversion to SX takes ("PTC.C" ...); empty for none.
+std::string_view SxTemplateName(BankType type);
 
 std::string_view LongName(BankType type);   // Analyse of SX, SYX, BLK
 std::string_view XorName(BankType type);    // Analyse of XOR

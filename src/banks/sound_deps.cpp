@@ -78,6 +78,14 @@ std::vector<std::string> PlayersOf(const Library& library, const SoundId& target
   return players;
 }
 
+// "holds 2 RAM1 patch banks" when a library holds more than one bank of (kind, bank), else empty.
+std::string HeldTwice(const Library& library, SoundKind kind, uint8_t bank) {
+  const auto n = std::count_if(library.banks.begin(), library.banks.end(),
+                               [&](const HeldBank& b) { return b.kind == kind && b.bank == bank; });
+  if (n < 2) return {};
+  return "holds " + std::to_string(n) + " " + std::string(BankWord(bank)) + " " + KindNoun(kind) + " banks";
+}
+
 }  // namespace
 
 bool TravellingBank(uint8_t bank) { return bank == kRam1 || bank == kRam2 || bank == kRam3; }
@@ -129,8 +137,9 @@ bool BlankSlot(const HeldBank& bank, int n) {
     case SoundKind::Performance: {
       const auto name = data.subspan(NameOffset(bank.kind, n), NameWidth(bank.kind));
       if (!std::all_of(name.begin(), name.end(), [](uint8_t b) { return b == 0; })) return false;
+      // Part 1 on patch 3 of RAM1, or of the bank's own memory once `rebank` has moved it there.
       for (const PartRef& p : DecodePerformance(Record(bank, n)).parts)
-        if (p.part != 0 || p.bank != kRam1 || p.patch != kBlankPerformancePatch) return false;
+        if (p.part != 0 || (p.bank != kRam1 && p.bank != bank.bank) || p.patch != kBlankPerformancePatch) return false;
       return true;
     }
     case SoundKind::Patch: return BlankName(data, bank.kind, n);
@@ -154,6 +163,22 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
   if (from.Find(root.kind, root.bank) == nullptr) {
     result.refused = "the file holds no " + std::string(BankWord(root.bank)) + " " + KindNoun(root.kind) + " bank";
     return result;
+  }
+
+  // A sound played from, or written into, one of two banks of a kind on one memory bank would be
+  // a guess: the source's dependencies and every bank of the target must be held once.
+  for (const SoundId& id : deps.sounds) {
+    if (const std::string twice = HeldTwice(from, id.kind, id.bank); !twice.empty()) {
+      result.refused = "the source " + twice + " (" + id.Text() + " is in one of them), which a reference cannot tell " +
+                       "apart; split it first";
+      return result;
+    }
+  }
+  for (const HeldBank& b : to.banks) {
+    if (const std::string twice = HeldTwice(to, b.kind, b.bank); !twice.empty()) {
+      result.refused = "the target " + twice + ", which a slot cannot tell apart; split it first";
+      return result;
+    }
   }
 
   // What the source holds, taken before anything is written (the two libraries may be one).

@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "banks/formats.h"
+
 namespace bw::banks {
 
 namespace {
@@ -56,6 +58,17 @@ std::string FileTypeText(int order) {
     text += Describe(parts[i]).name;
   }
   return text;
+}
+
+std::vector<platform::Files::PendingFile> SplitOutputs(const platform::Bytes& bank, int order, const std::string& dir) {
+  if (bank.size() != kCombinedLength) throw std::invalid_argument("a combined bank is 65512 bytes");
+  std::vector<platform::Files::PendingFile> outputs;
+  for (SplitPart part : PartsInOrder(order)) {
+    const SplitPartInfo& info = Describe(part);
+    const auto first = bank.begin() + PartOffset(order, part);
+    outputs.push_back({dir + std::string(info.outputFile), platform::Bytes(first, first + info.length)});
+  }
+  return outputs;
 }
 
 }  // namespace bw::banks

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace bw::banks {
 
@@ -28,5 +31,9 @@ std::array<SplitPart, 3> PartsInOrder(int order);
 uint32_t PartOffset(int order, SplitPart part);
 // "Filetype: Perf + Patch + Seq" for order 3.
 std::string FileTypeText(int order);
+
+// The three parts of a combined bank of this order, in source order, each bound for dir (empty
+// for the current directory, else ending in '/') followed by its fixed file name.
+std::vector<platform::Files::PendingFile> SplitOutputs(const platform::Bytes& bank, int order, const std::string& dir);
 
 }  // namespace bw::banks

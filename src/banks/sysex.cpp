@@ -213,7 +213,6 @@ std::vector<std::string> SysexMessage::Faults() const {
   return out;
 }
 
-size_t SysexStart(ContainerFormat format) { return Format(format).sysexStart; }
 
 SysexScanner::SysexScanner(OnMessage onMessage, size_t origin) : onMessage_(std::move(onMessage)), position_(origin) {}
 

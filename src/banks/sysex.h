@@ -86,9 +86,6 @@ struct ChannelsSeen {
   void Add(const SysexMessage& m);
 };
 
-// Where the SysEx bytes of a container begin: 618 for SX, 256 for BLK, 0 otherwise.
-size_t SysexStart(ContainerFormat format);
-
 // Walks bytes[start..]: a message begins at F0 and ends at the next F7; a status byte other
 // than F7, or the end of the bytes, ends it unterminated. Bytes between messages are skipped.
 SysexWalk WalkSysex(std::span<const uint8_t> bytes, size_t start);

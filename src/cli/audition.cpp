@@ -69,7 +69,7 @@ bool Wait(midi::SynthLink& link, int ms, const std::function<bool()>& stop) {
 }
 
 struct Loaded {
-  LibraryFile file;
+  app::BankDocument file;
   ResolvedSlot sound;
   std::string name;
 };
@@ -122,7 +122,7 @@ Loaded LoadSound(Context& context, const std::string& path, const std::string& s
   if (slot.kind == SoundKind::WaveSequence)
     throw Refusal(kExitUsage, "a wave sequence cannot be sent on its own: the synth has no single wave sequence dump, "
                               "and sending one would mean rewriting a whole wave sequence bank");
-  Loaded loaded{LoadLibraryFile(*files, path), {}, {}};
+  Loaded loaded{LoadBankDocument(*files, path), {}, {}};
   loaded.sound = ResolveOrRefuse(loaded.file, slot);
   loaded.name = banks::SoundName(loaded.sound.bank->Data(), slot.kind, slot.number);
   return loaded;

@@ -119,8 +119,8 @@ int Run(const BundleOptions& opt, Context& context) {
     const std::optional<uint8_t> bank = BankByte(opt.bank);
     if (!bank) throw Refusal(kExitUsage, "--bank: '" + opt.bank + "' is not RAM1, RAM2, RAM3 or CARD");
     report.fields["bank"] = std::string(banks::BankWord(*bank));
-    const bool wsram = EndsWith(opt.output, ".wsram");
-    if (!wsram && !EndsWith(opt.output, ".syx"))
+    const bool wsram = EndsWith(opt.output, banks::DotExtension(banks::ContainerFormat::WSRAM));
+    if (!wsram && !EndsWith(opt.output, banks::DotExtension(banks::ContainerFormat::SYX)))
       throw Refusal(kExitUsage, "-o names a .syx (combined bank) or a .wsram (software RAM file)");
 
     std::vector<Pick> picks;
@@ -134,7 +134,7 @@ int Run(const BundleOptions& opt, Context& context) {
     if (picks.empty()) throw Refusal(kExitUsage, "no sound to bundle: give FILE:SLOT, or - to read FILE SLOT lines");
 
     banks::Library target = banks::BlankCombined(*bank, opt.channel);
-    std::map<std::string, std::unique_ptr<LibraryFile>> sources;
+    std::map<std::string, std::unique_ptr<app::BankDocument>> sources;
     std::set<banks::SoundId> used;
     std::vector<std::string> lines;
     Json sounds = Json::array();
@@ -143,7 +143,7 @@ int Run(const BundleOptions& opt, Context& context) {
       if (!source) {
         if (files->SameFile(pick.file, opt.output))
           throw Refusal(kExitUsage, pick.file + " is the output itself; name another file with -o");
-        source = std::make_unique<LibraryFile>(LoadLibraryFile(*files, pick.file));
+        source = std::make_unique<app::BankDocument>(LoadBankDocument(*files, pick.file));
         RequireSound(*source, opt.force, context, "bundle");
       }
       const ResolvedSlot from = ResolveOrRefuse(*source, ParseSlotOrRefuse(pick.slot));
@@ -154,7 +154,13 @@ int Run(const BundleOptions& opt, Context& context) {
           if (!used.count({b.kind, b.bank, n})) slots.Of(b.kind).push_back({b.kind, b.bank, n});
       const banks::SoundId root{from.kind, from.bank->bank, from.number};
       const banks::WholeCopy c = banks::CopyWithDependencies(source->library, root, target, std::nullopt, slots, false);
-      if (!c.refused.empty()) throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + c.refused + "; nothing written");
+      if (!c.refused.empty()) {
+        // The new bank is full: bundle has no --into to offer, only fewer sounds.
+        std::string why = c.refused;
+        const std::string hint = " (name the slots to use with --into)";
+        if (const size_t at = why.find(hint); at != std::string::npos) why.replace(at, hint.size(), " (bundle fewer sounds)");
+        throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why + "; nothing written");
+      }
       for (const banks::PlacedSound& p : c.placed) used.insert(p.to);
       for (const std::string& line : PlacedLines(c)) lines.push_back(Printable(pick.file) + " " + line);
       Json entry = {{"slot", JsonText(pick.slot)}, {"placed", PlacedJson(c)}, {"missing", c.missing}};

@@ -36,7 +36,7 @@ int Check(const CheckOptions& opt, Report& report) {
       else context.out << Escaped(path) << ": " << where << (what.empty() ? "" : " " + what) << ": " << why << "\n";
     };
     try {
-      const LibraryFile file = LoadLibraryFile(*files, path);
+      const app::BankDocument file = LoadBankDocument(*files, path);
       // A damaged message does not load at all; a broken chain plays other steps than stored.
       for (const banks::DamagedMessage& d : file.library.damaged) {
         std::string faults = "damaged:";

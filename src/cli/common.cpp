@@ -1,9 +1,6 @@
 // File lists, formats by extension, names and statuses shared by the subcommands.
 #include "cli/common.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +13,7 @@
 
 #include "app/tree_walk.h"
 #include "platform/cp437.h"
+#include "platform/path_stat.h"
 #include "platform/text.h"
 
 namespace bw::cli {
@@ -35,32 +33,6 @@ int Rank(int status) {
 }
 
 }  // namespace
-
-std::optional<ContainerFormat> FormatFromExtension(std::string_view path) { return banks::FormatFromExtension(path); }
-
-std::optional<ContainerFormat> FormatFromWord(std::string_view word) { return banks::FormatFromWord(word); }
-
-std::string_view FormatWord(ContainerFormat format) { return banks::Format(format).word; }
-
-std::string_view FormatTitle(ContainerFormat format) { return banks::Format(format).title; }
-
-std::string_view KindWord(BankType type) {
-  switch (type) {
-    case BankType::Patch: return "Patch";
-    case BankType::Performance: return "Performance";
-    case BankType::WaveSequence: return "WaveSequence";
-    case BankType::PerformanceMap: return "PerformanceMap";
-    case BankType::GlobalData: return "GlobalData";
-    case BankType::MultimodeSetup: return "MultimodeSetup";
-    case BankType::Scales: return "Scales";
-    case BankType::Combined: return "Combined";
-    case BankType::SinglePatch: return "SinglePatch";
-    case BankType::SinglePerformance: return "SinglePerformance";
-    case BankType::All: return "All";
-    case BankType::NotRecognised: break;
-  }
-  return "NotRecognised";
-}
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -204,8 +176,8 @@ using Skip = std::function<void(const std::string& path, const std::string& mess
 
 void ForEachFile(const std::vector<std::string>& names, bool recursive, const Visit& visit, const Skip& skip) {
   for (const std::string& name : names) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const platform::PathStat st = platform::StatPath(name);
+    if (st.error != 0 || !st.directory) {
       visit(name);
     } else if (!recursive) {
       skip(name, name + ": is a directory (use -r to walk it)");
@@ -216,9 +188,9 @@ void ForEachFile(const std::vector<std::string>& names, bool recursive, const Vi
 }
 
 void RequireRegularFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("open", path, errno);
-  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
+  const platform::PathStat st = platform::StatPath(path);
+  if (st.error != 0) platform::ThrowErrno("open", path, st.error);
+  if (!st.regular) throw platform::NotRegularFile("open", path);
 }
 
 namespace {
@@ -264,14 +236,15 @@ void FileBatches::Flush() {
 }
 
 FileFacts StatFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) platform::ThrowErrno("length", path, errno);
-  if (!S_ISREG(st.st_mode)) throw platform::NotRegularFile("open", path);
+  const platform::PathStat st = platform::StatPath(path);
+  if (st.error != 0) platform::ThrowErrno("length", path, st.error);
+  if (!st.regular) throw platform::NotRegularFile("open", path);
   FileFacts facts;
-  facts.length = static_cast<uint64_t>(st.st_size);
+  facts.length = st.length;
   std::tm tm{};
   char text[16] = "N/A";
-  if (localtime_r(&st.st_mtime, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  const std::time_t modified = static_cast<std::time_t>(st.modified);
+  if (localtime_r(&modified, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
   facts.date = text;
   return facts;
 }

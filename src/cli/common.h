@@ -20,14 +20,12 @@
 
 namespace bw::cli {
 
-// The format a file's extension names: .sx, .syx, .blk, .wsram, .w* (any case); nothing otherwise.
-std::optional<banks::ContainerFormat> FormatFromExtension(std::string_view path);
-// "sx", "syx", "blk", "xor", "wsram" as --format takes them.
-std::optional<banks::ContainerFormat> FormatFromWord(std::string_view word);
-std::string_view FormatWord(banks::ContainerFormat format);   // "sx" ...
-std::string_view FormatTitle(banks::ContainerFormat format);  // "SX (Master Tracks)" ...
-// "Patch", "WaveSequence", ... "NotRecognised": the stable names of the JSON output.
-std::string_view KindWord(banks::BankType type);
+// The format table's lookups, as the subcommands use them.
+using banks::FormatFromExtension;
+using banks::FormatFromWord;
+using banks::FormatTitle;
+using banks::FormatWord;
+using banks::KindWord;
 
 // A name or message for text output, as ls -b shows names: printable characters (valid UTF-8
 // included) as they are, a backslash doubled, control characters as \n, \t, ... or \x1b, and

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/conversion.h"
 #include "cli/common.h"
 #include "cli/json.h"
@@ -230,7 +230,7 @@ int Convert(const ConvertOptions& opt, Report& reported, ConvertReport& report) 
                           " bytes, an SX header needs " + std::to_string(banks::kSxHeaderLength));
       }
     }
-    banks::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
+    app::WriteConversion(*files, *plan, opt.file, templatePath, opt.output);
     report.outputLength = plan->outputLength;
     if (!opt.json) {
       context.out << banks::FileTypeLine(plan->type) << "\n";

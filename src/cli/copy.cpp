@@ -57,10 +57,10 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   // What is written stays locked from its read on; both files of an exchange at once.
   const platform::Files::Lock lock =
       files->LockForWriting(opt.swap ? std::vector<std::string>{opt.source, opt.target} : std::vector<std::string>{opt.target});
-  LibraryFile a = LoadLibraryFile(*files, opt.source);
-  LibraryFile bOwn;
-  if (!same) bOwn = LoadLibraryFile(*files, opt.target);
-  LibraryFile& b = same ? a : bOwn;
+  app::BankDocument a = LoadBankDocument(*files, opt.source);
+  app::BankDocument bOwn;
+  if (!same) bOwn = LoadBankDocument(*files, opt.target);
+  app::BankDocument& b = same ? a : bOwn;
   RequireSound(a, opt.force, context, "copy");
   if (!same) RequireSound(b, opt.force, context, "copy");
   const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
@@ -91,8 +91,8 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
     return kExitOk;
   }
   // An exchange between two files writes both or neither.
-  if (!same && opt.swap) SaveLibraryFiles(*files, {&b, &a});
-  else SaveLibraryFile(*files, b);
+  if (!same && opt.swap) app::WriteBankDocuments(*files, {&b, &a});
+  else app::WriteBankDocuments(*files, {&b});
   report.written = true;
   if (!opt.json) {
     std::string done = what;

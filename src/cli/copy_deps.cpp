@@ -22,7 +22,7 @@ int Number(std::string_view text, const std::string& range) {
 
 }  // namespace
 
-banks::TargetSlots ParseTargetSlots(LibraryFile& file, const std::vector<std::string>& ranges) {
+banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<std::string>& ranges) {
   banks::TargetSlots slots;
   for (const std::string& range : ranges) {
     const size_t colon = range.rfind(':');
@@ -77,10 +77,10 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     const bool same = r.source == r.target || files->SameFile(r.source, r.target);
     // The file written stays locked from its read on.
     const platform::Files::Lock lock = files->LockForWriting({r.target});
-    LibraryFile a = LoadLibraryFile(*files, r.source);
-    LibraryFile bOwn;
-    if (!same) bOwn = LoadLibraryFile(*files, r.target);
-    LibraryFile& b = same ? a : bOwn;
+    app::BankDocument a = LoadBankDocument(*files, r.source);
+    app::BankDocument bOwn;
+    if (!same) bOwn = LoadBankDocument(*files, r.target);
+    app::BankDocument& b = same ? a : bOwn;
     RequireSound(a, r.force, context, "copy");
     if (!same) RequireSound(b, r.force, context, "copy");
     const ResolvedSlot from = ResolveOrRefuse(a, fromSlot);
@@ -122,7 +122,7 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     }
     const banks::WholeCopy done = banks::CopyWithDependencies(a.library, root, b.library, rootTo, slots, false);
     if (!done.refused.empty()) throw Refusal(kExitFailure, done.refused + "; nothing written");
-    SaveLibraryFile(*files, b);
+    app::WriteBankDocuments(*files, {&b});
     report.fields["written"] = true;
     if (!r.json) context.out << "Done: " << done.placed.size() << (done.placed.size() == 1 ? " sound" : " sounds") << " in place\n";
     return kExitOk;

@@ -29,8 +29,8 @@ int Diff(const DiffOptions& opt, Report& report) {
   Context& context = report.context;
   FilesRef files(context);
   int status = kExitOk;
-  const LibraryFile a = LoadLibraryFile(*files, opt.a);
-  const LibraryFile b = LoadLibraryFile(*files, opt.b);
+  const app::BankDocument a = LoadBankDocument(*files, opt.a);
+  const app::BankDocument b = LoadBankDocument(*files, opt.b);
   // What is damaged in either file is told first; the comparison then goes by the bytes stored.
   bool damaged = false;
   for (const auto& [side, file] : {std::pair{"A", &a}, std::pair{"B", &b}}) {

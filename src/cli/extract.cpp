@@ -50,7 +50,7 @@ int Run(const ExtractOptions& opt, Context& context) {
     if (!opt.as.empty()) as = ParseAs(opt.as, slot.kind);
     if (opt.output == opt.file || files->SameFile(opt.output, opt.file))
       throw Refusal(kExitUsage, "the output would replace the bank file itself; name another file with -o");
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
+    app::BankDocument file = LoadBankDocument(*files, opt.file);
     RequireSound(file, opt.force, context, "extract");
     ResolvedSlot source = ResolveOrRefuse(file, slot);
     const size_t length = slot.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;

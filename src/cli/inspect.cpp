@@ -13,6 +13,7 @@
 #include "banks/wsram.h"
 #include "cli/common.h"
 #include "cli/json.h"
+#include "cli/message_text.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -41,17 +42,6 @@ struct Fix {
   uint8_t to;
 };
 
-std::string Hex(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02X", value);
-  return text;
-}
-
-std::optional<int> Channel(const SysexMessage& m) {
-  if (!m.channelByte) return std::nullopt;
-  return (*m.channelByte & 0x0F) + 1;
-}
-
 void PrintNames(std::ostream& out, const SysexMessage& m) {
   static const char* const kPlural[] = {"", "patches", "performances", "wave sequences"};
   out << "    " << m.names.size() << " "
@@ -73,54 +63,17 @@ void PrintNames(std::ostream& out, const SysexMessage& m) {
 
 void PrintMessage(std::ostream& out, const SysexMessage& m, size_t index, bool names) {
   out << "#" << index << "  offset " << m.offset << "  length " << m.length;
-  if (m.type) out << "  type " << Hex(*m.type);
+  if (m.type) out << "  type " << HexByte(*m.type);
   if (m.info) out << "  " << m.info->name;
   out << "\n    ";
-  if (std::optional<int> ch = Channel(m)) out << "channel " << (*ch < 10 ? "0" : "") << *ch << "  ";
+  if (std::optional<int> ch = MessageChannel(m)) out << "channel " << (*ch < 10 ? "0" : "") << *ch << "  ";
   if (m.bank) out << "bank " << banks::MemoryBankText(*m.bank) << "  ";
   if (m.number) out << "number " << static_cast<int>(*m.number) << "  ";
   if (m.storedChecksum) {
-    out << "checksum stored " << Hex(*m.storedChecksum) << " computed " << Hex(*m.computedChecksum) << "  ";
+    out << "checksum stored " << HexByte(*m.storedChecksum) << " computed " << HexByte(*m.computedChecksum) << "  ";
   }
-  std::vector<std::string> faults = FaultsOf(m);
-  if (ForeignMessage(m)) {
-    out << "not a Wavestation message\n";
-  } else if (faults.empty()) {
-    out << "ok\n";
-  } else {
-    out << "FAULTS: ";
-    for (size_t i = 0; i < faults.size(); ++i) out << (i ? "; " : "") << faults[i];
-    out << "\n";
-  }
+  out << MessageVerdict(m) << "\n";
   if (names && !m.names.empty()) PrintNames(out, m);
-}
-
-Json JsonOf(const SysexMessage& m, size_t index, bool names) {
-  auto hex = [](std::optional<uint8_t> v) { return v ? Json(Hex(*v)) : Json(nullptr); };
-  auto number = [](std::optional<uint8_t> v) { return v ? Json(*v) : Json(nullptr); };
-  Json o = Json::object();
-  o["index"] = index;
-  o["offset"] = m.offset;
-  o["length"] = m.length;
-  o["expectedLength"] = m.info && m.info->totalLength ? Json(m.info->totalLength) : Json(nullptr);
-  o["terminated"] = m.terminated;
-  o["wavestation"] = m.wavestation;
-  o["type"] = hex(m.type);
-  o["typeName"] = m.info ? Json(m.info->name) : Json(nullptr);
-  o["channel"] = Channel(m) ? Json(*Channel(m)) : Json(nullptr);
-  o["memoryBank"] = m.bank ? Json(banks::MemoryBankText(*m.bank)) : Json(nullptr);
-  o["memoryBankByte"] = number(m.bank);
-  o["number"] = number(m.number);
-  o["checksum"] = Json{{"stored", number(m.storedChecksum)},
-                       {"computed", number(m.computedChecksum)},
-                       {"verdict", banks::ChecksumVerdictText(m.checksum)}};
-  o["badNibbles"] = m.badNibbles;
-  o["sound"] = m.Sound();
-  o["foreign"] = ForeignMessage(m);
-  o["faults"] = FaultsOf(m);
-  o["nameKind"] = m.nameKind == banks::NameKind::None ? Json(nullptr) : Json(banks::NameKindText(m.nameKind));
-  o["names"] = names ? Json(m.names) : Json::array();
-  return o;
 }
 
 // The size up to which --fix-checksums mends a file in memory; the largest Wavestation file, a
@@ -267,7 +220,7 @@ class Inspector {
     }
     faulty_ += faulty ? 1 : 0;
     if (opt_.json) {
-      Json o = JsonOf(m, index, !opt_.noNames);
+      Json o = MessageJson(m, index, !opt_.noNames);
       if (!blockers.empty()) o["notMendedBecause"] = blockers;
       out_ << (index > 1 ? "," : "") << JsonLine(o);
     } else {
@@ -356,7 +309,7 @@ class Inspector {
       for (uint8_t b : name) {
         if (b == 0x00) return;
         if (b < 0x20) {
-          faults.push_back(what + "'s name holds the control byte " + Hex(b));
+          faults.push_back(what + "'s name holds the control byte " + HexByte(b));
           return;
         }
       }
@@ -404,7 +357,7 @@ class Inspector {
     if (!opt_.fixChecksums) return;
     for (const Fix& f : fixes_) {
       out_ << (written ? "Fixed" : "Not fixed (nothing written):") << " checksum of message #" << f.message
-           << " at offset " << f.offset << ": " << Hex(f.from) << " -> " << Hex(f.to) << "\n";
+           << " at offset " << f.offset << ": " << HexByte(f.from) << " -> " << HexByte(f.to) << "\n";
     }
     if (notMended_ > 0) {
       out_ << "Not mended        : " << notMended_ << (notMended_ == 1 ? " message" : " messages")

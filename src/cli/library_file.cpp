@@ -9,7 +9,7 @@
 
 namespace bw::cli {
 
-LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
+app::BankDocument LoadBankDocument(platform::Files& files, const std::string& path) {
   // A synth's whole memory is well under a megabyte; far larger files are no bank and are not
   // read into memory.
   constexpr uint64_t kLargest = 64u << 20;
@@ -21,13 +21,7 @@ LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path) {
   }
 }
 
-void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed) {
-  app::WriteBankDocuments(files, changed);
-}
-
-void SaveLibraryFile(platform::Files& files, LibraryFile& file) { SaveLibraryFiles(files, {&file}); }
-
-void RequireSound(LibraryFile& file, bool force, Context& context, std::string_view subcommand) {
+void RequireSound(app::BankDocument& file, bool force, Context& context, std::string_view subcommand) {
   const std::vector<std::string> damage = banks::DamageLines(file.library);
   if (damage.empty()) return;
   const auto note = [&](const std::string& text) {
@@ -54,7 +48,7 @@ banks::Slot ParseSlotOrRefuse(const std::string& text) {
   return *slot;
 }
 
-ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot) {
+ResolvedSlot ResolveOrRefuse(app::BankDocument& file, const banks::Slot& slot) {
   std::string error;
   banks::HeldBank* bank = banks::ResolveSlot(file.library, slot, error);
   if (!bank) throw Refusal(kExitFailure, file.path + ": " + error);

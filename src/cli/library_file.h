@@ -18,24 +18,19 @@
 
 namespace bw::cli {
 
-using LibraryFile = app::BankDocument;
-
 // Reads a file and finds its sound banks (format by extension, SYX when it names none).
 // Throws Refusal (status 3) when the file holds no Wavestation message.
-LibraryFile LoadLibraryFile(platform::Files& files, const std::string& path);
-// Every changed bank encoded again into the bytes, then the files written all or none, each
-// through a temporary file renamed over it (links followed, owner, mode and attributes kept, a
-// read-only file refused) and only while it is still the file loaded. A command that changes a
-// file takes its lock (Files::LockForWriting, every file it writes at once) before loading it.
-void SaveLibraryFile(platform::Files& files, LibraryFile& file);
-void SaveLibraryFiles(platform::Files& files, const std::vector<LibraryFile*>& changed);
+app::BankDocument LoadBankDocument(platform::Files& files, const std::string& path);
+// A changed file is written back with app::WriteBankDocuments: every changed bank encoded again,
+// the files written all or none, each through a temporary file. A command that changes a file
+// takes its lock (Files::LockForWriting, every file it writes at once) before loading it.
 
 // Refuses (Refusal 1, nothing written) a file with anything not sound in it (banks::DamageLines:
 // a message with a bad checksum or broken framing, a broken wave sequence chain), naming each, so
 // that an edit never makes damage look sound. With force each is told on standard error and the
 // work goes on: broken chains are mended (and told), damaged messages are kept as they are
 // unless the edit rewrites them.
-void RequireSound(LibraryFile& file, bool force, Context& context, std::string_view subcommand);
+void RequireSound(app::BankDocument& file, bool force, Context& context, std::string_view subcommand);
 
 // The slot text parsed and resolved in the file; Refusal 2 for a bad slot, 1 when the file
 // holds no such bank or needs a bank named.
@@ -46,7 +41,7 @@ struct ResolvedSlot {
   std::string Text() const { return banks::SlotText(kind, bank->bank, number); }
 };
 banks::Slot ParseSlotOrRefuse(const std::string& text);
-ResolvedSlot ResolveOrRefuse(LibraryFile& file, const banks::Slot& slot);
+ResolvedSlot ResolveOrRefuse(app::BankDocument& file, const banks::Slot& slot);
 
 // The names data file, looked for beside the program once; empty lists when it is missing.
 const banks::ReferenceNames& ReferenceNames();

@@ -75,7 +75,7 @@ void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context
 }
 
 // A single patch or performance dump: the one sound it holds, under its slot.
-void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const ListOptions& opt, Context& context,
+void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, const ListOptions& opt, Context& context,
                 Json& banksJson) {
   const banks::HeldBank& bank = single.bank;
   const int n = single.number;
@@ -94,7 +94,7 @@ void ListSingle(const banks::HeldSingle& single, const LibraryFile& file, const 
 }
 
 // Whether anything in the file is damaged.
-bool ListFile(const LibraryFile& file, const ListOptions& opt, Context& context, Json& banksJson) {
+bool ListFile(const app::BankDocument& file, const ListOptions& opt, Context& context, Json& banksJson) {
   if (!opt.json) context.out << Escaped(file.path) << "\n";
   bool damaged = false;
   auto nextDamaged = file.library.damaged.begin();
@@ -156,7 +156,7 @@ int List(const ListOptions& opt, Report& report) {
     std::optional<std::string> error;
     int fileStatus = kExitOk;
     try {
-      LibraryFile file = LoadLibraryFile(*files, path);
+      app::BankDocument file = LoadBankDocument(*files, path);
       if (ListFile(file, opt, context, banksJson)) fileStatus = kExitDamaged;
     } catch (const std::exception& e) {
       fileStatus = report.Failed(e);

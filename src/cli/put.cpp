@@ -44,12 +44,12 @@ int Run(const PutOptions& opt, Context& context) {
       throw Refusal(kExitUsage, "a wave sequence has no single dump; only patches and performances do");
     const std::vector<uint8_t> record = SingleRecord(*files, opt.single, slot.kind);
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
+    app::BankDocument file = LoadBankDocument(*files, opt.file);
     RequireSound(file, opt.force, context, "put");
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::copy(record.begin(), record.end(), target.bank->Data().begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(slot.kind, slot.number)));
     target.bank->changed = true;
-    SaveLibraryFile(*files, file);
+    app::WriteBankDocuments(*files, {&file});
     report.fields["slot"] = target.Text();
     report.fields["name"] = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
     if (!opt.json)

@@ -35,7 +35,7 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
   if (!target || *target == banks::kRom)
     throw Refusal(kExitUsage, "'" + opt.bank + "' is not a memory bank a file can move to: RAM1, RAM2, RAM3 or CARD");
   const platform::Files::Lock lock = files->LockForWriting({opt.file});
-  LibraryFile file = LoadLibraryFile(*files, opt.file);
+  app::BankDocument file = LoadBankDocument(*files, opt.file);
   if (file.library.banks.empty()) throw Refusal(kExitNotRecognised, opt.file + ": holds no patch, performance or wave sequence bank");
   if (file.format == banks::ContainerFormat::WSRAM)
     throw Refusal(kExitFailure, opt.file + ": " + std::string(banks::kWsramHasNoMemoryBank));
@@ -47,7 +47,7 @@ int Rebank(const RebankOptions& opt, Context& context, Report& report) {
                                     " memory banks; split it and move each bank file alone");
   const uint8_t from = *held.begin();
   const int rewritten = banks::MoveToBank(file.library, *target, opt.keepRefs);
-  SaveLibraryFile(*files, file);
+  app::WriteBankDocuments(*files, {&file});
   report.fields["from"] = banks::BankWord(from);
   report.fields["to"] = banks::BankWord(*target);
   report.fields["messages"] = file.library.banks.size();

@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "midi/interrupt.h"
 #include "cli/json.h"
+#include "cli/message_text.h"
 #include "midi/ports.h"
 #include "midi/recorder.h"
 #include "midi/requests.h"
@@ -73,22 +74,7 @@ struct ReceiveReport {
   // Every member but "status" and "error", which the shared report adds.
   Json Fields() const {
     Json list = Json::array();
-    for (const banks::SysexMessage& m : walk.messages) {
-      Json faults = Json::array();
-      for (const std::string& f : FaultsOf(m)) faults.push_back(JsonText(f));
-      char type[4];
-      std::snprintf(type, sizeof type, "%02X", m.type.value_or(0));
-      Json one = Json::object();
-      one["offset"] = static_cast<uint64_t>(m.offset);
-      one["length"] = static_cast<uint64_t>(m.length);
-      one["type"] = m.type ? Json(type) : Json(nullptr);
-      one["typeName"] = m.info ? JsonText(m.info->name) : Json(nullptr);
-      one["checksum"] = banks::ChecksumVerdictText(m.checksum);
-      one["sound"] = m.Sound();
-      one["foreign"] = ForeignMessage(m);
-      one["faults"] = std::move(faults);
-      list.push_back(std::move(one));
-    }
+    for (size_t i = 0; i < walk.messages.size(); ++i) list.push_back(MessageJson(walk.messages[i], i + 1, true));
     Json o = Json::object();
     AddName(o, "output", output);
     o["bytes"] = static_cast<uint64_t>(bytes.size());
@@ -113,14 +99,7 @@ void PrintReceived(std::ostream& out, const ReceiveReport& r) {
     char line[160];
     std::snprintf(line, sizeof line, "  offset %zu  length %zu  %s  ", m.offset, m.length,
                   m.info ? std::string(m.info->name).c_str() : "unknown message");
-    out << line;
-    std::vector<std::string> faults = FaultsOf(m);
-    if (ForeignMessage(m)) {
-      out << "not a Wavestation message\n";
-    } else if (faults.empty()) {
-      out << "ok\n";
-    }
-    for (size_t i = 0; i < faults.size(); ++i) out << (i ? "; " : "FAULTS: ") << faults[i] << (i + 1 == faults.size() ? "\n" : "");
+    out << line << MessageVerdict(m) << "\n";
   }
   out << "Wrote " << Escaped(r.output) << "\n";
 }

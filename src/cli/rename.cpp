@@ -33,13 +33,13 @@ int Run(const RenameOptions& opt, Context& context) {
                                           " name is at most " + std::to_string(width - 1) +
                                           " printable ASCII characters");
           const platform::Files::Lock lock = files->LockForWriting({opt.file});
-          LibraryFile file = LoadLibraryFile(*files, opt.file);
+          app::BankDocument file = LoadBankDocument(*files, opt.file);
           RequireSound(file, opt.force, context, "rename");
           ResolvedSlot target = ResolveOrRefuse(file, slot);
           const std::string old = banks::SoundName(target.bank->Data(), slot.kind, slot.number);
           banks::WriteName(target.bank->Data().subspan(banks::NameOffset(slot.kind, slot.number, target.bank->Data().size()), width), opt.name);
           target.bank->changed = true;
-          SaveLibraryFile(*files, file);
+          app::WriteBankDocuments(*files, {&file});
           report.fields["slot"] = target.Text();
           report.fields["oldName"] = old;
           report.fields["name"] = opt.name;

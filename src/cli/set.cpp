@@ -64,7 +64,7 @@ int RunSet(const SetOptions& opt, Context& context) {
     for (const std::string& a : opt.assignments) assignments.push_back(SplitAssignment(a, ""));
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
     HeldSound held = OpenSound(*files, opt.file, slot,
-                               [&](LibraryFile& file) { RequireSound(file, opt.force, context, "set"); });
+                               [&](app::BankDocument& file) { RequireSound(file, opt.force, context, "set"); });
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }
@@ -127,7 +127,7 @@ int RunImport(const ImportOptions& opt, Context& context) {
         ReadSoundText(opt.text, std::string(bytes.begin(), bytes.end()), slot.kind);
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
     HeldSound held = OpenSound(*files, opt.file, slot,
-                               [&](LibraryFile& file) { RequireSound(file, opt.force, context, "import"); });
+                               [&](app::BankDocument& file) { RequireSound(file, opt.force, context, "import"); });
     return Apply(context, report, *files, held, assignments, opt.dryRun, opt.anyStored, opt.json);
   });
 }

@@ -1,7 +1,7 @@
 // Software RAM conversions on the command line: sources read, the move made, the output written.
 #include "cli/software_ram.h"
 
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/formats.h"
 #include "cli/common.h"
 
@@ -50,7 +50,7 @@ banks::BankMove ConvertSoftwareRam(platform::Files& files, const SoftwareRamJob&
     move = banks::WsramFromSyx({perf, perfPath}, {patch, patchPath}, {seq, seqPath}, job.bank);
   }
   // Whole or not at all, links followed, never over the source (the caller checked every source).
-  banks::WriteOutputs(files, job.file.empty() ? job.perf : job.file, {{job.output, move.bytes}});
+  app::WriteOutputs(files, job.file.empty() ? job.perf : job.file, {{job.output, move.bytes}});
   return move;
 }
 

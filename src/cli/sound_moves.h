@@ -19,7 +19,7 @@ int RunCopyWithDeps(const WholeCopyRequest& request, Context& context);
 
 // The --into ranges resolved in a file: Refusal 2 for a range that is not one, 1 when the file
 // holds no such bank.
-banks::TargetSlots ParseTargetSlots(LibraryFile& file, const std::vector<std::string>& ranges);
+banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<std::string>& ranges);
 
 // "  RAM1:patch:12 "Soft EP" -> RAM2:patch:30" lines of a copy, and their JSON.
 std::vector<std::string> PlacedLines(const banks::WholeCopy& copy);

@@ -28,7 +28,7 @@ banks::SoundData SoundOf(ResolvedSlot& slot) {
   return {slot.kind, banks::RecordSpan(*slot.bank, slot.number), 0};
 }
 
-banks::NameSource NamesFor(const LibraryFile& file) { return {&ReferenceNames(), &file.library}; }
+banks::NameSource NamesFor(const app::BankDocument& file) { return {&ReferenceNames(), &file.library}; }
 
 std::string HeldSound::Text() const {
   if (single) return banks::SlotText(kind, single->header[5], single->header[6]);
@@ -48,12 +48,12 @@ banks::SoundData HeldSound::Data() {
 void HeldSound::Save(platform::Files& files) {
   if (single) file.bytes = banks::EncodeMessage(*single);
   else slot->bank->changed = true;
-  SaveLibraryFile(files, file);
+  app::WriteBankDocuments(files, {&file});
 }
 
 HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot,
-                    const std::function<void(LibraryFile&)>& checkBanks) {
-  HeldSound held{LoadLibraryFile(files, path), std::nullopt, std::nullopt, slot.kind};
+                    const std::function<void(app::BankDocument&)>& checkBanks) {
+  HeldSound held{LoadBankDocument(files, path), std::nullopt, std::nullopt, slot.kind};
   const bool noBank = held.file.library.OfKind(slot.kind).empty();
   if (noBank && held.file.format == banks::ContainerFormat::SYX && slot.kind != banks::SoundKind::WaveSequence) {
     banks::SingleRecord one = banks::ReadSingleRecord(held.file.bytes, slot.kind);

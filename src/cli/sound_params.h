@@ -16,12 +16,12 @@ namespace bw::cli {
 
 // A sound of a held file as the parameter layer reads it.
 banks::SoundData SoundOf(ResolvedSlot& slot);
-banks::NameSource NamesFor(const LibraryFile& file);
+banks::NameSource NamesFor(const app::BankDocument& file);
 
 // A sound to read or change: a slot of a bank file, or the record of a file that is one single
 // patch or performance dump (any slot of its kind names it; it shows as the slot it carries).
 struct HeldSound {
-  LibraryFile file;
+  app::BankDocument file;
   std::optional<ResolvedSlot> slot;
   std::optional<banks::DecodedMessage> single;
   banks::SoundKind kind = banks::SoundKind::Patch;
@@ -35,7 +35,7 @@ struct HeldSound {
 // checkBanks, when given, sees the file read before a bank's slot is resolved (a refusal of a
 // damaged file there comes before the slot's own errors).
 HeldSound OpenSound(platform::Files& files, const std::string& path, const banks::Slot& slot,
-                    const std::function<void(LibraryFile&)>& checkBanks = {});
+                    const std::function<void(app::BankDocument&)>& checkBanks = {});
 
 // "name = shown" or "name = shown [raw]", grouped under "# Group" lines; unused parameters only
 // with all.

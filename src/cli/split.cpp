@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "banks/backup.h"
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/formats.h"
 #include "banks/split_plan.h"
 #include "banks/sysex.h"
@@ -86,7 +86,7 @@ int SplitBackup(Report& report, bool json, platform::Files& files, const std::st
   const std::vector<banks::BackupFile> plan = banks::PlanBackupSplit(backup);
   const std::vector<platform::Files::PendingFile> outputs = banks::BackupSplitOutputs(bytes, backup, dir);
   // Written before anything is printed: a refusal is the only line a failed split gives.
-  banks::WriteOutputs(files, source, outputs);
+  app::WriteOutputs(files, source, outputs);
   if (!json) report.context.out << "Filetype: " << text << "\n";
   int status = kExitOk;
   for (size_t i = 0; i < outputs.size(); ++i) {
@@ -136,7 +136,7 @@ int Split(const SplitOptions& opt, Report& report) {
   // All three parts or none; a target that cannot take its part is refused before any is written,
   // and before anything is printed.
   const std::vector<platform::Files::PendingFile> outputs = banks::SplitOutputs(bank, order, dir);
-  banks::WriteOutputs(*files, opt.file, outputs);
+  app::WriteOutputs(*files, opt.file, outputs);
   if (!opt.json) context.out << banks::FileTypeText(order) << "\n";
   const auto parts = banks::PartsInOrder(order);
   for (size_t i = 0; i < parts.size(); ++i) {

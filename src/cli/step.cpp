@@ -48,7 +48,7 @@ int Run(const StepOptions& opt, Context& context) {
       assignments.push_back(one);
     }
     const platform::Files::Lock lock = files->LockForWriting({opt.file});
-    LibraryFile file = LoadLibraryFile(*files, opt.file);
+    app::BankDocument file = LoadBankDocument(*files, opt.file);
     RequireSound(file, opt.force, context, "step");
     ResolvedSlot target = ResolveOrRefuse(file, slot);
     std::span<uint8_t> data = target.bank->Data();
@@ -65,7 +65,7 @@ int Run(const StepOptions& opt, Context& context) {
     std::vector<Change> changes = ApplyAssignments(sound, NamesFor(file), assignments);
     std::copy(work.begin(), work.end(), data.begin());
     target.bank->changed = true;
-    SaveLibraryFile(*files, file);
+    app::WriteBankDocuments(*files, {&file});
     const size_t steps = banks::WalkChain(data, slot.number).size();
     const std::string name = banks::SoundName(data, slot.kind, slot.number);
     report.fields["slot"] = target.Text();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace bw::platform {
 
 // Thrown by the simulated platform when a test script has run out of input.
@@ -95,22 +97,6 @@ struct KeyPress {
   bool Extended() const { return code == 0; }
   bool operator==(const KeyPress&) const = default;
 };
-
-namespace keys {
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kDel = 83;
-}  // namespace keys
 
 // What else may end Input::WaitFor besides keys, the mouse and signals.
 struct Wake {

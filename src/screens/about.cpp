@@ -44,14 +44,9 @@ std::vector<AboutRow> Heading() {
   };
 }
 
-// The formats, one line each from the format table, in the box's own order.
-constexpr banks::ContainerFormat kAboutOrder[] = {banks::ContainerFormat::BLK, banks::ContainerFormat::SYX,
-                                                  banks::ContainerFormat::SX, banks::ContainerFormat::XOR,
-                                                  banks::ContainerFormat::WSRAM};
-
 std::vector<AboutRow> AboutRows() {
   std::vector<AboutRow> rows = Heading();
-  for (banks::ContainerFormat f : kAboutOrder) rows.push_back({1, BoxLine(std::string(banks::Format(f).aboutLine))});
+  for (banks::ContainerFormat f : banks::AboutOrder()) rows.push_back({1, BoxLine(std::string(banks::Format(f).aboutLine))});
   rows.push_back({1, std::string(kWidth, ' ')});
   rows.push_back({0, BoxLine(kCredit)});
   rows.push_back({0, std::string(kWidth, ' ')});
@@ -76,7 +71,7 @@ void AboutBox(App& app) {
   ui::WriteAt(s, row, kColumn + 1, kBlack, kBlack, std::string(kWidth, ' '));
   ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    if (t.Cancelled() || t.IsKey(platform::keys::kEnter)) return true;
     return std::nullopt;
   });
   s.RestorePage();

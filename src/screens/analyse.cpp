@@ -152,17 +152,17 @@ void AnalyseCommand(App& app) {
   auto& s = app.screen;
   const ContainerFormat format = app.state.selectedFormat;
   app.state.fileFilter = std::string(FileFilterFor(format));
-  ui::WriteAt(s, 3, 10, kWhite, kBlue, Title(format));
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to analyse      ");
+  ui::WriteAt(s, 3, 10, ui::palette::kTitle, Title(format));
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "Select file to analyse      ");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
     return;
   }
-  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
+  ui::WriteAt(s, 5, 24, ui::palette::kScreenText, "           Wait........       ");
   const Findings f = Gather(app, format, name);
   s.RestorePage();
-  ui::WriteAt(s, 3, 10, kWhite, kBlue, Title(format));
+  ui::WriteAt(s, 3, 10, ui::palette::kTitle, Title(format));
   ShowFindings(app, format, f);
   ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
 }

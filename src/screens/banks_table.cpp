@@ -70,7 +70,7 @@ void BanksTableScreen(App& app) {
   // Closed by the right button, ESC or Enter.
   ui::RunEvents(app.input, [](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-    if (t.Right() || t.IsKey(platform::keys::kEsc) || t.IsKey(platform::keys::kEnter)) return true;
+    if (t.Cancelled() || t.IsKey(platform::keys::kEnter)) return true;
     return std::nullopt;
   });
   s.RestorePage();

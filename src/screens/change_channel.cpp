@@ -33,8 +33,8 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
-  ui::WriteAt(s, 3, 5, kWhite, kBlue, "                         Change MIDI Channel");
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to change channel:");
+  ui::WriteAt(s, 3, 5, ui::palette::kTitle, "                         Change MIDI Channel");
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "Select file to change channel:");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
@@ -45,7 +45,7 @@ void ChangeChannelCommand(App& app) {
     s.RestorePage();
     return;
   }
-  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, std::string(32, ' '));
+  ui::WriteAt(s, 5, 24, ui::palette::kScreenText, std::string(32, ' '));
   // Locked from the read to the write, as every writer of a bank file does; a file another
   // program holds too long, or changes meanwhile without a lock, is left as it is and said so.
   std::optional<platform::Files::Lock> lock;
@@ -69,7 +69,7 @@ void ChangeChannelCommand(App& app) {
     ReportNotRecognised(app);
     return;
   }
-  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, "File type : " + plan->fileType);
+  ui::WriteAt(s, 4, 26, ui::palette::kScreenText, "File type : " + plan->fileType);
   // Rewritten in place: the file keeps its owner, mode and links, and only channel bytes change.
   const uint8_t oldByte = bank.at(plan->offsets.front());
   std::vector<std::pair<uint64_t, uint8_t>> patch;
@@ -81,8 +81,8 @@ void ChangeChannelCommand(App& app) {
     return;
   }
   const std::string tail(10, ' ');
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
-  ui::WriteAt(s, 6, 26, kYellow, kBlue, "New MIDI Channel    : " + entry->typed + tail);
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Current MIDI Channel: " + ChannelText(oldByte).value_or("N/A") + tail);
+  ui::WriteAt(s, 6, 26, ui::palette::kValue, "New MIDI Channel    : " + entry->typed + tail);
   ReportDone(app);
 }
 

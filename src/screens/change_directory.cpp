@@ -75,7 +75,7 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* m
       if (enter(*cell)) return true;
       if (*cell >= kFirstNameCell) return std::nullopt;
     }
-    if ((t.Left() && t.On(kOkRow, kOkFirst, kOkLast)) || t.Right() || t.IsKey(platform::keys::kEsc) ||
+    if ((t.Left() && t.On(kOkRow, kOkFirst, kOkLast)) || t.Cancelled() ||
         (okFocused && t.IsKey(platform::keys::kEnter))) {
       keepPicking = 0;
       return true;
@@ -102,7 +102,7 @@ void ChangeDirectoryCommand(App& app) {
   bool moved = false;
   bool movedByKeys = false;
   while (keepPicking == 1) {
-    ui::WriteAt(app.screen, 4, 22, kLightGrey, kBlue, "Select new current directory      ");
+    ui::WriteAt(app.screen, 4, 22, ui::palette::kScreenText, "Select new current directory      ");
     keepPicking = 1;
     DirectoryPicker(app, keepPicking, moved, &movedByKeys);
     moved = true;

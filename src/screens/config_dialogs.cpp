@@ -1,6 +1,8 @@
-// The Configure menu's dialogs: setting the default path and showing the MIDI settings.
+// The Configure menu's dialogs: setting the default path, and the MIDI settings shown with the
+// gap between sent messages to change.
 #include <algorithm>
 
+#include "app/ports_config.h"
 #include "platform/cp437.h"
 #include "screens/commands.h"
 #include "ui/dialog.h"
@@ -17,11 +19,49 @@ constexpr int kEntryWidth = 53;
 constexpr int kEntryRow = 14;
 constexpr int kEntryColumn = 12;
 constexpr int kValueColumn = 26;
+constexpr int kGapRow = 18;
+constexpr int kGapLength = 5;
+constexpr const char* kGapLabel = "Gap between messages (ms): ";
 
 // A value of a configuration file in screen codes, cut so that it ends at column 80.
 std::string ValueText(const std::string& label, const std::string& value) {
   const size_t room = static_cast<size_t>(platform::TextScreen::kColumns - kValueColumn + 1) - label.size();
   return label + platform::Utf8ToCp437(value, room);
+}
+
+void DrawGap(App& app) {
+  auto& s = app.screen;
+  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue,
+              kGapLabel + std::to_string(app.state.ports.gap) + "   (G: change)");
+}
+
+// Typed on the gap's row: an empty entry or ESC keeps the gap; a value outside 0 to 60000 is
+// refused with the reason and asked again. A gap taken is kept in ports.cfg at once.
+void EditGap(App& app) {
+  auto& s = app.screen;
+  const ui::ScreenSnapshot before(s);
+  for (;;) {
+    ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+    ui::WriteAt(s, kGapRow, kValueColumn, kWhite, kBlue, kGapLabel);
+    const std::string typed = ui::LineEntry(s, app.input, kGapLength);
+    if (typed.empty()) break;
+    if (const std::optional<int> gap = app::ParseGap(typed)) {
+      app::PortChoice stored = app.state.ports;
+      stored.gap = *gap;
+      app::WritePortChoice(app.platform.files, app.state.config.defaultPath, stored);
+      app.state.ports.gap = *gap;
+      app.state.portsStored = true;
+      break;
+    }
+    constexpr std::string_view kRefusal = "The gap must be a number of milliseconds from 0 to 60000";
+    ui::ShowNotice(s, app.input,
+                   {{kRefusal, 9, (80 - static_cast<int>(kRefusal.size()) - 5) / 2 + 1, kCyan, kYellow},
+                    {ui::kHitAKey, 19, 26, kCyan, kBlue}, false, false});
+    before.Restore(s);
+  }
+  before.Restore(s);
+  DrawGap(app);
 }
 
 }  // namespace
@@ -30,6 +70,15 @@ void SetDefaultPath(App& app) {
   auto& s = app.screen;
   ui::MessageBox(s, "Insert Default Path             ", 8, 20, kCyan, kYellow);
   ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, kLightGrey, kYellow);
+  // Which folder is which: the default path is the program's own, the banks are worked on in
+  // the current folder (the frame's bottom line names it too), and setting one never moves the
+  // other.
+  constexpr size_t kFolderRoom = platform::TextScreen::kColumns - kEntryColumn - 14;  // to column 79
+  std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
+  if (folder.size() > kFolderRoom) folder = "..." + folder.substr(folder.size() - (kFolderRoom - 3));
+  // Rows 17 and 18, clear of the error boxes a failed write draws from row 19.
+  ui::WriteAt(s, 17, kEntryColumn, kLightGrey, kBlue, "Default path: the folder of the configuration, notes and templates");
+  ui::WriteAt(s, 18, kEntryColumn, kLightGrey, kBlue, "Bank folder:  " + folder);
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
@@ -58,19 +107,26 @@ void ShowMidiConfiguration(App& app) {
       const bool present = std::find(names.begin(), names.end(), name) != names.end();
       return present ? name : name + " (not present)";
     };
-    ui::WriteAt(s, 7, kValueColumn, kLightGrey, kBlue, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
-    ui::WriteAt(s, 8, kValueColumn, kLightGrey, kBlue, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
+    ui::WriteAt(s, 7, kValueColumn, ui::palette::kScreenText, ValueText("MIDI output     : ", shown(app.state.ports.output, false, "first output")));
+    ui::WriteAt(s, 8, kValueColumn, ui::palette::kScreenText, ValueText("MIDI input      : ", shown(app.state.ports.input, true, "none")));
   }
-  ui::WriteAt(s, 9, kValueColumn, kWhite, kBlue, "External SysEX Trasmitter:");
-  ui::WriteAt(s, 10, kValueColumn, kLightGrey, kBlue, ValueText("Sysex delay     : ", c.sysexDelay));
-  ui::WriteAt(s, 11, kValueColumn, kLightGrey, kBlue, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
-  ui::WriteAt(s, 12, kValueColumn, kLightGrey, kBlue, ValueText("MIDI port number: ", c.midiPortNumber));
-  ui::WriteAt(s, 13, kValueColumn, kWhite, kBlue, "Internal SysEX Trasmitter:");
-  ui::WriteAt(s, 14, kValueColumn, kLightGrey, kBlue, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
-  ui::WriteAt(s, 15, kValueColumn, kLightGrey, kBlue, "Delay           : " + c.sendDelayText);
-  ui::WriteAt(s, 16, kValueColumn, kLightGrey, kBlue, "Dataport        :" + ui::NumberText(c.dataPort));
-  ui::WriteAt(s, 17, kValueColumn, kLightGrey, kBlue, "Comport         :" + ui::NumberText(c.commandPort));
-  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 19, 26, kCyan, kBlue}});
+  ui::WriteAt(s, 9, kValueColumn, ui::palette::kTitle, "External SysEX Trasmitter:");
+  ui::WriteAt(s, 10, kValueColumn, ui::palette::kScreenText, ValueText("Sysex delay     : ", c.sysexDelay));
+  ui::WriteAt(s, 11, kValueColumn, ui::palette::kScreenText, ValueText("Kilobyte delay  : ", c.kilobyteDelay));
+  ui::WriteAt(s, 12, kValueColumn, ui::palette::kScreenText, ValueText("MIDI port number: ", c.midiPortNumber));
+  ui::WriteAt(s, 13, kValueColumn, ui::palette::kTitle, "Internal SysEX Trasmitter:");
+  ui::WriteAt(s, 14, kValueColumn, ui::palette::kScreenText, "Block size      :" + ui::NumberText(c.blockSize) + "bytes");
+  ui::WriteAt(s, 15, kValueColumn, ui::palette::kScreenText, "Delay           : " + c.sendDelayText);
+  ui::WriteAt(s, 16, kValueColumn, ui::palette::kScreenText, "Dataport        :" + ui::NumberText(c.dataPort));
+  ui::WriteAt(s, 17, kValueColumn, ui::palette::kScreenText, "Comport         :" + ui::NumberText(c.commandPort));
+  DrawGap(app);
+  // G changes the gap; any other key, or a click, goes back.
+  for (;;) {
+    const uint8_t key = ui::HitAKey(s, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+    if (key != 'g' && key != 'G') break;
+    EditGap(app);
+  }
+  s.RestorePage();
 }
 
 }  // namespace bw::screens

@@ -1,6 +1,6 @@
 // Convert: copies a bank from the selected container into another one under a typed name, or
 // moves one between a software RAM file and a combined SysEx bank.
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "banks/wsram.h"
 #include "screens/commands.h"
 #include "screens/destination_choice.h"
@@ -82,10 +82,10 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
       // The destination is asked on the main screen, the file list and the name gone; the
       // title is written again over each restored page.
       s.RestorePage();
-      ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
+      ui::WriteAt(s, 3, 5, ui::palette::kTitle, Describe(direction).title);
       const std::optional<Destination> to = ChooseDestination(app);
       if (!to) return;
-      ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
+      ui::WriteAt(s, 3, 5, ui::palette::kTitle, Describe(direction).title);
       if (to->bank != kRam1 || to->channel != 1) move = SyxFromWsram(bytes, to->bank, to->channel);
     } else {
       const MessageSource all{bytes, platform::Utf8ToCp437(source, platform::Disk::kNameWidth)};
@@ -97,10 +97,10 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
   }
   // The selector and the name box are gone before the result, as after asking the destination.
   s.RestorePage();
-  ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
-  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
-  ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  WriteOutputs(files, source, {{output.path, move.bytes}});
+  ui::WriteAt(s, 3, 5, ui::palette::kTitle, Describe(direction).title);
+  ui::WriteAt(s, 4, 26, ui::palette::kScreenText, FileTypeLine(BankType::Combined));
+  ui::WriteAt(s, 5, 26, ui::palette::kScreenText, "Wait...........................");
+  app::WriteOutputs(files, source, {{output.path, move.bytes}});
   // References into banks the file does not stand for are kept as they are: their count, and
   // their list when asked for.
   const std::string others = move.outside.empty() ? std::string() : OtherBankReferencesText(move.outside.size());
@@ -108,11 +108,11 @@ void Transcode(App& app, ConversionDirection direction, const std::string& sourc
     PagedLines(app, "References to other banks in " + output.shown, others, OtherBankReferenceTexts(move));
   }
   if (!others.empty()) {
-    ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(direction).title);
-    ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(BankType::Combined));
-    ui::WriteAt(s, 6, 26, kLightGrey, kBlue, others);
+    ui::WriteAt(s, 3, 5, ui::palette::kTitle, Describe(direction).title);
+    ui::WriteAt(s, 4, 26, ui::palette::kScreenText, FileTypeLine(BankType::Combined));
+    ui::WriteAt(s, 6, 26, ui::palette::kScreenText, others);
   }
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output.shown + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output.shown + std::string(10, ' '));
   ReportDone(app);
 }
 
@@ -128,9 +128,9 @@ void ConvertBankFile(App& app) {
     return;
   }
   const DirectionInfo& d = Describe(*direction);
-  app.state.fileFilter = std::string(d.fileFilter);
-  ui::WriteAt(s, 3, 5, kWhite, kBlue, d.title);
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select file to convert      ");
+  app.state.fileFilter = std::string(d.FileFilter());
+  ui::WriteAt(s, 3, 5, ui::palette::kTitle, d.title);
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "Select file to convert      ");
   const std::string source = screens::FileSelector(app, app.state.fileFilter);
   if (source.empty()) {
     s.RestorePage();
@@ -149,23 +149,23 @@ void ConvertBankFile(App& app) {
     return;
   }
   const ConversionDirection target = transcodes ? *taken : *direction;
-  if (target != *direction) ui::WriteAt(s, 3, 5, kWhite, kBlue, Describe(target).title);
+  if (target != *direction) ui::WriteAt(s, 3, 5, ui::palette::kTitle, Describe(target).title);
   const std::optional<OutputChoice> output =
       AskOutputName(app, source, [&](const std::string& typed) { return OutputName(typed, target); });
   if (!output) {
     s.RestorePage();
     return;
   }
-  ui::WriteAt(s, 5, 24, kLightGrey, kBlue, "           Wait........       ");
+  ui::WriteAt(s, 5, 24, ui::palette::kScreenText, "           Wait........       ");
   if (transcodes) {
     Transcode(app, target, source, *output);
     return;
   }
-  ui::WriteAt(s, 4, 26, kLightGrey, kBlue, FileTypeLine(plan->type));
-  ui::WriteAt(s, 5, 26, kLightGrey, kBlue, "Wait...........................");
-  WriteConversion(app.platform.files, *plan, source, TemplatePath(app.state.config.defaultPath, plan->templateName),
+  ui::WriteAt(s, 4, 26, ui::palette::kScreenText, FileTypeLine(plan->type));
+  ui::WriteAt(s, 5, 26, ui::palette::kScreenText, "Wait...........................");
+  app::WriteConversion(app.platform.files, *plan, source, TemplatePath(app.state.config.defaultPath, plan->templateName),
                   output->path);
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 

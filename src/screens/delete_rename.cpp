@@ -24,11 +24,11 @@ constexpr int kEntryWidth = kRenameBoxColumn + 2 + static_cast<int>(kRenameBox.s
 void DeleteCommand(App& app) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
-  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "Select file to delete       ");
+  ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "Select file to delete       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
     ui::MessageBox(s, "File to delete    :               ", 11, 20, kBlue, kLightGrey);
-    ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
+    ui::WriteAt(s, 12, 43, ui::palette::kTitle, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
     // The focus starts on Abort: Enter alone never deletes.
     app.input.ShowPointer();
     const bool confirmed = ui::Confirm(s, app.input, true);
@@ -41,11 +41,11 @@ void DeleteCommand(App& app) {
 void RenameCommand(App& app) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
-  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "Select file to rename       ");
+  ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "Select file to rename       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
     ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, kBlue, kLightGrey);
-    ui::WriteAt(s, 14, kEntryColumn - 1, kYellow, kBlue, " ");
+    ui::WriteAt(s, 14, kEntryColumn - 1, ui::palette::kValue, " ");
     const std::string newName = ui::LineEntry(s, app.input, kEntryWidth);
     // The typed line is screen codes; the file system name is its UTF-8 form. An existing file
     // of that name is refused, never replaced.

@@ -47,7 +47,7 @@ std::optional<ChannelEntry> AskMidiChannel(App& app) {
   for (;;) {
     // The entry is typed inside its box, from column 51 to the box's last text column.
     ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, kBlue, kLightGrey);
-    ui::WriteAt(s, 14, 50, kYellow, kBlue, " ");
+    ui::WriteAt(s, 14, 50, ui::palette::kValue, " ");
     std::string typed = ui::LineEntry(s, app.input, 3);
     if (typed.empty()) return std::nullopt;
     if (const std::optional<int> channel = banks::ParseChannelEntry(typed))

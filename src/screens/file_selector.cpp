@@ -33,7 +33,7 @@ std::string FileSelector(App& app, const std::string& fileFilter) {
         return std::nullopt;  // an empty cell: the press does nothing, and keys wait
       }
     }
-    if (t.Right() || t.IsKey(platform::keys::kEsc)) return std::string();
+    if (t.Cancelled()) return std::string();
     if (t.IsKey(kCtrlC)) throw QuitRequested{};
     if (turned || !t.key) return std::nullopt;
     if (t.IsKey(platform::keys::kEnter) && pager.Highlighted()) {

@@ -31,7 +31,7 @@ constexpr int64_t kAnswerGraceMs = 2000;  // the synth's answer is awaited this 
 
 // Row 10 after "Wait.......": bytes sent of the total. The text only grows, so nothing stale stays.
 void ShowProgress(platform::TextScreen& s, uint64_t sent, uint64_t total) {
-  ui::WriteAt(s, 10, 34, kWhite, kBlue, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
+  ui::WriteAt(s, 10, 34, ui::palette::kTitle, std::to_string(sent) + " of " + std::to_string(total) + " bytes");
 }
 
 void ShowTrouble(platform::TextScreen& s, std::string text) {
@@ -79,14 +79,24 @@ struct SendWatch {
     const int64_t now = app.platform.clock.NowMs();
     if (now - lastLook < kLookEveryMs) return false;
     lastLook = now;
+    if (!CtrlCTyped()) return false;
+    Count(before);
+    return true;
+  }
+  // The keys typed so far: true at a Ctrl-C; any other key is kept for "Hit a key to continue".
+  bool CtrlCTyped() {
     while (auto key = app.input.TakeKeyWhileBusy()) {
-      if (!key->Extended() && key->code == ui::kCtrlC) {
-        Count(before);
-        return true;
-      }
+      if (!key->Extended() && key->code == ui::kCtrlC) return true;
       keyTyped = true;
     }
     return false;
+  }
+  // The gap between two messages, with the keyboard looked at as often as during a transfer.
+  void Gap(int ms) {
+    for (int left = ms; left > 0; left -= static_cast<int>(kLookEveryMs)) {
+      app.platform.clock.Pause(std::min(left, static_cast<int>(kLookEveryMs)));
+      if (CtrlCTyped()) throw TransferStopped("stopped between two messages");
+    }
   }
 };
 
@@ -100,8 +110,9 @@ struct SendWatch {
 
 // Steps 5 to 11: the file in blocks, the final reset and the count sent. fileLength is set as
 // soon as it is known, for the report of a transfer cut short.
-// With a listener, each piece is cut after every F7, so that the end of a message is told to
-// the listener as soon as its last byte has gone out.
+// With a listener or a gap, each piece is cut after every F7, so that the end of a message is
+// told to the listener as soon as its last byte has gone out, and the gap (ports.cfg) waited
+// before the next message.
 void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64_t& fileLength, SendWatch& watch,
               SentMessages* sent) {
   auto& s = app.screen;
@@ -117,28 +128,32 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   const uint64_t remainder = fileLength % blockSize;
   const uint64_t hasPartial = remainder != 0 ? 1 : 0;
 
-  ui::WriteAt(s, 6, 22, kLightGrey, kBlue, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
-  ui::WriteAt(s, 7, 22, kLightGrey, kBlue, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
-  ui::WriteAt(s, 8, 22, kLightGrey, kBlue, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
+  ui::WriteAt(s, 6, 22, ui::palette::kScreenText, "File to send   : " + platform::Utf8ToCp437(fileName, 40));
+  ui::WriteAt(s, 7, 22, ui::palette::kScreenText, "Bytes to send  :" + ui::NumberText(static_cast<long long>(fileLength)));
+  ui::WriteAt(s, 8, 22, ui::palette::kScreenText, "Blocks to send :" + ui::NumberText(static_cast<long long>(fullBlocks + hasPartial)));
   if (const std::string output = app.midiOutputName ? app.midiOutputName() : std::string(); !output.empty())
-    ui::WriteAt(s, 9, 22, kLightGrey, kBlue, "MIDI output    : " + platform::Utf8ToCp437(output, 40));
-  ui::WriteAt(s, 10, 22, kWhite, kBlue, "Wait.......");
+    ui::WriteAt(s, 9, 22, ui::palette::kScreenText, "MIDI output    : " + platform::Utf8ToCp437(output, 40));
+  ui::WriteAt(s, 10, 22, ui::palette::kTitle, "Wait.......");
   ShowProgress(s, 0, fileLength);
 
   // A block is read in pieces of at most kReadPiece bytes, so a huge configured block size
   // never holds more than that in memory.
+  const int gap = app.state.ports.gap;
+  uint64_t sentSoFar = 0;
   const auto sendRange = [&](uint64_t offset, uint64_t length) {
     for (uint64_t done = 0; done < length; done += kReadPiece) {
       const platform::Bytes piece = files.ReadAt(fileName, offset + done, std::min(kReadPiece, length - done));
       std::span<const uint8_t> rest(piece);
       while (!rest.empty()) {
-        const auto end = sent ? std::find(rest.begin(), rest.end(), uint8_t{0xF7}) : rest.end();
+        const auto end = sent || gap > 0 ? std::find(rest.begin(), rest.end(), uint8_t{0xF7}) : rest.end();
         const auto part = rest.first(static_cast<size_t>(end - rest.begin()) + (end != rest.end() ? 1 : 0));
         watch.Begin(part);
         MpuWriteBytes(mpu, part);
         watch.End();
         if (sent) sent->Went(part);
         rest = rest.subspan(part.size());
+        sentSoFar += part.size();
+        if (gap > 0 && part.back() == 0xF7 && sentSoFar < fileLength) watch.Gap(gap);
       }
     }
   };
@@ -157,7 +172,7 @@ void SendFile(App& app, const MpuPorts& mpu, const std::string& fileName, uint64
   ShowProgress(s, fileLength, fileLength);
 
   MpuWriteCommand(mpu, app.state.mpuResetCommand);
-  ui::WriteAt(s, 12, 22, kLightGrey, kBlue, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
+  ui::WriteAt(s, 12, 22, ui::palette::kScreenText, std::to_string((blockIndex - 1) * blockSize + remainder) + " bytes trasmitted.");
 }
 
 // The input chosen on the MIDI Ports screen, when there is one and it can be opened; a transfer
@@ -192,7 +207,7 @@ void InternalTransmitter(App& app, const std::string& fileName) {
   const AppState& st = app.state;
   app.input.HidePointer();
   s.RestorePage();
-  ui::WriteAt(s, 4, 22, kWhite, kBlue, "Using internal SysEx trasmitter");
+  ui::WriteAt(s, 4, 22, ui::palette::kTitle, "Using internal SysEx trasmitter");
 
   MpuPorts mpu{app.platform.ports, app.platform.clock, static_cast<uint16_t>(st.config.dataPort),
                static_cast<uint16_t>(st.config.commandPort), st.mpuBusyMask};

@@ -42,7 +42,7 @@ std::string Tail(const std::string& text, size_t width) {
 }
 
 void Blank(platform::TextScreen& s, int first, int last) {
-  for (int row = first; row <= last; ++row) ui::WriteAt(s, row, 2, kLightGrey, kBlue, std::string(78, ' '));
+  for (int row = first; row <= last; ++row) ui::WriteAt(s, row, 2, ui::palette::kScreenText, std::string(78, ' '));
 }
 
 class FoundList {
@@ -65,7 +65,7 @@ class FoundList {
         }
         return std::nullopt;
       }
-      if (t.Right() || t.IsKey(keys::kEsc)) return true;
+      if (t.Cancelled()) return true;
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (t.IsKey(keys::kEnter) && Count() > 0) Open();
       if (t.IsExtended(keys::kUp)) Move(current_ - 1);
@@ -84,11 +84,11 @@ class FoundList {
 
   void DrawAll() {
     Blank(s_, kTitleRow, 23);
-    ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, "Find Sound");
+    ui::WriteAt(s_, kTitleRow, 3, ui::palette::kTitle, "Find Sound");
     std::string line = "Name holds \"" + pattern_ + "\": ";
     if (found_.empty()) line += "no sound";
     else line += std::to_string(found_.size()) + (found_.size() == 1 ? " sound" : " sounds") + (cut_ ? " (the first ones)" : "");
-    ui::WriteAt(s_, kPatternRow, 3, kYellow, kBlue, Fit(line, 76));
+    ui::WriteAt(s_, kPatternRow, 3, ui::palette::kValue, Fit(line, 76));
     ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack,
                 Fit(found_.empty() ? " ESC: leave" : " Arrows: sound   PgDn/PgUp: page   Enter: open in Contents   ESC: leave", 80));
     DrawPage();
@@ -103,7 +103,7 @@ class FoundList {
   void DrawRow(int at) {
     const int row = kFirstRow + at - top_;
     if (at >= Count()) {
-      ui::WriteAt(s_, row, 2, kLightGrey, kBlue, std::string(78, ' '));
+      ui::WriteAt(s_, row, 2, ui::palette::kScreenText, std::string(78, ' '));
       return;
     }
     const app::FoundSound& f = found_[static_cast<size_t>(at)];
@@ -179,10 +179,10 @@ void LibraryFindSound(App& app) {
     return;
   }
   Blank(s, kTitleRow, 23);
-  ui::WriteAt(s, kTitleRow, 3, kWhite, kBlue, "Find Sound");
-  ui::WriteAt(s, kFirstRow + 1, 3, kLightGrey, kBlue, "Part of the name, any case; * and ? as in the shell; none: every sound.");
+  ui::WriteAt(s, kTitleRow, 3, ui::palette::kTitle, "Find Sound");
+  ui::WriteAt(s, kFirstRow + 1, 3, ui::palette::kScreenText, "Part of the name, any case; * and ? as in the shell; none: every sound.");
   ui::WriteAt(s, kHelpRow, 1, kLightGrey, kBlack, Fit(" Type the name, Enter: find", 80));
-  ui::WriteAt(s, kPatternRow, 3, kYellow, kBlue, "Name holds: ");
+  ui::WriteAt(s, kPatternRow, 3, ui::palette::kValue, "Name holds: ");
   s.SetColours(kWhite, kBlue);
   s.Locate(kPatternRow, 15);
   const std::string pattern = ui::LineEntry(s, app.input, kPatternLength);

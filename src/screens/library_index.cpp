@@ -32,7 +32,7 @@ void LibraryIndexFolder(App& app) {
   bool moved = false;
   bool movedByKeys = false;
   while (keepPicking == 1) {
-    ui::WriteAt(app.screen, 4, 22, kLightGrey, kBlue, "Select folder to index            ");
+    ui::WriteAt(app.screen, 4, 22, ui::palette::kScreenText, "Select folder to index            ");
     keepPicking = 1;
     DirectoryPicker(app, keepPicking, moved, &movedByKeys);
     moved = true;

@@ -13,6 +13,7 @@
 #include "screens/library_view.h"
 #include "screens/midi_wait.h"
 #include "screens/destination_choice.h"
+#include "screens/output_name.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/events.h"
@@ -45,8 +46,6 @@ constexpr Ask kAsks[] = {
 constexpr int kAskCount = static_cast<int>(sizeof kAsks / sizeof kAsks[0]);
 constexpr int kFirstAskRow = 7;  // below the heading box and its shadow
 constexpr int kAskColumn = 22;
-// The typed name runs from column 47 to the last text column of its box, as in Convert.
-constexpr int kNameLength = 25;
 constexpr int kStateRow = 19;
 
 void DrawAsk(platform::TextScreen& s, int i, bool highlighted) {
@@ -65,7 +64,7 @@ std::optional<int> ChooseAsk(App& app) {
     if (t.Left() && t.mouse.column >= kAskColumn && t.mouse.column < kAskColumn + 36 &&
         t.mouse.row >= kFirstAskRow && t.mouse.row < kFirstAskRow + kAskCount)
       return t.mouse.row - kFirstAskRow;
-    if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<int>();
+    if (t.Cancelled()) return std::optional<int>();
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.IsKey(keys::kEnter)) return at;
     int next = at;
@@ -195,14 +194,14 @@ void LibraryReceiveSysex(App& app) {
   }
 
   // The state of the recording stays below the boxes that follow it, up to the name entry.
-  ui::WriteAt(s, kStateRow, 10, kWhite, kBlue, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
+  ui::WriteAt(s, kStateRow, 10, ui::palette::kTitle, "Receiving on MIDI channel " + std::to_string(channel) + "   (ESC stops)");
   midi::Recorder recorder(input);
   recorder.progress = [&](size_t bytes, size_t messages) {
     std::string line = "Received " + std::to_string(bytes) + " bytes, " + std::to_string(messages) +
                        (messages == 1 ? " message" : " messages");
     if (!input.LastMessage().empty()) line += ", " + input.LastMessage();
     line.resize(69, ' ');
-    ui::WriteAt(s, kStateRow + 1, 10, kYellow, kBlue, line);
+    ui::WriteAt(s, kStateRow + 1, 10, ui::palette::kValue, line);
   };
   // The input's waits end for a key too, so the keyboard is looked at as soon as one comes.
   recorder.stepMs = 1000;
@@ -224,17 +223,18 @@ void LibraryReceiveSysex(App& app) {
                                         " (" + got.lost + "): what came is kept");
   if (got.full) lines.insert(lines.begin() + 1, "The recording reached its limit and ends there");
   ShowReport(app, lines, 12);
-  ui::MessageBox(s, "Insert file name to generate          :                          ", 14, 5, kBlue, kLightGrey);
-  ui::WriteAt(s, 15, 46, kYellow, kBlue, " ");
-  const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+  // A name without an extension is given .syx, as Extract Single does. A name that exists is
+  // asked about before anything is written; Abort asks for the name again, the recording kept.
+  const std::optional<OutputChoice> output = AskOutputName(
+      app, std::string(), [](const std::string& typed) {
+        return std::filesystem::path(typed).has_extension() ? typed : typed + banks::DotExtension(banks::ContainerFormat::SYX);
+      }, 14);
   s.RestorePage();
-  if (typed.empty()) return;
-  // A name without an extension is given .syx, as Extract Single does.
-  const std::string shownOutput = std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
-  platform::Files::AtomicFile out(app.platform.files, platform::Cp437ToUtf8(shownOutput));
+  if (!output) return;
+  platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(got.bytes);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + shownOutput + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 

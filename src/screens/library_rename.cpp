@@ -29,7 +29,7 @@ void LibraryRenameSound(App& app) {
     ui::MessageBox(s, slot + " \"" + old + "\": a new name of at most " + std::to_string(limit) + " characters", 9, 5,
                    kBlue, kLightGrey);
     ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, kBlue, kLightGrey);
-    ui::WriteAt(s, 14, 31, kYellow, kBlue, " ");
+    ui::WriteAt(s, 14, 31, ui::palette::kValue, " ");
     typed = ui::LineEntry(s, app.input, limit, [&](bool isFull) {
       ui::WriteAt(s, 17, 6, isFull ? kYellow : kLightGrey, kBlue, isFull ? full : std::string(full.size(), ' '));
     });

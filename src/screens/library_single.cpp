@@ -30,7 +30,7 @@ std::optional<SoundChoice> ChooseSingleSound(App& app, LibraryDocument& doc, std
 
 // A typed name without an extension is given .syx, as the bank files around it have.
 std::string OutputPath(const std::string& typed) {
-  return std::filesystem::path(typed).has_extension() ? typed : typed + ".syx";
+  return std::filesystem::path(typed).has_extension() ? typed : typed + banks::DotExtension(banks::ContainerFormat::SYX);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void LibraryExtractSingle(App& app) {
   platform::Files::AtomicFile out(app.platform.files, output->path);
   out.Append(single);
   out.Commit();
-  ui::WriteAt(s, 5, 26, kYellow, kBlue, "Generated file: " + output->shown + std::string(10, ' '));
+  ui::WriteAt(s, 5, 26, ui::palette::kValue, "Generated file: " + output->shown + std::string(10, ' '));
   ReportDone(app);
 }
 
@@ -64,8 +64,8 @@ void LibraryInsertSingle(App& app) {
   const std::optional<SoundChoice> choice = ChooseSingleSound(app, *doc, "Insert Single: choose the slot to replace");
   if (!choice) return;
   banks::HeldBank& bank = *choice->bank;
-  app.state.fileFilter = ".syx";
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "Select single dump to insert      ");
+  app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "Select single dump to insert      ");
   const std::string singlePath = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (singlePath.empty()) return;

@@ -154,8 +154,8 @@ class SoundsView {
         extraKeys_(extraKeys) {}
 
   void DrawAll() {
-    for (int row = kTitleRow; row <= 23; ++row) ui::WriteAt(s_, row, kInnerFirst, kLightGrey, kBlue, std::string(kInnerWidth, ' '));
-    ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, title_);
+    for (int row = kTitleRow; row <= 23; ++row) ui::WriteAt(s_, row, kInnerFirst, ui::palette::kScreenText, std::string(kInnerWidth, ' '));
+    ui::WriteAt(s_, kTitleRow, 3, ui::palette::kTitle, title_);
     const std::string help = extraKeys_  ? extraKeys_->help
                              : choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
                                          : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
@@ -164,7 +164,7 @@ class SoundsView {
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
     if (banks_.size() > 1) line += "   bank " + std::to_string(bank_ + 1) + " of " + std::to_string(banks_.size());
     line += "   " + doc_.shown;
-    ui::WriteAt(s_, kBankRow, 3, kYellow, kBlue, Fit(line, 76));
+    ui::WriteAt(s_, kBankRow, 3, ui::palette::kValue, Fit(line, 76));
     for (int n = 0; n < Count(); ++n) DrawCell(n, n == sound_);
     DrawDetails();
   }
@@ -194,7 +194,7 @@ class SoundsView {
           return std::nullopt;
         }
       }
-      if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<SoundChoice>();
+      if (t.Cancelled()) return std::optional<SoundChoice>();
       if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
       if (t.IsKey(keys::kEnter) && choosing_) return Chosen();
       if (extraKeys_ && t.Char() != 0) {
@@ -256,7 +256,7 @@ class SoundsView {
     const banks::HeldBank& b = Bank();
     const std::string summary = banks::SlotText(b.kind, b.bank, sound_) + "  \"" +
                                 banks::SoundName(b.Data(), b.kind, sound_) + "\"  " + banks::SoundSummary(b, sound_);
-    ui::WriteAt(s_, kSummaryRow, 3, kWhite, kBlue, Fit(summary, 76));
+    ui::WriteAt(s_, kSummaryRow, 3, ui::palette::kTitle, Fit(summary, 76));
     // As the command line lists them: a reference the original model cannot play as stored is
     // marked with what it needs, and in light red.
     std::vector<RefCell> cells;
@@ -333,7 +333,7 @@ bool FitsInMemory(App& app, const std::string& path, const std::string& shown) {
 std::optional<LibraryDocument> ChooseLibraryFile(App& app, std::string_view prompt, LibraryUse use) {
   auto& s = app.screen;
   app.state.fileFilter = std::string(banks::FileFilterFor(app.state.selectedFormat));
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, Fit(std::string(prompt), 34));
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, Fit(std::string(prompt), 34));
   const std::string path = FileSelector(app, app.state.fileFilter);
   s.RestorePage();
   if (path.empty()) return std::nullopt;

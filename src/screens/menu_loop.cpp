@@ -11,13 +11,13 @@ namespace {
 
 using banks::ContainerFormat;
 
-// Alt codes (scan codes after 0) of the letters that open menus and areas.
-constexpr uint8_t kAltF = 33;
-constexpr uint8_t kAltS = 31;
-constexpr uint8_t kAltC = 46;
-constexpr uint8_t kAltT = 20;
-constexpr uint8_t kAltN = 49;
-constexpr uint8_t kAltL = 38;
+// The Alt letters that open menus and areas.
+using platform::keys::kAltC;
+using platform::keys::kAltF;
+using platform::keys::kAltL;
+using platform::keys::kAltN;
+using platform::keys::kAltS;
+using platform::keys::kAltT;
 
 
 struct Command {

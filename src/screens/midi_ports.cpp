@@ -41,7 +41,7 @@ std::string RowText(const std::vector<std::string>& names, size_t index, const c
 }
 
 void ClearList(platform::TextScreen& s) {
-  for (int r = kHeadingRow; r <= kSlotsRow; ++r) ui::WriteAt(s, r, kMarkColumn, kLightGrey, kBlue, std::string(74, ' '));
+  for (int r = kHeadingRow; r <= kSlotsRow; ++r) ui::WriteAt(s, r, kMarkColumn, ui::palette::kScreenText, std::string(74, ' '));
 }
 
 // Lets the user pick one row of the list: Up/Down (wrapping), Home/End, PgUp/PgDn, Enter or a
@@ -61,23 +61,23 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
   size_t top = 0;
   const auto draw = [&] {
     ClearList(s);
-    ui::WriteAt(s, kHeadingRow, kTextColumn, kWhite, kBlue, heading);
+    ui::WriteAt(s, kHeadingRow, kTextColumn, ui::palette::kTitle, heading);
     if (names.empty())
-      ui::WriteAt(s, kHeadingRow + 1, kTextColumn, kLightGrey, kBlue, hint.substr(0, kTextWidth));
+      ui::WriteAt(s, kHeadingRow + 1, kTextColumn, ui::palette::kScreenText, hint.substr(0, kTextWidth));
     for (size_t k = top; k < count && k < top + kListRows; ++k) {
       const int row = kFirstListRow + static_cast<int>(k - top);
-      if (k == stored) ui::WriteAt(s, row, kMarkColumn, kYellow, kBlue, std::string(1, static_cast<char>(251)));
+      if (k == stored) ui::WriteAt(s, row, kMarkColumn, ui::palette::kValue, std::string(1, static_cast<char>(251)));
       const bool lit = k == focus;
       ui::WriteAt(s, row, kTextColumn, lit ? kBlue : (k == stored ? kYellow : kLightGrey), lit ? kLightGrey : kBlue,
                   RowText(names, k, none));
     }
-    if (top > 0) ui::WriteAt(s, kFirstListRow - 1, kTextColumn, kLightGrey, kBlue, "  (more above: PgUp)");
-    if (top + kListRows < count) ui::WriteAt(s, kFirstListRow + kListRows, kTextColumn, kLightGrey, kBlue,
+    if (top > 0) ui::WriteAt(s, kFirstListRow - 1, kTextColumn, ui::palette::kScreenText, "  (more above: PgUp)");
+    if (top + kListRows < count) ui::WriteAt(s, kFirstListRow + kListRows, kTextColumn, ui::palette::kScreenText,
                                              "  (more below: PgDn)");
-    ui::WriteAt(s, kHintRow, kTextColumn, kLightGrey, kBlue, "Up/Down: move   Enter or click: choose   ESC: no change");
+    ui::WriteAt(s, kHintRow, kTextColumn, ui::palette::kScreenText, "Up/Down: move   Enter or click: choose   ESC: no change");
     std::string line = "Audition slots: " + slots.text() + "   (A: change)";
     line.resize(kTextWidth, ' ');
-    ui::WriteAt(s, kSlotsRow, kTextColumn, kLightGrey, kBlue, line);
+    ui::WriteAt(s, kSlotsRow, kTextColumn, ui::palette::kScreenText, line);
   };
   const auto moveTo = [&](size_t to) {
     focus = to;
@@ -98,7 +98,7 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
       const size_t k = top + static_cast<size_t>(t.mouse.row - kFirstListRow);
       if (k < count) return std::optional<size_t>(k);
     }
-    if (t.Right() || t.IsKey(keys::kEsc)) return std::optional<size_t>();
+    if (t.Cancelled()) return std::optional<size_t>();
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.IsKey(keys::kEnter)) return std::optional<size_t>(focus);
     if (t.IsKey('a') || t.IsKey('A')) {
@@ -148,8 +148,8 @@ void MidiPortsCommand(App& app) {
         return parsed ? parsed->Text() : app.state.ports.audition + " (" + error + ")";
       },
       [&] {
-        ui::WriteAt(s, kSlotsRow, kTextColumn, kLightGrey, kBlue, std::string(kTextWidth, ' '));
-        ui::WriteAt(s, kSlotsRow, kTextColumn, kWhite, kBlue, "Audition slots (performance, first patch): ");
+        ui::WriteAt(s, kSlotsRow, kTextColumn, ui::palette::kScreenText, std::string(kTextWidth, ' '));
+        ui::WriteAt(s, kSlotsRow, kTextColumn, ui::palette::kTitle, "Audition slots (performance, first patch): ");
         const std::string typed = ui::LineEntry(s, app.input, 28);
         if (typed.empty()) return;
         std::string error;

@@ -42,8 +42,8 @@ std::string UpperCase(std::string text) {
 }
 
 void DrawHeader(platform::TextScreen& s, const DrawingLines& lines, int lineCount, int capacity) {
-  ui::WriteAt(s, 3, 25, kYellow, kBlue, " [ESC: Exit , PgDn, PgUp, Home, End, \x18\x19]");
-  ui::WriteAt(s, 4, 1, kLightGrey, kBlue, lines.bottomEdge);
+  ui::WriteAt(s, 3, 25, ui::palette::kValue, " [ESC: Exit , PgDn, PgUp, Home, End, \x18\x19]");
+  ui::WriteAt(s, 4, 1, ui::palette::kScreenText, lines.bottomEdge);
   s.Locate(3, 74);
   s.Write(":" + (lineCount == capacity ? std::string(" Out") : ui::NumberText(lineCount)));
   s.Locate(22, 1);

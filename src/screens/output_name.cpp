@@ -27,7 +27,7 @@ std::optional<OutputChoice> AskOutputName(App& app, const std::string& source,
   const ui::ScreenSnapshot before(s);
   for (;;) {
     ui::MessageBox(s, "Insert file name to generate          :                          ", row, 5, kBlue, kLightGrey);
-    ui::WriteAt(s, row + 1, 46, kYellow, kBlue, " ");
+    ui::WriteAt(s, row + 1, 46, ui::palette::kValue, " ");
     const std::string typed = ui::LineEntry(s, app.input, kNameLength);
     if (typed.empty()) return std::nullopt;
     OutputChoice out;

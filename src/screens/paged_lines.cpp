@@ -24,11 +24,11 @@ std::string Fit(std::string text, size_t width) {
 
 void DrawPage(platform::TextScreen& s, const std::vector<std::string>& lines, int first, const std::string& title,
               const std::string& summary) {
-  for (int row = 3; row <= 23; ++row) ui::WriteAt(s, row, 2, kLightGrey, kBlue, std::string(78, ' '));
-  ui::WriteAt(s, 3, 3, kWhite, kBlue, Fit(title, kPagedLineWidth));
-  ui::WriteAt(s, 4, 3, kYellow, kBlue, Fit(summary, kPagedLineWidth));
+  for (int row = 3; row <= 23; ++row) ui::WriteAt(s, row, 2, ui::palette::kScreenText, std::string(78, ' '));
+  ui::WriteAt(s, 3, 3, ui::palette::kTitle, Fit(title, kPagedLineWidth));
+  ui::WriteAt(s, 4, 3, ui::palette::kValue, Fit(summary, kPagedLineWidth));
   for (int i = 0; i < kListRows && first + i < static_cast<int>(lines.size()); ++i)
-    ui::WriteAt(s, kFirstListRow + i, 3, kLightGrey, kBlue, Fit(lines[static_cast<size_t>(first + i)], kPagedLineWidth));
+    ui::WriteAt(s, kFirstListRow + i, 3, ui::palette::kScreenText, Fit(lines[static_cast<size_t>(first + i)], kPagedLineWidth));
   const int pages = std::max(1, (static_cast<int>(lines.size()) + kListRows - 1) / kListRows);
   const std::string help = " PgDn/PgUp, arrows: page " + std::to_string(first / kListRows + 1) + " of " +
                            std::to_string(pages) + "   ESC: close";
@@ -45,7 +45,7 @@ void PagedLines(App& app, const std::string& title, const std::string& summary, 
   app.input.ShowPointer();
   ui::RunEvents(app.input, [&](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
-    if (t.Right() || t.IsKey(keys::kEsc) || t.IsKey(keys::kEnter)) return true;
+    if (t.Cancelled() || t.IsKey(keys::kEnter)) return true;
     int next = first;
     if (t.IsExtended(keys::kPgDn) || t.IsExtended(keys::kDown)) next = std::min(last, first + kListRows);
     if (t.IsExtended(keys::kPgUp) || t.IsExtended(keys::kUp)) next = std::max(0, first - kListRows);

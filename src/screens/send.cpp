@@ -52,9 +52,9 @@ void SendBankFile(App& app) {
                     {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
     return;
   }
-  app.state.fileFilter = ".syx";
+  app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
 
-  ui::WriteAt(s, 4, 25, kLightGrey, kBlue, "    Select file to send             ");
+  ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "    Select file to send             ");
   const std::string chosen = screens::FileSelector(app, app.state.fileFilter);
   if (chosen.empty()) {
     s.RestorePage();
@@ -62,8 +62,8 @@ void SendBankFile(App& app) {
   }
 
   ui::MessageBox(s, "File to send:                     ", 11, 20, kBlue, kLightGrey);
-  ui::WriteAt(s, 12, 43, kWhite, kBlue, platform::Utf8ToCp437(chosen, 12));
-  ui::WriteAt(s, 16, 20, kWhite, kBlue, platform::Utf8ToCp437(OutputLine(app), 58));
+  ui::WriteAt(s, 12, 43, ui::palette::kTitle, platform::Utf8ToCp437(chosen, 12));
+  ui::WriteAt(s, 16, 20, ui::palette::kTitle, platform::Utf8ToCp437(OutputLine(app), 58));
   app.input.ShowPointer();
   if (ui::Confirm(s, app.input, false, &app.state.mouse) && KeepBeforeSend(app, chosen)) {
     // The internal transmitter shows its own result and goes back to the menu loop itself.

@@ -2,7 +2,7 @@
 // and each bank of a full backup to its own file.
 #include "screens/commands.h"
 #include "banks/backup.h"
-#include "banks/bank_copy.h"
+#include "app/bank_copy.h"
 #include "platform/cp437.h"
 #include "banks/split_plan.h"
 #include "screens/output_name.h"
@@ -36,7 +36,7 @@ void SplitBackup(App& app, const std::string& name, const platform::Bytes& bytes
   const std::vector<platform::Files::PendingFile> outputs = BackupSplitOutputs(bytes, backup, "");
   s.RestorePage();
   if (!MayReplace(app, Targets(outputs), name)) return;
-  ui::WriteAt(s, 4, 25, kWhite, kBlue, "Filetype: " + BackupText(backup));
+  ui::WriteAt(s, 4, 25, ui::palette::kTitle, "Filetype: " + BackupText(backup));
   app.platform.files.WriteAllOrNothing(outputs);
   const size_t room = static_cast<size_t>(kLastListRow - kFirstListRow + 1);
   for (size_t i = 0; i < outputs.size() && i < room; ++i) {
@@ -60,7 +60,7 @@ void SplitCombinedBank(App& app) {
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
-  ui::WriteAt(s, 5, 25, kLightGrey, kBlue, "      Select file to split        ");
+  ui::WriteAt(s, 5, 25, ui::palette::kScreenText, "      Select file to split        ");
   const std::string name = screens::FileSelector(app, app.state.fileFilter);
   if (name.empty()) {
     s.RestorePage();
@@ -92,9 +92,9 @@ void SplitCombinedBank(App& app) {
     s.RestorePage();
     return;
   }
-  ui::WriteAt(s, 4, 25, kWhite, kBlue, FileTypeText(order));
+  ui::WriteAt(s, 4, 25, ui::palette::kTitle, FileTypeText(order));
   // All three parts or none: on a failure every target stays as it was.
-  WriteOutputs(files, name, outputs);
+  app::WriteOutputs(files, name, outputs);
   for (SplitPart part : PartsInOrder(order)) {
     const SplitPartInfo& info = Describe(part);
     ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));

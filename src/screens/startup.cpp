@@ -94,8 +94,8 @@ void SelectFormat(App& app, banks::ContainerFormat format) {
 void DrawMainScreen(App& app) {
   auto& s = app.screen;
   ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
-  ui::WriteAt(s, 23, 3, kYellow, kBlue, " Bankwright v.2.4 b");
-  ui::WriteAt(s, 23, 46, kLightGrey, kBlue, " Korg Wavestation A/D Utility ");
+  ui::WriteAt(s, 23, 3, ui::palette::kValue, " Bankwright v.2.4 b");
+  ui::WriteAt(s, 23, 46, ui::palette::kScreenText, " Korg Wavestation A/D Utility ");
   DrawCurrentFolder(app);
 }
 
@@ -108,7 +108,7 @@ void DrawCurrentFolder(App& app) {
   s.SetColours(kLightGrey, kBlue);
   s.Locate(24, 2);
   s.WriteChar(196, platform::TextScreen::kColumns - 2);
-  ui::WriteAt(s, 24, 3, kLightGrey, kBlue, " " + folder + " ");
+  ui::WriteAt(s, 24, 3, ui::palette::kScreenText, " " + folder + " ");
 }
 
 void ReturnToDefaultPath(App& app) {

@@ -75,7 +75,7 @@ int RunButtons(TextScreen& s, platform::Input& input, const ButtonBox& box, plat
     if (t.Left())
       for (const Button& b : box.buttons)
         if (t.On(b.hitRow, b.hitFirst, b.hitLast)) return b.answer;
-    if (t.Right() || t.IsKey(keys::kEsc)) return box.escape;
+    if (t.Cancelled()) return box.escape;
     if (t.IsKey(kCtrlC)) throw QuitRequested{};
     if (n == 0) return std::nullopt;
     if (t.IsKey(keys::kEnter)) return box.buttons[focus].answer;

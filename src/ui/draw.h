@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
@@ -17,6 +18,9 @@ void MessageBox(platform::TextScreen& s, std::string_view text, int row, int col
 
 // Writes text at (row, column) in fg on bg.
 void WriteAt(platform::TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437);
+inline void WriteAt(platform::TextScreen& s, int row, int column, Colours colours, std::string_view cp437) {
+  WriteAt(s, row, column, colours.fg, colours.bg, cp437);
+}
 
 // The shown page set aside, to be put back after a notice drawn over it (the saved page is the
 // main screen's): a step asked again looks as it did.

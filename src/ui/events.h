@@ -9,10 +9,10 @@
 
 namespace bw::ui {
 
-inline constexpr uint8_t kCtrlC = 3;
-inline constexpr uint8_t kTab = 9;
-inline constexpr uint8_t kShiftTab = 15;  // scan code
-inline constexpr uint8_t kF10 = 68;       // scan code
+using platform::keys::kCtrlC;
+using platform::keys::kF10;
+using platform::keys::kShiftTab;
+using platform::keys::kTab;
 
 // Thrown when Ctrl-C asks to end the program; the program ends as ESC on the main screen ends it.
 // Not a std::exception, so that error recovery never takes it for a failure.
@@ -30,6 +30,8 @@ struct Tick {
   }
   bool IsKey(uint8_t code) const { return key && !key->Extended() && key->code == code; }
   bool IsExtended(uint8_t scan) const { return key && key->Extended() && key->scan == scan; }
+  // The way out of every screen and dialog: the right button, or ESC.
+  bool Cancelled() const { return Right() || IsKey(platform::keys::kEsc); }
   // The character typed, or 0 for an extended key or none.
   uint8_t Char() const { return key && !key->Extended() ? key->code : 0; }
 };

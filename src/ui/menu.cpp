@@ -20,40 +20,40 @@ std::string BarText(const MenuBar& bar) {
   return text;
 }
 
-PullDownSpec SpecOf(const MenuBar& bar, const Menu& menu, const std::vector<MenuItem>& items) {
-  PullDownSpec spec;
-  for (const MenuItem& item : items) spec.items.push_back(item.text);
-  spec.width = menu.width;
-  spec.leftColumn = menu.titleColumn;
-  spec.titleFirst = menu.titleColumn;
-  spec.titleLast = menu.titleLast;
-  spec.hitFirst = menu.titleColumn;
-  spec.hitLast = menu.hitLast;
-  spec.textColour = bar.textColour;
-  spec.frameColour = bar.frameColour;
-  spec.background = bar.background;
-  return spec;
+PullDownLayout LayoutOf(const MenuBar& bar, const Menu& menu, const std::vector<MenuItem>& items) {
+  PullDownLayout layout;
+  for (const MenuItem& item : items) layout.items.push_back(item.text);
+  layout.width = menu.width;
+  layout.leftColumn = menu.titleColumn;
+  layout.titleFirst = menu.titleColumn;
+  layout.titleLast = menu.titleLast;
+  layout.hitFirst = menu.titleColumn;
+  layout.hitLast = menu.hitLast;
+  layout.textColour = bar.textColour;
+  layout.frameColour = bar.frameColour;
+  layout.background = bar.background;
+  return layout;
 }
 
-void DrawHighlight(TextScreen& s, const PullDownSpec& spec, int item) {
-  const int w = spec.width - 2;
-  std::string text = spec.items[static_cast<size_t>(item - 1)];
+void DrawHighlight(TextScreen& s, const PullDownLayout& layout, int item) {
+  const int w = layout.width - 2;
+  std::string text = layout.items[static_cast<size_t>(item - 1)];
   if (static_cast<int>(text.size()) > w) text.resize(static_cast<size_t>(w));
   text.resize(static_cast<size_t>(w), static_cast<char>(255));
-  s.SetColours(spec.background, spec.textColour);
-  s.Locate(spec.topRow + item, spec.leftColumn + 1);
+  s.SetColours(layout.background, layout.textColour);
+  s.Locate(layout.topRow + item, layout.leftColumn + 1);
   s.Write(text);
 }
 
 namespace {
 
-void DrawItem(TextScreen& s, const PullDownSpec& spec, int item) {
-  const int w = spec.width - 2;
-  std::string text = spec.items[static_cast<size_t>(item - 1)];
+void DrawItem(TextScreen& s, const PullDownLayout& layout, int item) {
+  const int w = layout.width - 2;
+  std::string text = layout.items[static_cast<size_t>(item - 1)];
   if (static_cast<int>(text.size()) > w) text.resize(static_cast<size_t>(w));
   text.resize(static_cast<size_t>(w), static_cast<char>(255));
-  s.SetColours(spec.textColour, spec.background);
-  s.Locate(spec.topRow + item, spec.leftColumn + 1);
+  s.SetColours(layout.textColour, layout.background);
+  s.Locate(layout.topRow + item, layout.leftColumn + 1);
   s.Write(text);
 }
 
@@ -73,23 +73,23 @@ void RunMenuByKeys(TextScreen& s, platform::Input& input, const MenuBar& bar, si
   for (;;) {
     const Menu& menu = bar.menus[index];
     const std::vector<MenuItem> items = menu.items();
-    const PullDownSpec spec = SpecOf(bar, menu, items);
+    const PullDownLayout layout = LayoutOf(bar, menu, items);
     const int n = static_cast<int>(items.size());
-    DrawPullDown(s, n, spec.width, spec.items, spec.topRow, spec.leftColumn, spec.textColour, spec.background,
-                 spec.frameColour);
+    DrawPullDown(s, n, layout.width, layout.items, layout.topRow, layout.leftColumn, layout.textColour, layout.background,
+                 layout.frameColour);
     int current = 1;
-    DrawHighlight(s, spec, current);
+    DrawHighlight(s, layout, current);
     input.ShowPointer();
     const auto moveTo = [&](int item) {
-      DrawItem(s, spec, current);
+      DrawItem(s, layout, current);
       current = item;
-      DrawHighlight(s, spec, current);
+      DrawHighlight(s, layout, current);
     };
     const KeyMenuEnd end = RunEvents(input, [&](const Tick& t) -> std::optional<KeyMenuEnd> {
       if (t.Left()) {
-        const bool onItems = t.mouse.row > spec.topRow && t.mouse.row <= spec.topRow + n;
-        if (onItems && t.mouse.column >= spec.hitFirst && t.mouse.column <= spec.hitLast)
-          return KeyMenuEnd{KeyMenuEnd::Choose, t.mouse.row - spec.topRow};
+        const bool onItems = t.mouse.row > layout.topRow && t.mouse.row <= layout.topRow + n;
+        if (onItems && t.mouse.column >= layout.hitFirst && t.mouse.column <= layout.hitLast)
+          return KeyMenuEnd{KeyMenuEnd::Choose, t.mouse.row - layout.topRow};
         return KeyMenuEnd{};
       }
       if (!t.key) return std::nullopt;
@@ -139,7 +139,7 @@ void RunMenuBar(TextScreen& s, platform::Input& input, platform::MouseState& mou
         for (const Menu& menu : bar.menus) {
           if (mouse.column < menu.titleColumn || mouse.column > menu.titleLast) continue;
           const std::vector<MenuItem> items = menu.items();
-          if (auto item = PullDownMenu(s, input, mouse, SpecOf(bar, menu, items)))
+          if (auto item = PullDownMenu(s, input, mouse, LayoutOf(bar, menu, items)))
             bar.run(items[static_cast<size_t>(*item - 1)].choose);
           opened = true;
           break;

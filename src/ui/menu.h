@@ -60,10 +60,10 @@ struct MenuBar {
 std::string BarText(const MenuBar& bar);
 
 // The pull-down of a menu with its items' texts.
-PullDownSpec SpecOf(const MenuBar& bar, const Menu& menu, const std::vector<MenuItem>& items);
+PullDownLayout LayoutOf(const MenuBar& bar, const Menu& menu, const std::vector<MenuItem>& items);
 
 // Draws the highlight of one item (1..n) of an open pull-down: its text reversed.
-void DrawHighlight(platform::TextScreen& s, const PullDownSpec& spec, int item);
+void DrawHighlight(platform::TextScreen& s, const PullDownLayout& layout, int item);
 
 // Opens menu `index` from the keyboard over a saved copy of the screen and runs it: Up/Down
 // (wrapping), Home/End, a letter to the next item beginning with it, Left/Right to the

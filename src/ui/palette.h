@@ -1,4 +1,5 @@
-// The sixteen text colours by name, as the screen's foreground and background numbers.
+// The sixteen text colours by name, as the screen's foreground and background numbers, and the
+// roles the screens give pairs of them.
 #pragma once
 
 namespace bw::ui::colour {
@@ -21,3 +22,21 @@ inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 
 }  // namespace bw::ui::colour
+
+namespace bw::ui {
+
+// A foreground on a background.
+struct Colours {
+  int fg;
+  int bg;
+};
+
+namespace palette {
+
+inline constexpr Colours kScreenText{colour::kLightGrey, colour::kBlue};  // the text of a blue screen
+inline constexpr Colours kTitle{colour::kWhite, colour::kBlue};  // titles, and the names and figures they lead
+inline constexpr Colours kValue{colour::kYellow, colour::kBlue};  // results, key hints and entry marks
+
+}  // namespace palette
+
+}  // namespace bw::ui

@@ -40,27 +40,27 @@ void DrawPullDown(TextScreen& s, int n, int width, const std::vector<std::string
   s.WriteChar(255, w + 2);
 }
 
-std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownSpec& spec) {
-  const int n = static_cast<int>(spec.items.size());
+std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownLayout& layout) {
+  const int n = static_cast<int>(layout.items.size());
   for (;;) {
     mouse = input.ReadMouse();
-    const bool onItems = mouse.row >= spec.topRow + 1 && mouse.row <= spec.topRow + n;
-    const bool inColumns = mouse.column >= spec.hitFirst && mouse.column <= spec.hitLast;
-    if (onItems && inColumns && mouse.buttons == 0) return mouse.row - spec.topRow;
-    if (mouse.row > spec.topRow + n || !inColumns) return std::nullopt;
+    const bool onItems = mouse.row >= layout.topRow + 1 && mouse.row <= layout.topRow + n;
+    const bool inColumns = mouse.column >= layout.hitFirst && mouse.column <= layout.hitLast;
+    if (onItems && inColumns && mouse.buttons == 0) return mouse.row - layout.topRow;
+    if (mouse.row > layout.topRow + n || !inColumns) return std::nullopt;
     if (mouse.row == 1 && mouse.buttons == 0) return std::nullopt;
-    if (mouse.row == 1 && mouse.column > spec.titleLast && mouse.buttons == 1) return std::nullopt;
+    if (mouse.row == 1 && mouse.column > layout.titleLast && mouse.buttons == 1) return std::nullopt;
   }
 }
 
 std::optional<int> PullDownMenu(TextScreen& s, platform::Input& input, platform::MouseState& mouse,
-                                const PullDownSpec& spec) {
+                                const PullDownLayout& layout) {
   input.HidePointer();
   s.SavePage();
-  DrawPullDown(s, static_cast<int>(spec.items.size()), spec.width, spec.items, spec.topRow, spec.leftColumn,
-               spec.textColour, spec.background, spec.frameColour);
+  DrawPullDown(s, static_cast<int>(layout.items.size()), layout.width, layout.items, layout.topRow, layout.leftColumn,
+               layout.textColour, layout.background, layout.frameColour);
   input.ShowPointer();
-  auto choice = TrackPullDown(input, mouse, spec);
+  auto choice = TrackPullDown(input, mouse, layout);
   input.HidePointer();
   s.RestorePage();
   return choice;

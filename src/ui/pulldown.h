@@ -9,7 +9,7 @@
 
 namespace bw::ui {
 
-struct PullDownSpec {
+struct PullDownLayout {
   std::vector<std::string> items;
   int width = 0;
   int topRow = 2;
@@ -27,10 +27,10 @@ void DrawPullDown(platform::TextScreen& s, int n, int width, const std::vector<s
                   int leftColumn, int textColour, int background, int frameColour);
 
 // Polls the mouse until an item is chosen (1..n) or the menu closes (nothing).
-std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownSpec& spec);
+std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownLayout& layout);
 
 // Opens the menu over a saved copy of the screen, tracks it, and puts the screen back.
 std::optional<int> PullDownMenu(platform::TextScreen& s, platform::Input& input, platform::MouseState& mouse,
-                                const PullDownSpec& spec);
+                                const PullDownLayout& layout);
 
 }  // namespace bw::ui

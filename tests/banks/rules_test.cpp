@@ -16,8 +16,8 @@ TEST(ConversionRules, DirectionsFromTheSelectedFormat) {
   EXPECT_EQ(DirectionFor(ContainerFormat::SYX), ConversionDirection::SyxToSx);
   EXPECT_EQ(DirectionFor(ContainerFormat::BLK), ConversionDirection::BlkToSyx);
   EXPECT_EQ(DirectionFor(ContainerFormat::XOR), std::nullopt);
-  EXPECT_EQ(Describe(ConversionDirection::BlkToSyx).fileFilter, ".blk");
-  EXPECT_EQ(Describe(ConversionDirection::SyxToSx).extension, ".sx");
+  EXPECT_EQ(Describe(ConversionDirection::BlkToSyx).FileFilter(), ".blk");
+  EXPECT_EQ(Describe(ConversionDirection::SyxToSx).Extension(), ".sx");
   // A name ending with the target's extension, in any case, keeps it alone.
   EXPECT_EQ(OutputName("A.SYX", ConversionDirection::SxToSyx), "A.SYX");
   EXPECT_EQ(OutputName("a.syx", ConversionDirection::BlkToSyx), "a.syx");

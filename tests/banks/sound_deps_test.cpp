@@ -114,6 +114,21 @@ TEST(SoundDeps, ANameEndedByItsFirst00IsBlankWhateverFollows) {
   EXPECT_EQ(FreeSlots(lib, patches), (std::vector<int>{31, 32, 33, 34}));
 }
 
+// A bank moved to RAM3 by rebank: its blank performances play RAM3 patch 3 and are still blank.
+TEST(SoundDeps, ABlankPerformanceOfAMovedBankIsFree) {
+  Library lib = Target();
+  HeldBank& perfs = *lib.Find(SoundKind::Performance, kRam1);
+  perfs.bank = kRam3;
+  const auto record = [&](int n) {
+    return perfs.Data().subspan(RecordOffset(SoundKind::Performance, n), kPerformanceRecordLength);
+  };
+  for (int n = 30; n < 50; ++n) SetPartPatch(record(n), 0, kRam3, 3);
+  EXPECT_EQ(FreeSlots(lib, perfs).size(), 20u);
+  // RAM2 patch 3 is another sound: not blank in a RAM3 bank.
+  SetPartPatch(record(30), 0, kRam2, 3);
+  EXPECT_EQ(FreeSlots(lib, perfs).front(), 31);
+}
+
 TEST(SoundDeps, CopyCarriesEverythingAndRewritesEachReference) {
   Library from = Source();
   Library to = Target();
@@ -181,6 +196,21 @@ TEST(SoundDeps, NoRoomRefusesAndChangesNothing) {
     EXPECT_EQ(to.banks[i].message.data, before[i]);
     EXPECT_FALSE(to.banks[i].changed);
   }
+}
+
+// Two RAM1 patch banks in one file: which one a part plays cannot be told, so nothing moves
+// from or into such a file.
+TEST(SoundDeps, TwoBanksOfOneKindOnOneMemoryBankAreRefused) {
+  Library twice = Source();
+  twice.banks.push_back(*twice.Find(SoundKind::Patch, kRam1));
+  Library to = Target();
+  WholeCopy c = CopyWithDependencies(twice, kPerf10, to, std::nullopt, {}, false);
+  EXPECT_NE(c.refused.find("the source holds 2 RAM1 patch banks"), std::string::npos) << c.refused;
+  for (const HeldBank& b : to.banks) EXPECT_FALSE(b.changed);
+  Library from = Source();
+  c = CopyWithDependencies(from, kPerf10, twice, std::nullopt, {}, false);
+  EXPECT_NE(c.refused.find("the target holds 2 RAM1 patch banks"), std::string::npos) << c.refused;
+  for (const HeldBank& b : twice.banks) EXPECT_FALSE(b.changed);
 }
 
 TEST(SoundDeps, NamedSlotsAreUsedWhateverTheyHoldAndTheirPlayersAreReported) {

@@ -308,6 +308,18 @@ TEST_F(CollectionTest, SaysWhatIsWrongBeforeAnyWork) {
   EXPECT_EQ(Run({"index"}).status, 2);
 }
 
+// An index in a folder the reader may not write (no journal beside it) is still read.
+TEST_F(CollectionTest, AnIndexOnReadOnlyGroundIsRead) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
+  Index({work / "tree/b"});
+  ASSERT_EQ(lastIndex.status, 0) << lastIndex.err;
+  ASSERT_FALSE(fs::exists(db + "-shm"));
+  fs::permissions(work / "index", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<std::string> found = Found({"renamed"});
+  fs::permissions(work / "index", fs::perms::owner_all);
+  EXPECT_EQ(found.size(), 1u);
+}
+
 TEST_F(CollectionTest, TwoRunsAtOnceLeaveOneWholeIndex) {
   for (int i = 0; i < 6; ++i) fs::copy(work / "tree/a", work / ("tree/c" + std::to_string(i)), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   Child a(BANKWRIGHT_BINARY, {"index", work / "tree", "--db", db});

@@ -1,5 +1,6 @@
 // send, receive and ports end to end on a JACK server with its dummy driver.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/syscall.h>
@@ -82,6 +83,25 @@ TEST_F(MidiEndToEnd, RequestSendsTheExactBytesAndRecordsTheAnswer) {
   EXPECT_EQ(got.status, 0) << got.err;
   EXPECT_NE(got.out.find("Sent request F0 42 32 28 1C 03 F7"), std::string::npos) << got.out;
   EXPECT_EQ(fixtures::ReadBytes(work / "patches.syx"), patches);
+}
+
+// receive --json describes each message as inspect --json describes the file written.
+TEST_F(MidiEndToEnd, ReceiveJsonDescribesMessagesAsInspectDoes) {
+  FakeSynth synth;
+  const Bytes global = fixtures::SyxFile(BankType::GlobalData);
+  auto receiving = std::async(std::launch::async, [] {
+    return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
+                   "global.syx", "--timeout", "0.3", "--wait", "10", "--json"});
+  });
+  ASSERT_TRUE(synth.WaitFor(6, 10));
+  synth.Say(global);
+  CliResult got = receiving.get();
+  ASSERT_EQ(got.status, 0) << got.err;
+  const nlohmann::json received = nlohmann::json::parse(got.out);
+  const nlohmann::json inspected = nlohmann::json::parse(RunCli({"inspect", "--json", "global.syx"}).out);
+  ASSERT_EQ(received["messages"].size(), 2u) << got.out;
+  EXPECT_EQ(received["messages"], inspected["messages"]);
+  EXPECT_EQ(received["messages"][0]["checksum"]["verdict"], "ok");
 }
 
 TEST_F(MidiEndToEnd, NothingArrivingWritesNothing) {

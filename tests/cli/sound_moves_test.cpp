@@ -1,6 +1,7 @@
 // Whole sounds on the command line: copy --with-deps, bundle and join, checked in the files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "banks/library.h"
@@ -126,6 +127,14 @@ TEST(CliSoundMoves, BundleTakesSoundsFromFilesWithASharedDependencyOnce) {
   const CliResult listed = RunCli({"list", "new.wsram"});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("PERF 11"), std::string::npos);
+  // More than a bank holds: refused, nothing written, no option named that bundle lacks.
+  std::vector<std::string> many{"bundle", "-o", "many.syx"};
+  for (int n = 0; n < 36; ++n) many.push_back("backup.syx:RAM2:patch:" + std::to_string(n % 35));
+  many.push_back("a.syx:patch:0");
+  CliResult full = RunCli(many);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("no free slot left in the target (bundle fewer sounds)"), std::string::npos) << full.err;
+  EXPECT_FALSE(std::filesystem::exists("many.syx"));
   EXPECT_EQ(RunCli({"bundle", "a.syx:perf:99", "-o", "x.syx"}).status, 2);
   EXPECT_EQ(RunCli({"bundle", "a.syx:perf:1", "-o", "x.txt"}).status, 2);
 }

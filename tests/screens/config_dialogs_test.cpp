@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "screens/commands.h"
+#include "support/bank_sim.h"
 #include "support/screen_expect.h"
 #include "support/sim_app.h"
 
@@ -43,7 +45,10 @@ TEST(SetDefaultPath, DialogShowsTheCurrentPathInAnEmptyField) {
       "│        │ /opt/wavestation                                      │█            │",
       "│        └───────────────────────────────────────────────────────┘█            │",
       "│         █████████████████████████████████████████████████████████            │",
+      "│          Default path: the folder of the configuration, notes and templates  │",
+      test::MainRow({{12, "Bank folder:  " + sim.Home()}}),
   };
+  // Below the entry, which folder is which: the program's own and the one the banks are in.
   EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), Over(MainText(), 8, rows)));
   const std::vector<std::string> colours = {
       "71*19 03*36 71*25",          "71*19 03*2 E3*32 03*3 71*24", "71*19 03*37 71*24", "71*20 03*36 71*24",
@@ -73,6 +78,17 @@ TEST(SetDefaultPath, ALongPathIsShownCutToTheField) {
   OpenSetDefaultPath(sim);
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(RowText(sim.screen, 14, 12, 68), config.defaultPath.substr(0, 53) + " │█ ");
+}
+
+TEST(SetDefaultPath, ALongBankFolderIsShownByItsEnd) {
+  SimApp sim;
+  const std::string deep = sim.Home(std::string(40, 'x') + "/" + std::string(40, 'y'));
+  fs::create_directories(deep);
+  EXPECT_FALSE(sim.RunCommand([&](App& app) {
+    app.platform.disk.ChangeToPath(deep);
+    screens::SetDefaultPath(app);
+  }));
+  EXPECT_EQ(RowText(sim.screen, 18, 12, 79), "Bank folder:  ..." + deep.substr(deep.size() - 51));
 }
 
 TEST(SetDefaultPath, EmptyEntryChangesNothing) {
@@ -164,11 +180,9 @@ TEST(SetDefaultPath, AfterTheFailureAKeyRestartsWithTheOldPath) {
   EXPECT_EQ(fs::current_path(), fs::path(sim.Home()));
 }
 
-TEST(MidiConfiguration, ShowsTheTransmitterSettings) {
-  SimApp sim;
-  OpenMidiConfiguration(sim);
-  EXPECT_FALSE(sim.Run());
-  const std::vector<std::string> rows = {
+// The dialog's rows 4 to 22 as it first shows, with the settings the tests' files give.
+std::vector<std::string> MidiConfigurationRows() {
+  return {
       "│                       ┌────────────────────────┐                             │",
       "│                       │   MIDI Configuration   │█                            │",
       "│                       └────────────────────────┘█                            │",
@@ -183,12 +197,19 @@ TEST(MidiConfiguration, ShowsTheTransmitterSettings) {
       "│                        Delay           : On                                  │",
       "│                        Dataport        : 816                                 │",
       "│                        Comport         : 817                                 │",
-      "│                                                                              │",
+      "│                        Gap between messages (ms): 0   (G: change)            │",
       "│                        ┌───────────────────────┐                             │",
       "│                        │ Hit a key to continue │█                            │",
       "│                        └───────────────────────┘█                            │",
       "│                         █████████████████████████                            │",
   };
+}
+
+TEST(MidiConfiguration, ShowsTheTransmitterSettings) {
+  SimApp sim;
+  OpenMidiConfiguration(sim);
+  EXPECT_FALSE(sim.Run());
+  const std::vector<std::string> rows = MidiConfigurationRows();
   EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), Over(MainText(), 4, rows)));
   const std::vector<std::string> colours = {
       "71*24 03*26 71*30", "71*24 03*2 E3*22 03*3 71*29", "71*24 03*27 71*29", "71*25 03*26 71*29",
@@ -231,6 +252,56 @@ TEST(MidiConfiguration, LongValuesStopAtTheRightEdge) {
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(RowText(sim.screen, 10, 26, 80), "Sysex delay     : " + std::string(37, 'a'));
   EXPECT_EQ(RowText(sim.screen, 11, 1, 47), "│                        Kilobyte delay  : 20  ");
+}
+
+// G, then the gap typed on its row: a value outside 0 to 60000 is refused with the reason and
+// asked again at once; the one taken is shown and kept in ports.cfg.
+TEST(MidiConfiguration, GChangesTheGapAndPortsCfgKeepsIt) {
+  SimApp sim;
+  OpenMidiConfiguration(sim);
+  sim.input.Key('g').Line("60001");
+  EXPECT_FALSE(sim.Run());
+  // The reason over the external settings, the dialog's own prompt below, the entry as typed.
+  std::vector<std::string> refused = Over(Over(MainText(), 4, MidiConfigurationRows()), 9, {
+      "│        ┌──────────────────────────────────────────────────────────┐          │",
+      "│        │ The gap must be a number of milliseconds from 0 to 60000 │█         │",
+      "│        └──────────────────────────────────────────────────────────┘█         │",
+      "│         ████████████████████████████████████████████████████████████         │",
+  });
+  refused[17] = "│                        Gap between messages (ms): 60001                      │";
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), refused));
+  EXPECT_EQ(test::RowColours(sim.screen, 10, 12, 13), "E3E3");
+  EXPECT_FALSE(fs::exists(sim.Home("ports.cfg")));
+
+  SimApp taken;
+  OpenMidiConfiguration(taken);
+  taken.input.Key('G').Line("60001").Key(' ').Line("250");
+  EXPECT_FALSE(taken.Run());
+  EXPECT_EQ(RowText(taken.screen, 18, 1, 80),
+            "│                        Gap between messages (ms): 250   (G: change)          │");
+  EXPECT_EQ(test::RowColours(taken.screen, 18, 26, 27), "7171");
+  test::ExpectBox(taken.screen, "Hit a key to continue", 19, 26);
+  EXPECT_EQ(ReadFileText(taken.Home("ports.cfg")), "\r\n\r\n\r\n250\r\n");
+}
+
+// Each refused entry leaves the gap and ports.cfg as they were; an empty entry or ESC keeps it.
+TEST(MidiConfiguration, ARefusedOrEmptyGapEntryChangesNothing) {
+  for (const char* typed : {"60001", "-1", "1e3", "abc", " 5", "99999"}) {
+    SCOPED_TRACE(typed);
+    SimApp sim;
+    test::WriteFile(sim.Home("ports.cfg"), "Out\r\nIn\r\n\r\n40\r\n");
+    OpenMidiConfiguration(sim);
+    sim.input.Key('g').Line(typed).Key(' ').Key(kEnter);
+    EXPECT_FALSE(sim.Run());
+    EXPECT_EQ(RowText(sim.screen, 18, 26, 68), "Gap between messages (ms): 40   (G: change)");
+    EXPECT_EQ(ReadFileText(sim.Home("ports.cfg")), "Out\r\nIn\r\n\r\n40\r\n");
+  }
+  SimApp esc;
+  OpenMidiConfiguration(esc);
+  esc.input.Key('g').Type("12").Key(kEsc).Key(' ').Release(10, 10);
+  EXPECT_FALSE(esc.Run());
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(esc.screen), MainText()));
+  EXPECT_FALSE(fs::exists(esc.Home("ports.cfg")));
 }
 
 TEST(MidiConfiguration, AKeyPutsTheMainScreenBack) {

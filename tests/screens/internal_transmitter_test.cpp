@@ -57,6 +57,39 @@ TEST(InternalTransmitter, NamesItsMidiOutputWithTheFile) {
   EXPECT_EQ(RowText(sim.screen, 9, 22, 55), "MIDI output    : synth-ear:listen ");
 }
 
+// The gap of ports.cfg is waited between two messages, never after the last, in short pauses
+// so that Ctrl-C during it stops the transfer before the next message.
+TEST(InternalTransmitter, TheGapWaitsBetweenMessagesAndCtrlCEndsIt) {
+  const auto file = fixtures::SyxFile(BankType::GlobalData);
+  const size_t firstEnd = static_cast<size_t>(std::find(file.begin(), file.end(), 0xF7) - file.begin()) + 1;
+  ASSERT_LT(firstEnd, file.size());
+  const auto run = [](SimApp& sim) {
+    return sim.RunCommand([](App& app) {
+      app.state.ports.gap = 45;
+      screens::InternalTransmitter(app, "BANK.SYX");
+    });
+  };
+  SimApp sim(Sendex("30000", false));
+  test::ModelInSim model(sim);
+  fixtures::WriteBytes(sim.Work("BANK.SYX"), file);
+  std::vector<size_t> bytesAtPauses;
+  sim.clock.onPause = [&](int) { bytesAtPauses.push_back(model.sink.bytes.size()); };
+  EXPECT_FALSE(run(sim));
+  EXPECT_EQ(sim.clock.Pauses(), (std::vector<int>{20, 20, 5}));
+  EXPECT_EQ(bytesAtPauses, std::vector<size_t>(3, firstEnd));
+  EXPECT_EQ(model.trace(), ExpectedTransfer(file));
+  EXPECT_EQ(RowText(sim.screen, 12, 22, 42), "122 bytes trasmitted.");
+
+  SimApp stopped(Sendex("30000", false));
+  test::ModelInSim stoppedModel(stopped);
+  fixtures::WriteBytes(stopped.Work("BANK.SYX"), file);
+  stopped.clock.onPause = [&](int) { stopped.input.Key(ui::kCtrlC); };
+  EXPECT_FALSE(run(stopped));
+  EXPECT_EQ(stopped.clock.Pauses(), std::vector<int>{20});
+  EXPECT_EQ(stoppedModel.sink.bytes, fixtures::Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(firstEnd)));
+  EXPECT_EQ(RowText(stopped.screen, 14, 30, 50), "│ Transfer stopped │█");
+}
+
 TEST(InternalTransmitter, PatchBankInBlocksOf1000WithTheDelay) {
   const auto bank = fixtures::SyxFile(BankType::Patch);
   ASSERT_EQ(bank.size(), 29828u);

@@ -17,7 +17,8 @@ namespace keys = platform::keys;
 using fixtures::BankType;
 using test::SimApp;
 
-constexpr uint8_t kAltF = 33, kAltS = 31;
+using keys::kAltF;
+using keys::kAltS;
 
 struct Screen {
   std::vector<std::string> text, colours;

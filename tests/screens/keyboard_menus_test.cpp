@@ -15,8 +15,14 @@ namespace keys = platform::keys;
 using test::MainText;
 using test::SimApp;
 
-constexpr uint8_t kAltF = 33, kAltS = 31, kAltC = 46, kAltT = 20, kAltN = 49, kAltL = 38, kF10 = 68;
-constexpr uint8_t kCtrlC = 3;
+using keys::kAltC;
+using keys::kAltF;
+using keys::kAltL;
+using keys::kAltN;
+using keys::kAltS;
+using keys::kAltT;
+using keys::kF10;
+using keys::kCtrlC;
 
 struct Shown {
   std::vector<std::string> text;

@@ -93,18 +93,18 @@ const std::vector<std::string>& PerformanceBankText() {
 }
 
 std::vector<std::string> PerformanceBankColours() {
-  std::vector<std::string> specs(25, "71*80");
-  specs[0] = "07*80";
-  specs[2] = "71*2 F1*8 71*70";
-  specs[3] = "71*2 E1*76 71*2";
+  std::vector<std::string> runs(25, "71*80");
+  runs[0] = "07*80";
+  runs[2] = "71*2 F1*8 71*70";
+  runs[3] = "71*2 E1*76 71*2";
   for (int row = 5; row <= 17; ++row)
-    specs[static_cast<size_t>(row - 1)] = row <= 15 ? "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*16 E1*3 71*18"
+    runs[static_cast<size_t>(row - 1)] = row <= 15 ? "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*16 E1*3 71*18"
                                                     : "71*2 E1*3 71*16 E1*3 71*16 E1*3 71*37";
-  specs[5] = "71*2 E1*3 71*16 17*18 71 E1*3 71*16 E1*3 71*18";  // sound 14 highlighted
-  specs[17] = "71*2 F1*76 71*2";
-  for (int row = 19; row <= 23; ++row) specs[static_cast<size_t>(row - 1)] = "71*2 B1*37 71 B1*37 71*3";
-  specs[24] = "70*80";
-  return test::RunRows(specs);
+  runs[5] = "71*2 E1*3 71*16 17*18 71 E1*3 71*16 E1*3 71*18";  // sound 14 highlighted
+  runs[17] = "71*2 F1*76 71*2";
+  for (int row = 19; row <= 23; ++row) runs[static_cast<size_t>(row - 1)] = "71*2 B1*37 71 B1*37 71*3";
+  runs[24] = "70*80";
+  return test::RunRows(runs);
 }
 
 TEST(LibraryContents, KeysTurnToTheNextBankAndMoveOntoASoundShowingItsReferences) {

@@ -90,14 +90,14 @@ const std::vector<std::string>& ListText() {
 }
 
 std::vector<std::string> ListColours() {
-  std::vector<std::string> specs(25, "71*80");
-  specs[0] = "07*80";
-  specs[2] = "71*2 F1*10 71*68";
-  specs[3] = "71*2 E1*76 71*2";
-  specs[6] = "71 17*77 71*2";
-  specs[22] = "71*2 B1*76 71*2";
-  specs[24] = "70*80";
-  return test::RunRows(specs);
+  std::vector<std::string> runs(25, "71*80");
+  runs[0] = "07*80";
+  runs[2] = "71*2 F1*10 71*68";
+  runs[3] = "71*2 E1*76 71*2";
+  runs[6] = "71 17*77 71*2";
+  runs[22] = "71*2 B1*76 71*2";
+  runs[24] = "70*80";
+  return test::RunRows(runs);
 }
 
 // Row 23 names the highlighted sound's whole path, which lies in the test's own folder: it is

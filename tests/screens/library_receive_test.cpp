@@ -195,6 +195,66 @@ TEST(LibraryReceive, TheRecordingRunsAndEndsWithoutAKey) {
   EXPECT_EQ(test::RowColours(sim.screen, 20, 10, 75), test::Runs("E1*66"));
 }
 
+// A typed name that exists is asked about before anything is written, Abort focused: Abort (Enter
+// or ESC) asks for the name again with the recording kept; OK replaces the file.
+TEST(LibraryReceive, AnExistingNameIsAskedAboutAndAbortAsksForTheNameAgain) {
+  const Bytes bank = fixtures::LibraryBank(banks::BankType::Patch);
+  const auto receive = [&](SimApp& sim, const std::function<void()>& answer) {
+    Synth synth;
+    synth.script = InPieces(bank, 100);
+    test::WriteFile(sim.Work("OLD.syx"), "old");
+    sim.input.Extended(keys::kDown).Key(keys::kEnter);   // Patch bank
+    sim.input.Key(keys::kEnter);                         // RAM1
+    // The name once the recording is over, as in the first test.
+    for (int i = 0; i < 8; ++i) sim.input.Release(1, 1);
+    sim.input.Line("OLD");
+    answer();
+    return Receive(sim, synth);
+  };
+  SimApp asked;
+  EXPECT_FALSE(receive(asked, [] {}));
+  // Over what came and the state of the recording, the name box gone; Abort focused.
+  const std::vector<std::string> want = test::Over(test::MainText(), 4, {
+      "│ ┌──────────────────────────────────────────────────────────────────────────┐ │",
+      "│ │ 1 messages, 29828 bytes                                                  │█│",
+      "│ │ #1  type 4C  29828 bytes  all 35 patches of a bank  checksum ok          │█│",
+      "│ └──────────────────────────────────────────────────────────────────────────┘█│",
+      "│  ████████████████████████████████████████████████████████████████████████████│",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                       ┌─────────────────────────────┐                        │",
+      "│                       │ OLD.syx exists: replace it? │█                       │",
+      "│                       └─────────────────────────────┘█                       │",
+      "│                        ███████████████████████████████                       │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│                                                                              │",
+      "│        Receiving on MID┌──────┐l 1   (ES┌───────┐                            │",
+      "│        Received 29828 b│  OK  │█essage, │ Abort │█ bank (4C) ok              │",
+      "│                        └──────┘█        └───────┘█                           │",
+      "│                         ████████         █████████                           │",
+  });
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(asked.screen), want));
+  EXPECT_EQ(test::RowColours(asked.screen, 20, 44, 50), test::Runs("67*7"));
+  EXPECT_EQ(test::ReadFileText(asked.Work("OLD.syx")), "old");
+
+  SimApp aborted;
+  EXPECT_FALSE(receive(aborted, [&] { aborted.input.Key(keys::kEnter); }));
+  EXPECT_EQ(test::RowText(aborted.screen, 15, 5, 74), "│ Insert file name to generate          :                           │█");
+  EXPECT_EQ(test::RowText(aborted.screen, 11).find("exists"), std::string::npos) << test::TextDump(aborted.screen);
+  SimApp again;
+  EXPECT_FALSE(receive(again, [&] { again.input.Key(keys::kEsc).Line("NEW"); }));
+  EXPECT_EQ(test::ReadFileText(again.Work("OLD.syx")), "old");
+  EXPECT_EQ(fixtures::ReadBytes(again.Work("NEW.syx")), bank);
+  test::ExpectBox(again.screen, "Done !                ", 11, 27);
+
+  SimApp replaced;
+  EXPECT_FALSE(receive(replaced, [&] { replaced.input.Extended(keys::kLeft).Key(keys::kEnter); }));
+  EXPECT_EQ(fixtures::ReadBytes(replaced.Work("OLD.syx")), bank);
+  EXPECT_EQ(test::RowText(replaced.screen, 5, 26, 48), "Generated file: OLD.syx");
+}
+
 TEST(LibraryReceive, NothingComingAndNoInputSayWhyAndWriteNoFile) {
   SimApp sim;
   Synth silent;

@@ -106,5 +106,29 @@ TEST(PortsConfig, ReadsWhatWasWrittenAndLineEndsOfEitherKind) {
   EXPECT_EQ(choice->input, "");
 }
 
+// The gap is a fourth line, written only when set: an older file reads as no gap, and an older
+// program finds its three lines where they always were. A value no version writes is no gap.
+TEST(PortsConfig, TheGapIsAFourthLineAndAFileWithoutItHasNone) {
+  test::TempDir dir;
+  platform::Files files;
+  const std::string d = dir.Path().string();
+  app::WritePortChoice(files, d, {"Out", "In", "", 250});
+  EXPECT_EQ(ReadFileText(dir / "ports.cfg"), "Out\r\nIn\r\n\r\n250\r\n");
+  EXPECT_EQ(app::ReadPortChoice(files, d)->gap, 250);
+  app::WritePortChoice(files, d, {"Out", "In", "RAM1:perf:49 RAM1:patch:30", 0});
+  EXPECT_EQ(ReadFileText(dir / "ports.cfg"), "Out\r\nIn\r\nRAM1:perf:49 RAM1:patch:30\r\n");
+  struct Case {
+    const char* text;
+    int gap;
+  };
+  for (const Case& c : {Case{"Out\r\nIn\r\nRAM1:perf:49 RAM1:patch:30\r\n", 0}, Case{"Out\nIn\n\n60000\n", 60000},
+                        Case{"Out\r\nIn\r\n\r\n60001\r\n", 0}, Case{"Out\r\nIn\r\n\r\n-5\r\n", 0},
+                        Case{"Out\r\nIn\r\n\r\n12ms\r\n", 0}}) {
+    SCOPED_TRACE(c.text);
+    WriteFile(dir / "ports.cfg", c.text);
+    EXPECT_EQ(app::ReadPortChoice(files, d)->gap, c.gap);
+  }
+}
+
 }  // namespace
 }  // namespace bw

@@ -13,7 +13,8 @@
 
 namespace bw::test {
 
-inline constexpr uint8_t kAltL = 38, kAltS = 31;
+using platform::keys::kAltL;
+using platform::keys::kAltS;
 
 // Opens a Library item with Alt+L, Down to it, Enter.
 inline void LibraryItemByKeys(SimApp& sim, const std::string& item) {

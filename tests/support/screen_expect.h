@@ -16,27 +16,27 @@ namespace bw::test {
 
 // Colour rows written as runs: "71*2 E1*19 71*59" is two cells of 7 on 1, nineteen of 14 on 1,
 // fifty-nine of 7 on 1. A pair without a count stands for one cell.
-inline std::string Runs(std::string_view spec) {
+inline std::string Runs(std::string_view row) {
   std::string out;
   size_t pos = 0;
-  while (pos < spec.size()) {
-    while (pos < spec.size() && spec[pos] == ' ') ++pos;
-    if (pos >= spec.size()) break;
-    std::string pair(spec.substr(pos, 2));
+  while (pos < row.size()) {
+    while (pos < row.size() && row[pos] == ' ') ++pos;
+    if (pos >= row.size()) break;
+    std::string pair(row.substr(pos, 2));
     pos += 2;
     int count = 1;
-    if (pos < spec.size() && spec[pos] == '*') {
+    if (pos < row.size() && row[pos] == '*') {
       count = 0;
-      for (++pos; pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9'; ++pos) count = count * 10 + (spec[pos] - '0');
+      for (++pos; pos < row.size() && row[pos] >= '0' && row[pos] <= '9'; ++pos) count = count * 10 + (row[pos] - '0');
     }
     for (int i = 0; i < count; ++i) out += pair;
   }
   return out;
 }
 
-inline std::vector<std::string> RunRows(const std::vector<std::string>& specs) {
+inline std::vector<std::string> RunRows(const std::vector<std::string>& runs) {
   std::vector<std::string> rows;
-  for (const auto& s : specs) rows.push_back(Runs(s));
+  for (const auto& s : runs) rows.push_back(Runs(s));
   return rows;
 }
 
@@ -114,11 +114,11 @@ inline std::vector<std::string> MainText(const std::string& folder = std::filesy
 }
 
 inline std::vector<std::string> MainColourSpecs() {
-  std::vector<std::string> specs(25, "71*80");
-  specs[0] = "07*80";
-  specs[22] = "71*2 E1*19 71*59";
-  specs[24] = "70*80";
-  return specs;
+  std::vector<std::string> runs(25, "71*80");
+  runs[0] = "07*80";
+  runs[22] = "71*2 E1*19 71*59";
+  runs[24] = "70*80";
+  return runs;
 }
 
 // The main screen with rows from firstRow on replaced.

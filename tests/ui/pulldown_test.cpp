@@ -27,8 +27,8 @@ TEST(DrawPullDown, CutsLongItemsAndPadsShortOnesWithBlanks) {
 }
 
 // The Select menu's geometry: items on rows 3..6, hit columns 13..40, title 13..19.
-ui::PullDownSpec Select() {
-  ui::PullDownSpec m;
+ui::PullDownLayout Select() {
+  ui::PullDownLayout m;
   m.items = {"a", "b", "c", "d"};
   m.width = 29;
   m.leftColumn = 13;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "midi/backend/own_clients.h"
 #include "midi/midi_errors.h"
@@ -72,12 +74,22 @@ void JackOutput::Release(Link* link) {
   delete link;
 }
 
+void JackOutput::KeepForGood(Link* link) {
+  // Held by a list that is never freed, so the link stays reachable (and leak checks see it as
+  // kept on purpose) while a process thread libjack abandoned may still read it.
+  static std::mutex guard;
+  static auto* kept = new std::vector<Link*>;
+  const std::lock_guard<std::mutex> lock(guard);
+  kept->push_back(link);
+}
+
 void JackOutput::Close() {
   if (!ownName_.empty()) OwnClients::Remove(ownName_);
   if (link_->gone) {
     // libjack has given up on this client: its server ended, or a notification it could not
     // read made it think so while the client's process thread still runs. Closing would talk
     // to a dead socket, and freeing the link would pull it from under that thread: both stay.
+    KeepForGood(link_);
   } else if (stalled_) {
     // A server that stopped answering may never answer the close either: it is closed on a
     // thread of its own, which the program does not wait for.

@@ -42,6 +42,8 @@ class JackOutput {
   static int Process(jack_nframes_t frames, void* link);
   static void Shutdown(void* link);
   static void Release(Link* link);
+  // Keeps a link libjack gave up on for as long as the program runs.
+  static void KeepForGood(Link* link);
   void Close();
   bool WaitForRoom(size_t bytes, const std::function<bool()>& stop);
 

@@ -8,13 +8,13 @@ namespace bw::platform::terminal {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr size_t kMaxSequence = 32;
+using keys::kEsc;
+using keys::kF11;
+using keys::kF12;
+using keys::kInsert;
+using keys::kShiftTab;
 
-constexpr uint8_t kInsert = 82;
-constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF11 = 133;
-constexpr uint8_t kF12 = 134;
+constexpr size_t kMaxSequence = 32;
 
 // Scan code of a CSI or SS3 sequence by its final byte; 0 when it is not a key.
 uint8_t ScanForFinal(char final) {

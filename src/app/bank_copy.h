@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "banks/conversion.h"
-#include "banks/split_plan.h"
 #include "platform/files.h"
 
-namespace bw::banks {
+namespace bw::app {
 
 // The bytes of each segment of source, exactly as they lie there, one behind the other.
 platform::Bytes ReadSegments(platform::Files& files, const std::string& source,
-                             const std::vector<CopySegment>& segments);
+                             const std::vector<banks::CopySegment>& segments);
 
 // Writes every output or none (see Files::WriteAllOrNothing). An output that is the source
 // itself, under any name or link, is refused before anything is written: replacing it would
@@ -24,11 +23,7 @@ void WriteOutputs(platform::Files& files, const std::string& source,
 // has one), then the segments. A link at outputPath is followed to the file it names. The
 // output appears only when it is complete; any failure throws and leaves whatever stood at
 // outputPath as it was.
-void WriteConversion(platform::Files& files, const ConversionPlan& plan, const std::string& source,
+void WriteConversion(platform::Files& files, const banks::ConversionPlan& plan, const std::string& source,
                      const std::string& templatePath, const std::string& outputPath);
 
-// The three parts of a combined bank of this order, in source order, each bound for dir (empty
-// for the current directory, else ending in '/') followed by its fixed file name.
-std::vector<platform::Files::PendingFile> SplitOutputs(const platform::Bytes& bank, int order, const std::string& dir);
-
-}  // namespace bw::banks
+}  // namespace bw::app
