@@ -21,8 +21,8 @@ class FakeSynth {
   FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
     in_.ignoreTypes(false, true, true);
     in_.setCallback(&FakeSynth::OnMessage, this);
-    in_.openVirtualPort("listen");
-    out_.openVirtualPort("speak");
+    OpenVirtualPortPatiently(in_, "listen");
+    OpenVirtualPortPatiently(out_, "speak");
     blocked_.End();
   }
   Bytes Got() {

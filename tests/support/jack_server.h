@@ -275,13 +275,28 @@ inline testing::AssertionResult SameBytes(const std::vector<uint8_t>& got, const
   return result;
 }
 
+// Opens a virtual port of a test's own RtMidi client. A server busy with other tests can turn
+// a client away for a moment, so the port is asked for again a few times before the test fails.
+template <typename Port>
+void OpenVirtualPortPatiently(Port& port, const std::string& name) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      port.openVirtualPort(name);
+      return;
+    } catch (const RtMidiError&) {
+      if (attempt == 6) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+  }
+}
+
 // A JACK MIDI input port "CLIENT:in" that keeps every byte it receives, SysEx included.
 class MidiReceiver {
  public:
   explicit MidiReceiver(const std::string& client) : in_(RtMidi::UNIX_JACK, client) {
     in_.ignoreTypes(false, false, false);
     in_.setCallback(&MidiReceiver::OnMessage, this);
-    in_.openVirtualPort("in");
+    OpenVirtualPortPatiently(in_, "in");
     blocked_.End();
   }
   ~MidiReceiver() { in_.closePort(); }

@@ -24,8 +24,8 @@ class JackSimSynth {
     synth_.FillDistinct(11);
     in_.ignoreTypes(false, true, true);
     in_.setCallback(&JackSimSynth::OnMessage, this);
-    in_.openVirtualPort("listen");
-    out_.openVirtualPort("speak");
+    OpenVirtualPortPatiently(in_, "listen");
+    OpenVirtualPortPatiently(out_, "speak");
     worker_ = std::thread([this] { Work(); });
     blocked_.End();
   }
