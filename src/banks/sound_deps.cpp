@@ -276,8 +276,7 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
         return s.kind == id.kind && !moved.count(s);
       }));
       result.refused = "no room for " + id.Text() + " " + Quoted(NameOf(from, id)) + ": " + std::to_string(needed) + " more " +
-                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target" +
-                       " (name the slots to use with --into)";
+                       (needed == 1 ? KindNoun(id.kind) : KindNouns(id.kind)) + " to place and no free slot left in the target";
       result.placed.clear();
       return result;
     }
@@ -327,6 +326,36 @@ WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, 
     bank.changed = true;
   }
   if (dryRun) restore();
+  return result;
+}
+
+std::string PlacedLine(const PlacedSound& p, const std::string& shownName) {
+  return p.from.Text() + " " + Quoted(shownName) + (p.reused ? " = " : " -> ") + p.to.Text() +
+         (p.reused ? " (already there)" : "");
+}
+
+PicksCopy CopyPicks(const std::vector<Pick>& picks, Library& to, bool anySlot) {
+  PicksCopy result;
+  for (const Pick& pick : picks) {
+    TargetSlots slots;
+    for (SoundKind kind : {SoundKind::Performance, SoundKind::Patch, SoundKind::WaveSequence}) {
+      if (anySlot) {
+        for (const HeldBank* b : to.OfKind(kind))
+          for (int n = 0; n < SoundCount(kind); ++n)
+            if (!result.taken.count({kind, b->bank, n})) slots.Of(kind).push_back({kind, b->bank, n});
+        continue;
+      }
+      // As a copy of one sound chooses: the root's memory bank, else the first held.
+      const HeldBank* bank = to.Find(kind, pick.root.bank);
+      if (bank == nullptr && !to.OfKind(kind).empty()) bank = to.OfKind(kind).front();
+      if (bank == nullptr) continue;
+      for (int n : FreeSlots(to, *bank))
+        if (!result.taken.count({kind, bank->bank, n})) slots.Of(kind).push_back({kind, bank->bank, n});
+    }
+    result.copies.push_back(CopyWithDependencies(*pick.from, pick.root, to, std::nullopt, slots, false));
+    if (result.Refused()) return result;
+    for (const PlacedSound& p : result.copies.back().placed) result.taken.insert(p.to);
+  }
   return result;
 }
 

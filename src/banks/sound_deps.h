@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,26 @@ struct WholeCopy {
 // kind. from and to may be the same library. On refusal nothing is changed.
 WholeCopy CopyWithDependencies(Library& from, const SoundId& root, Library& to, std::optional<SoundId> rootTo,
                                const TargetSlots& slots, bool dryRun);
+
+// The report line of a placed sound, with its name as the caller shows it:
+// RAM1:patch:12 "Soft EP" -> RAM2:patch:30, or = RAM2:patch:8 (already there) when reused.
+std::string PlacedLine(const PlacedSound& placed, const std::string& shownName);
+
+// Sounds picked from any libraries, copied one after another with what they play into `to`,
+// none into a slot an earlier pick took: into the free slots of `to` (each root's memory bank
+// first), or with anySlot into every slot (a new bank of blanks, whose blank performances all
+// play one patch). Stops at the first refusal, the refused copy last; `to` then holds the earlier
+// picks, so a caller that must write nothing works on a copy.
+struct Pick {
+  Library* from = nullptr;
+  SoundId root;
+};
+struct PicksCopy {
+  std::vector<WholeCopy> copies;  // one per pick copied, in order
+  std::set<SoundId> taken;        // the slots of `to` the copies went into or play
+  bool Refused() const { return !copies.empty() && !copies.back().refused.empty(); }
+};
+PicksCopy CopyPicks(const std::vector<Pick>& picks, Library& to, bool anySlot);
 
 // A patch's oscillator k pointed at wave sequence n of a bank; a part pointed at a patch.
 void SetOscillatorSequence(std::span<uint8_t> record, int k, uint8_t bank, int n);

@@ -135,9 +135,7 @@ int Run(const BundleOptions& opt, Context& context) {
 
     banks::Library target = banks::BlankCombined(*bank, opt.channel);
     std::map<std::string, std::unique_ptr<app::BankDocument>> sources;
-    std::set<banks::SoundId> used;
-    std::vector<std::string> lines;
-    Json sounds = Json::array();
+    std::vector<banks::Pick> roots;
     for (const Pick& pick : picks) {
       auto& source = sources[pick.file];
       if (!source) {
@@ -147,21 +145,25 @@ int Run(const BundleOptions& opt, Context& context) {
         RequireSound(*source, opt.force, context, "bundle");
       }
       const ResolvedSlot from = ResolveOrRefuse(*source, ParseSlotOrRefuse(pick.slot));
-      // Every slot not yet taken by an earlier pick, in order.
-      banks::TargetSlots slots;
-      for (const banks::HeldBank& b : target.banks)
-        for (int n = 0; n < banks::SoundCount(b.kind); ++n)
-          if (!used.count({b.kind, b.bank, n})) slots.Of(b.kind).push_back({b.kind, b.bank, n});
-      const banks::SoundId root{from.kind, from.bank->bank, from.number};
-      const banks::WholeCopy c = banks::CopyWithDependencies(source->library, root, target, std::nullopt, slots, false);
-      if (!c.refused.empty()) {
-        // The new bank is full: bundle has no --into to offer, only fewer sounds.
-        std::string why = c.refused;
-        const std::string hint = " (name the slots to use with --into)";
-        if (const size_t at = why.find(hint); at != std::string::npos) why.replace(at, hint.size(), " (bundle fewer sounds)");
-        throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why + "; nothing written");
-      }
-      for (const banks::PlacedSound& p : c.placed) used.insert(p.to);
+      roots.push_back({&source->library, {from.kind, from.bank->bank, from.number}});
+    }
+    const banks::PicksCopy copied = banks::CopyPicks(roots, target, true);
+    if (copied.Refused()) {
+      const Pick& pick = picks[copied.copies.size() - 1];
+      // The new bank is full: bundle has no --into to offer, only fewer sounds.
+      std::string why = copied.copies.back().refused;
+      const std::string hint = " (name the slots to use with --into)";
+      if (const size_t at = why.find(hint); at != std::string::npos) why.erase(at, hint.size());
+      const std::string full = "no free slot left in the target";
+      if (const size_t at = why.find(full); at != std::string::npos) why.insert(at + full.size(), " (bundle fewer sounds)");
+      throw Refusal(kExitFailure, pick.file + " " + pick.slot + ": " + why + "; nothing written");
+    }
+    const std::set<banks::SoundId>& used = copied.taken;
+    std::vector<std::string> lines;
+    Json sounds = Json::array();
+    for (size_t i = 0; i < picks.size(); ++i) {
+      const Pick& pick = picks[i];
+      const banks::WholeCopy& c = copied.copies[i];
       for (const std::string& line : PlacedLines(c)) lines.push_back(Printable(pick.file) + " " + line);
       Json entry = {{"slot", JsonText(pick.slot)}, {"placed", PlacedJson(c)}, {"missing", c.missing}};
       AddName(entry, "file", pick.file);

@@ -43,9 +43,7 @@ banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<s
 
 std::vector<std::string> PlacedLines(const banks::WholeCopy& copy) {
   std::vector<std::string> lines;
-  for (const banks::PlacedSound& p : copy.placed)
-    lines.push_back(p.from.Text() + " " + Quoted(p.name) + (p.reused ? " = " : " -> ") + p.to.Text() +
-                    (p.reused ? " (already there)" : ""));
+  for (const banks::PlacedSound& p : copy.placed) lines.push_back(banks::PlacedLine(p, Printable(p.name)));
   return lines;
 }
 
@@ -98,7 +96,10 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
     report.fields["missing"] = plan.missing;
     report.fields["changes"] = Json::array();
     for (const std::string& c : plan.meaningChanges) report.fields["changes"].push_back(JsonText(c));
-    if (!plan.refused.empty()) throw Refusal(kExitFailure, plan.refused + "; nothing written");
+    if (!plan.refused.empty()) {
+      const bool noRoom = plan.refused.starts_with("no room");
+      throw Refusal(kExitFailure, plan.refused + (noRoom ? " (name the slots to use with --into)" : "") + "; nothing written");
+    }
     if (!r.json) {
       context.out << (r.dryRun ? "Would copy " : "Copying ") << from.Text() << " "
                   << Escaped(Quoted(banks::SoundName(from.bank->Data(), from.kind, from.number))) << " of "

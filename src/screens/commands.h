@@ -54,6 +54,8 @@ void LibraryExtractSingle(App& app);
 void LibraryInsertSingle(App& app);
 void LibraryMoveToBank(App& app);
 void LibraryCompare(App& app);
+// A file's sounds marked on its sounds screen, written with what they play as a new bank.
+void LibraryNewBankFromMarked(App& app);
 // Asks the synth for a dump (or waits for one sent from it), records it and saves it.
 void LibraryReceiveSysex(App& app);
 // Sounds of the collection index by name; Enter opens one on its file's Contents screen.

@@ -36,6 +36,7 @@ constexpr int kRefColumns[] = {3, 41};
 constexpr int kRefWidth = 37;
 constexpr int kHelpRow = 25;
 constexpr std::string_view kShadow = "\xDB";
+constexpr std::string_view kMark = "\xFB";  // the check mark of the Select menu
 constexpr int kInnerFirst = 2;
 constexpr int kInnerWidth = 78;
 constexpr int kBoxTextWidth = 72;  // the report box's text, columns 5 to 76
@@ -52,6 +53,17 @@ std::optional<int> SoundAt(int row, int column, int count) {
   if (row < kFirstNameRow || row >= kFirstNameRow + kNameRows) return std::nullopt;
   for (int c = 0; c < 4; ++c) {
     if (column < kNameColumns[c] || column >= kNameColumns[c] + kCellWidth) continue;
+    const int n = c * kNameRows + (row - kFirstNameRow);
+    if (n < count) return n;
+  }
+  return std::nullopt;
+}
+
+// The column just before a sound's number, where its mark stands.
+std::optional<int> MarkAt(int row, int column, int count) {
+  if (row < kFirstNameRow || row >= kFirstNameRow + kNameRows) return std::nullopt;
+  for (int c = 0; c < 4; ++c) {
+    if (column != kNameColumns[c] - 1) continue;
     const int n = c * kNameRows + (row - kFirstNameRow);
     if (n < count) return n;
   }
@@ -164,6 +176,10 @@ class SoundsView {
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
     if (banks_.size() > 1) line += "   bank " + std::to_string(bank_ + 1) + " of " + std::to_string(banks_.size());
     line += "   " + doc_.shown;
+    if (extraKeys_ && extraKeys_->note) {
+      const std::string note = extraKeys_->note();
+      if (!note.empty()) line += "   " + note;
+    }
     ui::WriteAt(s_, kBankRow, 3, ui::palette::kValue, Fit(line, 76));
     for (int n = 0; n < Count(); ++n) DrawCell(n, n == sound_);
     DrawDetails();
@@ -188,6 +204,11 @@ class SoundsView {
           TurnBank(1);
           return std::nullopt;
         }
+        if (auto n = MarkAt(t.mouse.row, t.mouse.column, Count()); n && extraKeys_ && extraKeys_->marked) {
+          Move(*n);
+          if (extraKeys_->onKey(' ', SoundChoice{&Bank(), *n})) Redraw();
+          return std::nullopt;
+        }
         if (auto n = SoundAt(t.mouse.row, t.mouse.column, Count())) {
           if (*n == sound_ && choosing_) return Chosen();
           Move(*n);
@@ -199,11 +220,7 @@ class SoundsView {
       if (t.IsKey(keys::kEnter) && choosing_) return Chosen();
       if (extraKeys_ && t.Char() != 0) {
         const SoundChoice chosen{&Bank(), sound_};
-        if (extraKeys_->onKey(t.Char(), chosen)) {
-          app_.input.HidePointer();
-          DrawAll();
-          app_.input.ShowPointer();
-        }
+        if (extraKeys_->onKey(t.Char(), chosen)) Redraw();
         return std::nullopt;
       }
       if (t.IsExtended(keys::kUp)) Move(sound_ - 1);
@@ -225,6 +242,12 @@ class SoundsView {
   int Count() { return banks::SoundCount(Bank().kind); }
   std::optional<SoundChoice> Chosen() { return SoundChoice{&Bank(), sound_}; }
 
+  void Redraw() {
+    app_.input.HidePointer();
+    DrawAll();
+    app_.input.ShowPointer();
+  }
+
   void Move(int n) {
     if (n < 0 || n >= Count() || n == sound_) return;
     DrawCell(sound_, false);
@@ -244,6 +267,10 @@ class SoundsView {
   }
 
   void DrawCell(int n, bool highlighted) {
+    if (extraKeys_ && extraKeys_->marked) {
+      const bool marked = extraKeys_->marked(SoundChoice{&Bank(), n});
+      ui::WriteAt(s_, CellRow(n), CellColumn(n) - 1, marked ? kWhite : kLightGrey, kBlue, marked ? kMark : " ");
+    }
     const int fg = highlighted ? kBlue : kLightGrey;
     const int bg = highlighted ? kLightGrey : kBlue;
     const std::string number = (n < 10 ? " " : "") + std::to_string(n) + " ";
@@ -407,12 +434,12 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
   return choice;
 }
 
-bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines) {
+bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines, bool abortFirst) {
   // The heading wraps as the lines do, so a long one keeps its end (the target file's name).
   std::vector<std::string> all = Wrapped({std::string(heading)});
   for (const std::string& l : Wrapped(lines)) all.push_back(l);
   DrawLinesBox(app.screen, all, 17);
-  const ui::ButtonBox buttons = ui::OkAbort(false);
+  const ui::ButtonBox buttons = ui::OkAbort(abortFirst);
   ui::DrawButtons(app.screen, buttons);
   app.input.ShowPointer();
   const bool ok = ui::RunButtons(app.screen, app.input, buttons) == ui::kOk;

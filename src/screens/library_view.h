@@ -41,9 +41,13 @@ struct SoundChoice {
 
 // Keys a screen adds to the sounds screen: its help row, and what a character key does with the
 // highlighted sound (true when it took the key; the screen is drawn again then).
+// With marked, a marked sound shows a mark before its number and a click on that column passes
+// Space for the sound clicked; note, when it says something, ends the bank line.
 struct SoundKeys {
   std::string help;
   std::function<bool(uint8_t key, const SoundChoice& sound)> onKey;
+  std::function<bool(const SoundChoice& sound)> marked = nullptr;
+  std::function<std::string()> note = nullptr;
 };
 
 // The sounds of one bank at a time in columns as the synth numbers them, the highlighted one's
@@ -57,8 +61,8 @@ std::optional<SoundChoice> SoundsScreen(App& app, LibraryDocument& doc, std::str
                                         const SoundKeys* extraKeys = nullptr);
 
 // A framed box of lines above the OK/Abort buttons; true for OK. Lines past the box's room are
-// told as "and N more".
-bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines);
+// told as "and N more". The focus starts on OK, or on Abort with abortFirst.
+bool ConfirmLines(App& app, std::string_view heading, const std::vector<std::string>& lines, bool abortFirst = false);
 // The framed box of lines alone, from row 4 to at most lastRow; the caller asks what follows.
 void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow);
 // A framed box of lines and "Hit a key to continue"; the main screen back after the key.

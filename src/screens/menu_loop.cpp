@@ -40,12 +40,19 @@ constexpr Command kFileCommands[] = {
 };
 
 constexpr Command kLibraryCommands[] = {
-    {"Contents        ", LibraryContents},      {"Edit Sound      ", LibraryEditSound},
-    {"Copy Sound      ", LibraryCopySound},     {"Swap Sounds     ", LibrarySwapSounds},
-    {"Rename Sound    ", LibraryRenameSound},   {"Extract Single  ", LibraryExtractSingle},
-    {"Insert Single   ", LibraryInsertSingle},  {"Move to Bank    ", LibraryMoveToBank},
-    {"Compare         ", LibraryCompare},       {"Receive SYSEX   ", LibraryReceiveSysex},
-    {"Find Sound      ", LibraryFindSound},     {"Index Folder    ", LibraryIndexFolder},
+    {"Contents            ", LibraryContents},
+    {"Edit Sound          ", LibraryEditSound},
+    {"Copy Sound          ", LibraryCopySound},
+    {"Swap Sounds         ", LibrarySwapSounds},
+    {"Rename Sound        ", LibraryRenameSound},
+    {"Extract Single      ", LibraryExtractSingle},
+    {"Insert Single       ", LibraryInsertSingle},
+    {"Move to Bank        ", LibraryMoveToBank},
+    {"Compare             ", LibraryCompare},
+    {"Receive SYSEX       ", LibraryReceiveSysex},
+    {"Find Sound          ", LibraryFindSound},
+    {"Index Folder        ", LibraryIndexFolder},
+    {"New Bank from Marked", LibraryNewBankFromMarked},
 };
 
 constexpr Command kConfigureCommands[] = {
@@ -79,7 +86,7 @@ ui::MenuBar Bar(App* app) {
       {"File", 1, 4, 18, 18, kAltF, [app] { return Items(*app, kFileCommands); }},
       {"Select", 13, 19, 29, 40, kAltS, [app] { return SelectItems(*app); }},
       {"Configure", 25, 32, 22, 46, kAltC, [app] { return Items(*app, kConfigureCommands); }},
-      {"Library", 37, 43, 18, 54, kAltL, [app] { return Items(*app, kLibraryCommands); }},
+      {"Library", 37, 43, 22, 58, kAltL, [app] { return Items(*app, kLibraryCommands); }},
   };
   bar.areas = {
       {"Table", 57, 63, {kAltT}, [app] { BanksTableScreen(*app); }},

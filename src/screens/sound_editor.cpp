@@ -150,10 +150,10 @@ class Editor {
 
   void DrawAll() {
     for (int row = kTitleRow; row <= kLastRow; ++row)
-      ui::WriteAt(s_, row, kInnerFirst, kLightGrey, kBlue, std::string(kInnerWidth, ' '));
+      ui::WriteAt(s_, row, kInnerFirst, ui::palette::kScreenText, std::string(kInnerWidth, ' '));
     const Page& page = pages_[page_];
     const std::string where = page.title + " " + std::to_string(page_ + 1) + "/" + std::to_string(pages_.size());
-    ui::WriteAt(s_, kTitleRow, 3, kWhite, kBlue, Fit(Title(), 76 - where.size() - 1));
+    ui::WriteAt(s_, kTitleRow, 3, ui::palette::kTitle, Fit(Title(), 76 - where.size() - 1));
     ui::WriteAt(s_, kTitleRow, 79 - static_cast<int>(where.size()), kYellow, kBlue, where);
     for (const Text& t : page.texts) ui::WriteAt(s_, t.row, t.column, t.heading ? kYellow : kLightCyan, kBlue, t.text);
     if (page.steps) {
@@ -161,7 +161,7 @@ class Editor {
         if (c.column != pages_[page_].cells.front().column || !Visible(c)) continue;
         ui::WriteAt(s_, DrawRow(c), 3, kLightCyan, kBlue, Fit(std::to_string(c.row + 1), 4));
       }
-      if (page.cells.empty()) ui::WriteAt(s_, kFirstStepRow, 3, kLightGrey, kBlue, "No steps: Insert adds one");
+      if (page.cells.empty()) ui::WriteAt(s_, kFirstStepRow, 3, ui::palette::kScreenText, "No steps: Insert adds one");
     }
     for (size_t i = 0; i < page.cells.size(); ++i) DrawCell(i);
     DrawDetail();

@@ -80,38 +80,47 @@ TEST(ScreenWriter, WritesNothingWhenNothingChanged) {
   EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "");
 }
 
-TEST(ScreenWriter, OneCursorMovePerChangedRun) {
-  TextScreen s;
-  ScreenWriter w({true, false});
-  s.SetColours(7, 1);
-  s.Clear();
-  w.Render(s.Shown(), std::nullopt, std::nullopt);
-  s.Locate(5, 10);
-  s.Write("abc");
-  s.Locate(5, 40);
-  s.Write("def");
-  s.Locate(20, 1);
-  s.Write("g");
-  const std::string out = w.Render(s.Shown(), std::nullopt, std::nullopt);
-  // The blank screen never needed a foreground, so the first letters set it; a move along the
-  // row goes forward (ESC [ n C).
-  EXPECT_EQ(out, "\x1b[5;10H\x1b[37mabc\x1b[27Cdef\x1b[20Hg");
-}
-
-TEST(ScreenWriter, ColoursAreSentOnlyWhereTheyChange) {
-  TextScreen s;
-  ScreenWriter w({true, false});
-  s.SetColours(7, 1);
-  s.Clear();
-  w.Render(s.Shown(), std::nullopt, std::nullopt);
-  s.Locate(3, 1);
-  s.SetColours(14, 1);
-  s.Write("ab");
-  s.SetColours(14, 4);
-  s.Write("c");
-  s.SetColours(0, 4);
-  s.Write("d");
-  EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), "\x1b[3H\x1b[93mab\x1b[41mc\x1b[30md");
+// After a blank page in 7 on 1, each change is sent as the fewest moves and colour changes.
+TEST(ScreenWriter, SendsOnlyTheMovesAndColoursAChangeNeeds) {
+  struct Case {
+    const char* what;
+    void (*draw)(TextScreen& s);
+    const char* expected;
+  };
+  const Case cases[] = {
+      // The blank screen never needed a foreground, so the first letters set it; a move along the
+      // row goes forward (ESC [ n C).
+      {"one cursor move per changed run",
+       [](TextScreen& s) {
+         s.Locate(5, 10);
+         s.Write("abc");
+         s.Locate(5, 40);
+         s.Write("def");
+         s.Locate(20, 1);
+         s.Write("g");
+       },
+       "\x1b[5;10H\x1b[37mabc\x1b[27Cdef\x1b[20Hg"},
+      {"colours only where they change",
+       [](TextScreen& s) {
+         s.Locate(3, 1);
+         s.SetColours(14, 1);
+         s.Write("ab");
+         s.SetColours(14, 4);
+         s.Write("c");
+         s.SetColours(0, 4);
+         s.Write("d");
+       },
+       "\x1b[3H\x1b[93mab\x1b[41mc\x1b[30md"},
+  };
+  for (const Case& c : cases) {
+    TextScreen s;
+    ScreenWriter w({true, false});
+    s.SetColours(7, 1);
+    s.Clear();
+    w.Render(s.Shown(), std::nullopt, std::nullopt);
+    c.draw(s);
+    EXPECT_EQ(w.Render(s.Shown(), std::nullopt, std::nullopt), c.expected) << c.what;
+  }
 }
 
 // Each shortening sequence, read back through the emulator: the page shows exactly, erased

@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Walk{"SelectLetterSkipsTheMark", {AltS, {'s'}}, 13, 29, 2},
                     Walk{"LetterWithNoItemStays", {AltF, Down, {'q'}}, 1, 18, 2},
                     Walk{"RightGoesToTheNextMenu", {AltF, Down, Right}, 13, 29, 1},
-                    Walk{"AltLOpensLibrary", {AltL}, 37, 18, 1},
-                    Walk{"LeftFromFileWrapsToLibrary", {AltF, Left}, 37, 18, 1},
-                    Walk{"RightFromConfigureGoesToLibrary", {AltC, Right}, 37, 18, 1},
+                    Walk{"AltLOpensLibrary", {AltL}, 37, 22, 1},
+                    Walk{"LeftFromFileWrapsToLibrary", {AltF, Left}, 37, 22, 1},
+                    Walk{"RightFromConfigureGoesToLibrary", {AltC, Right}, 37, 22, 1},
                     Walk{"RightFromLibraryWrapsToFile", {AltC, Right, Right}, 1, 18, 1}),
     [](const testing::TestParamInfo<Walk>& p) { return std::string(p.param.name); });
 

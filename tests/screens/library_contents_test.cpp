@@ -33,30 +33,31 @@ TEST(LibraryMenu, AltLAndThePointerOpenItAtColumn37WithTheFileMenusLook) {
   const Shown byKey = After({}, [](SimApp& sim) { sim.input.Extended(test::kAltL); });
   const Shown byMouse = After({}, [](SimApp& sim) { sim.input.Press(1, 37); });
   const std::vector<std::string> text = test::Over(test::MainText(test::kSimHome), 2, {
-      "┌───────────────────────────────────╒════════════════╕─────────────────────────┐",
-      "│                                   │Contents        │                         │",
-      "│                                   │Edit Sound      │                         │",
-      "│                                   │Copy Sound      │                         │",
-      "│                                   │Swap Sounds     │                         │",
-      "│                                   │Rename Sound    │                         │",
-      "│                                   │Extract Single  │                         │",
-      "│                                   │Insert Single   │                         │",
-      "│                                   │Move to Bank    │                         │",
-      "│                                   │Compare         │                         │",
-      "│                                   │Receive SYSEX   │                         │",
-      "│                                   │Find Sound      │                         │",
-      "│                                   │Index Folder    │                         │",
-      "│                                   ╘════════════════╛                         │",
+      "┌───────────────────────────────────╒════════════════════╕─────────────────────┐",
+      "│                                   │Contents            │                     │",
+      "│                                   │Edit Sound          │                     │",
+      "│                                   │Copy Sound          │                     │",
+      "│                                   │Swap Sounds         │                     │",
+      "│                                   │Rename Sound        │                     │",
+      "│                                   │Extract Single      │                     │",
+      "│                                   │Insert Single       │                     │",
+      "│                                   │Move to Bank        │                     │",
+      "│                                   │Compare             │                     │",
+      "│                                   │Receive SYSEX       │                     │",
+      "│                                   │Find Sound          │                     │",
+      "│                                   │Index Folder        │                     │",
+      "│                                   │New Bank from Marked│                     │",
+      "│                                   ╘════════════════════╛                     │",
   });
   std::vector<std::string> colours = test::MainColourSpecs();
-  colours[1] = "71*36 47*18 71*26";
-  for (int row = 3; row <= 14; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*16 47 00 71*25";
-  colours[14] = "71*36 47*18 00 71*25";
-  colours[15] = "71*37 00*18 71*25";
+  colours[1] = "71*36 47*22 71*22";
+  for (int row = 3; row <= 15; ++row) colours[static_cast<size_t>(row - 1)] = "71*36 47 07*20 47 00 71*21";
+  colours[15] = "71*36 47*22 00 71*21";
+  colours[16] = "71*37 00*22 71*21";
   EXPECT_TRUE(test::ScreenIs(byMouse.text, text));
   EXPECT_TRUE(test::ScreenIs(byMouse.colours, test::RunRows(colours)));
   // The keyboard opens it with the first item highlighted.
-  colours[2] = "71*36 47 70*16 47 00 71*25";
+  colours[2] = "71*36 47 70*20 47 00 71*21";
   EXPECT_TRUE(test::ScreenIs(byKey.text, text));
   EXPECT_TRUE(test::ScreenIs(byKey.colours, test::RunRows(colours)));
 }
@@ -87,7 +88,7 @@ const std::vector<std::string>& PerformanceBankText() {
       "│                                                                              │",
       "│                                                                              │",
       test::FrameBottom(test::kSimHome),
-      " Arrows: sound  PgDn/PgUp: bank  Enter: edit  a: audition  w: store  ESC: close ",
+      " PgDn:bank Enter:edit a:audition w:store Space:mark c:copy n:new bank ESC:close ",
   };
   return rows;
 }

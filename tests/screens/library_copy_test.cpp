@@ -40,6 +40,13 @@ class LibraryCopy : public testing::Test {
     test::FileByKeys(sim, l);
     SoundByKeys(sim, second);
   }
+  void TwoSoundsByMouse(const std::string& item, int k, int first, int l, int second) {
+    test::LibraryItemByMouse(sim, item);
+    test::FileByMouse(sim, k);
+    SoundByMouse(sim, first);
+    test::FileByMouse(sim, l);
+    SoundByMouse(sim, second);
+  }
   Bytes A() { return fixtures::ReadBytes(sim.Home("A.SYX")); }
   Bytes B() { return fixtures::ReadBytes(sim.Home("B.SYX")); }
 
@@ -48,11 +55,7 @@ class LibraryCopy : public testing::Test {
 };
 
 TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
-  test::LibraryItemByKeys(sim, "Copy Sound");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 5);
-  test::FileByKeys(sim, 1);
-  SoundByKeys(sim, 2);
+  TwoSoundsByKeys("Copy Sound", 0, 5, 1, 2);
   EXPECT_FALSE(sim.Run());
   const std::vector<std::string> box = {
       "│ ┌──────────────────────────────────────────────────────────────────────────┐ │",
@@ -90,11 +93,7 @@ TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
   EXPECT_EQ(B(), original);  // nothing is written before OK
 
   sim.input = {};
-  test::LibraryItemByKeys(sim, "Copy Sound");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 5);
-  test::FileByKeys(sim, 1);
-  SoundByKeys(sim, 2);
+  TwoSoundsByKeys("Copy Sound", 0, 5, 1, 2);
   sim.input.Key(keys::kEnter);
   EXPECT_FALSE(sim.Run());
   test::ExpectBox(sim.screen, "Done !                ", 11, 27);
@@ -106,11 +105,7 @@ TEST_F(LibraryCopy, ByKeysTheReportComesFirstThenOnlyTheTargetRecordIsWritten) {
 }
 
 TEST_F(LibraryCopy, TheMouseCopiesTheSameAndAbortOrEscWritesNothing) {
-  test::LibraryItemByMouse(sim, "Copy Sound");
-  test::FileByMouse(sim, 0);
-  SoundByMouse(sim, 5);
-  test::FileByMouse(sim, 1);
-  SoundByMouse(sim, 2);
+  TwoSoundsByMouse("Copy Sound", 0, 5, 1, 2);
   sim.input.Press(20, 45).Release(20, 45);  // Abort
   EXPECT_FALSE(sim.Run());
   EXPECT_TRUE(test::ScreenIs(test::TextRows(sim.screen), test::MainText()));
@@ -126,11 +121,7 @@ TEST_F(LibraryCopy, TheMouseCopiesTheSameAndAbortOrEscWritesNothing) {
   EXPECT_EQ(B(), original);
 
   sim.input = {};
-  test::LibraryItemByMouse(sim, "Copy Sound");
-  test::FileByMouse(sim, 0);
-  SoundByMouse(sim, 5);
-  test::FileByMouse(sim, 1);
-  SoundByMouse(sim, 2);
+  TwoSoundsByMouse("Copy Sound", 0, 5, 1, 2);
   sim.input.Press(20, 28).Release(20, 28);  // OK
   EXPECT_FALSE(sim.Run());
   const size_t record = 2 * banks::kPatchRecordLength;
@@ -139,22 +130,14 @@ TEST_F(LibraryCopy, TheMouseCopiesTheSameAndAbortOrEscWritesNothing) {
 }
 
 TEST_F(LibraryCopy, InsideOneFileOnlyThatFileChangesAndNoReferenceMoves) {
-  test::LibraryItemByKeys(sim, "Copy Sound");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 1);
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 3);
+  TwoSoundsByKeys("Copy Sound", 0, 1, 0, 3);
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(test::RowText(sim.screen, 5, 5, 76),
             "Copy RAM1:patch:1 \"PATCH 02\" of A.SYX to RAM1:patch:3 of A.SYX          ");
   EXPECT_EQ(test::RowText(sim.screen, 6, 5, 37), "References whose meaning changes:");
   EXPECT_EQ(test::RowText(sim.screen, 7, 5, 76).substr(0, 40), "  RAM1:perf:3 part 1 plays RAM1:patch:3:");
   sim.input = {};
-  test::LibraryItemByKeys(sim, "Copy Sound");
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 1);
-  test::FileByKeys(sim, 0);
-  SoundByKeys(sim, 3);
+  TwoSoundsByKeys("Copy Sound", 0, 1, 0, 3);
   sim.input.Key(keys::kEnter);
   EXPECT_FALSE(sim.Run());
   EXPECT_EQ(B(), original);
