@@ -1,5 +1,6 @@
 // Converts 1000 SX Patch banks to SYX through the command's code path and with tail, and compares;
-// then the built program launched once per file, as a shell loop runs it, beside tail per file.
+// then the built program launched once per file, as a shell loop runs it, and once for all of
+// them (convert FILE... -d DIR), each beside tail per file.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -122,6 +123,23 @@ int main() {
         throw std::runtime_error("the program's output differs from tail's at file " + std::to_string(i));
     std::printf("%d files, one process each, median of %d paired rounds\n", kFiles, kRounds);
     bw::bench::PrintBeside("convert, a process a file", paired, "tail -c +619, a process a file", "s", 1.1);
+
+    // The same files in one process: convert BANK*.SX -d DIR, into a fresh folder each round.
+    const fs::path batchDir = dir.Path() / "batch";
+    std::vector<std::string> batchArgs = {binary, "convert"};
+    for (int i = 0; i < kFiles; ++i) batchArgs.push_back(Name(dir.Path(), "BANK", i, "SX"));
+    batchArgs.insert(batchArgs.end(), {"-d", batchDir.string()});
+    auto batchAll = [&] {
+      fs::remove_all(batchDir);
+      fs::create_directories(batchDir);
+      return bw::bench::LaunchExpecting(batchArgs, {0}).seconds;
+    };
+    const auto batch = bw::bench::PairedRounds(kRounds, batchAll, [&] { return TailAll(dir.Path()); });
+    for (int i = 0; i < kFiles; i += 97)
+      if (bw::fixtures::ReadBytes(Name(batchDir, "BANK", i, "syx")) != bw::fixtures::ReadBytes(Name(dir.Path(), "TAIL", i, "syx")))
+        throw std::runtime_error("the batch's output differs from tail's at file " + std::to_string(i));
+    std::printf("%d files in one process, median of %d paired rounds\n", kFiles, kRounds);
+    bw::bench::PrintBeside("convert FILE... -d DIR, one process", batch, "tail -c +619, a process a file", "s", 0.2);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_convert: %s\n", e.what());

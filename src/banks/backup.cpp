@@ -42,13 +42,38 @@ bool SecondHalf(uint8_t type) { return type == 0x5C || type == 0x5E || type == 0
 
 }  // namespace
 
-std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes) {
-  const SysexWalk walk = WalkSysex(bytes, 0);
-  if (walk.skippedBytes != 0 || walk.messages.size() < 2) return std::nullopt;
+std::optional<Backup> RecogniseBackupAt(uint64_t length, const PieceAt& at) {
+  // Each dump's first six bytes (F0 42 3n 28, type, bank or first data byte), all but the F0
+  // below 80; the byte before the next one its F7.
+  constexpr size_t kHead = 6;
   Backup backup;
-  for (const SysexMessage& m : walk.messages) {
-    if (!m.wavestation || !m.terminated || !m.info || !m.info->hasChecksum || !m.LengthMatches()) return std::nullopt;
-    backup.messages.push_back({*m.type, m.info->hasBank ? m.bank : std::nullopt, m.offset, m.length});
+  uint64_t offset = 0;
+  while (offset < length) {
+    const std::span<const uint8_t> head = at(offset, kHead);
+    if (head.size() < kHead || head[0] != kSysexStart || head[1] != kKorgId || (head[2] & 0xF0) != 0x30 ||
+        head[3] != kWavestationId || head[4] >= 0x80 || head[5] >= 0x80)
+      return std::nullopt;
+    const uint8_t type = head[4], bank = head[5];  // head is good until the next read
+    const MessageTypeInfo* info = FindMessageType(type);
+    if (info == nullptr || !info->hasChecksum || info->totalLength > length - offset) return std::nullopt;
+    const std::span<const uint8_t> end = at(offset + info->totalLength - 1, 1);
+    if (end.empty() || end[0] != kSysexEnd) return std::nullopt;
+    backup.messages.push_back({type, info->hasBank ? std::optional<uint8_t>(bank) : std::nullopt,
+                               static_cast<size_t>(offset), info->totalLength});
+    offset += info->totalLength;
+  }
+  if (backup.messages.size() < 2) return std::nullopt;
+  return backup;
+}
+
+std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes) {
+  std::optional<Backup> backup = RecogniseBackupAt(bytes.size(), PiecesOf(bytes));
+  if (!backup) return std::nullopt;
+  // Every data byte below 80, so each dump is framed by its own F0 and F7 alone.
+  for (const BackupMessage& m : backup->messages) {
+    uint8_t any = 0;
+    for (uint8_t b : bytes.subspan(m.offset + 1, m.length - 2)) any |= b;
+    if (any >= 0x80) return std::nullopt;
   }
   return backup;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "banks/formats.h"
+#include "banks/pieces.h"
 #include "platform/files.h"
 
 namespace bw::banks {
@@ -30,9 +31,16 @@ struct Backup {
 };
 
 // Two or more dumps back to back from the first byte to the last, each with a Wavestation header,
-// a type of the table, the table's length and an F7 at its end; nothing otherwise. Checksums are
-// not asked for: a damaged backup is still one, and inspection tells the faults.
+// a type of the table, the table's length and an F7 at its end, and no other status byte inside;
+// nothing otherwise. Checksums are not asked for: a damaged backup is still one, and inspection
+// tells the faults.
 std::optional<Backup> RecogniseBackup(std::span<const uint8_t> bytes);
+
+// The same rule told by the message boundaries alone, for a file of the given length read in
+// pieces: each dump's header gives its type, the type its length, and so where the next one
+// begins; only the header and the F7 of each are read, never the data between. A stray status
+// byte inside a dump's data is the one fault this cannot see (inspection tells it).
+std::optional<Backup> RecogniseBackupAt(uint64_t length, const PieceAt& at);
 
 // "Full backup, 9 messages".
 std::string BackupText(const Backup& backup);

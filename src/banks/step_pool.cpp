@@ -75,6 +75,8 @@ std::span<const uint8_t> Pool(std::span<const uint8_t> block) {
 
 }  // namespace
 
+bool LinksToStep(std::span<const uint8_t> header) { return ReadU16(header, kLink) != 0; }
+
 std::vector<uint16_t> WalkChain(std::span<const uint8_t> block, int n) {
   const uint16_t last = PoolLast(block);
   std::vector<int> owner(static_cast<size_t>(last) + 1, -1);

@@ -42,6 +42,10 @@ size_t SequenceBlockLength(uint16_t last);
 uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at);
 void WriteU16(std::span<uint8_t> bytes, size_t at, uint16_t value);
 
+// Whether a sequence header links to a first step; an empty sequence's link is 0, and its
+// chain reads nothing of the steps.
+bool LinksToStep(std::span<const uint8_t> header);
+
 // Pool indices of sequence n's steps in play order: from the header's link along the forward
 // links until 0. The walk stops at an index outside the pool (1..500) and at a step seen before,
 // so any block gives a finite chain.

@@ -305,11 +305,11 @@ uint8_t DecodeNibblePair(uint8_t low, uint8_t high) {
 }
 
 std::vector<uint8_t> DecodeNibbles(std::span<const uint8_t> raw, size_t offset, size_t count) {
-  std::vector<uint8_t> out;
-  out.reserve(count);
-  for (size_t i = 0; i < count && offset + 2 * i + 1 < raw.size(); ++i) {
-    out.push_back(DecodeNibblePair(raw[offset + 2 * i], raw[offset + 2 * i + 1]));
-  }
+  // As many whole pairs as the bytes hold, sized first so that the loop runs unchecked.
+  const size_t pairs = offset < raw.size() ? std::min(count, (raw.size() - offset) / 2) : 0;
+  std::vector<uint8_t> out(pairs);
+  const uint8_t* in = raw.data() + offset;
+  for (size_t i = 0; i < pairs; ++i) out[i] = DecodeNibblePair(in[2 * i], in[2 * i + 1]);
   return out;
 }
 

@@ -40,30 +40,69 @@ void CheckLength(std::span<const uint8_t> data, size_t length, const char* what)
 
 }  // namespace
 
-WsramBank ReadWsram(std::span<const uint8_t> file) {
-  if (file.size() != kWsramLength) {
-    Fail("a software RAM file is " + std::to_string(kWsramLength) + " bytes long, this one " +
-         std::to_string(file.size()));
+namespace {
+
+constexpr size_t kWsramHeadLength = 10;  // "WSra", the length again, the file mark
+constexpr size_t kAreaLength = kStepLength * kWsramAreaSlots;
+
+// The length and the first bytes of a software RAM file, refused unless they are its own.
+void CheckHead(uint64_t length, std::span<const uint8_t> head) {
+  if (length != kWsramLength) {
+    Fail("a software RAM file is " + std::to_string(kWsramLength) + " bytes long, this one " + std::to_string(length));
   }
-  if (!std::equal(std::begin(kMagic), std::end(kMagic), file.begin())) Fail("no \"WSra\" mark at the start");
-  const uint32_t stated = static_cast<uint32_t>(file[4]) << 24 | file[5] << 16 | file[6] << 8 | file[7];
+  if (head.size() < kWsramHeadLength || !std::equal(std::begin(kMagic), std::end(kMagic), head.begin()))
+    Fail("no \"WSra\" mark at the start");
+  const uint32_t stated = static_cast<uint32_t>(head[4]) << 24 | head[5] << 16 | head[6] << 8 | head[7];
   if (stated != kWsramLength) {
     Fail("the header gives length " + std::to_string(stated) + ", not " + std::to_string(kWsramLength));
   }
+}
+
+size_t AreaAt(int n) { return kWsramAreasOffset + kAreaLength * static_cast<size_t>(n); }
+size_t HeaderAt(int n) { return kWsramHeadersOffset + kSequenceHeaderLength * static_cast<size_t>(n); }
+
+// Sequence n from its header and its own step area, links refused where they break.
+ChainedSequence TakeAreaChain(std::span<const uint8_t> header, std::span<const uint8_t> area, int n) {
+  std::vector<int> owner(kWsramAreaSlots, -1);
+  return TakeChain(header, area, static_cast<uint16_t>(kWsramMaxSteps), n, owner, BrokenLinks::Refuse, "its step area");
+}
+
+}  // namespace
+
+WsramBank ReadWsram(std::span<const uint8_t> file) {
+  CheckHead(file.size(), file);
   WsramBank bank;
   bank.fileMark = {file[8], file[9]};
   bank.performances.assign(file.begin() + kWsramPerformancesOffset, file.begin() + kWsramPatchesOffset);
   bank.patches.assign(file.begin() + kWsramPatchesOffset, file.begin() + kWsramHeadersOffset);
   for (int n = 0; n < kSequences; ++n) {
-    std::span<const uint8_t> area = file.subspan(kWsramAreasOffset + 16 * kWsramAreaSlots * n, 16 * kWsramAreaSlots);
-    std::vector<int> owner(kWsramAreaSlots, -1);
-    ChainedSequence seq = TakeChain(file.subspan(kWsramHeadersOffset + 16 * n, 16), area,
-                                    static_cast<uint16_t>(kWsramMaxSteps), n, owner, BrokenLinks::Refuse,
-                                    "its step area");
+    ChainedSequence seq = TakeAreaChain(file.subspan(HeaderAt(n), kSequenceHeaderLength), file.subspan(AreaAt(n), kAreaLength), n);
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(kWsramNamesOffset + 8 * n), 8, seq.name.begin());
     bank.sequences.push_back(std::move(seq));
   }
   return bank;
+}
+
+WsramSummary SummariseWsram(uint64_t length, const PieceAt& at) {
+  CheckHead(length, length == kWsramLength ? at(0, kWsramHeadLength) : std::span<const uint8_t>());
+  // Only a file cut short while it is read ends before its length.
+  const auto whole = [&](size_t offset, size_t count) {
+    const std::span<const uint8_t> piece = at(offset, count);
+    if (piece.size() < count) Fail("the file ended at " + std::to_string(offset + piece.size()) + " while it was read");
+    return piece;
+  };
+  const std::span<const uint8_t> read = whole(kWsramHeadersOffset, kSequenceHeaderLength * kSequences);
+  const std::vector<uint8_t> headers(read.begin(), read.end());
+  WsramSummary summary{kPerformanceCount, kPatchCount, static_cast<size_t>(kSequences), 0, 0};
+  for (int n = 0; n < kSequences; ++n) {
+    const std::span<const uint8_t> header = std::span(headers).subspan(kSequenceHeaderLength * n, kSequenceHeaderLength);
+    // An empty sequence's chain reads nothing of its area.
+    const std::span<const uint8_t> area = LinksToStep(header) ? whole(AreaAt(n), kAreaLength) : std::span<const uint8_t>();
+    const size_t steps = TakeAreaChain(header, area, n).steps.size();
+    summary.sequencesWithSteps += steps > 0 ? 1 : 0;
+    summary.steps += steps;
+  }
+  return summary;
 }
 
 std::vector<uint8_t> WriteWsram(const WsramBank& bank) {
@@ -354,16 +393,20 @@ BankListing ListBank(const WsramBank& bank) {
   return out;
 }
 
-std::string CountsText(const WsramBank& bank) {
-  return std::to_string(bank.performances.size() / kPerformanceRecord) + " performances, " +
-         std::to_string(bank.patches.size() / kPatchRecord) + " patches, " + std::to_string(bank.sequences.size()) +
-         " wave sequences";
+WsramSummary SummaryOf(const WsramBank& bank) {
+  WsramSummary summary{bank.performances.size() / kPerformanceRecord, bank.patches.size() / kPatchRecord,
+                       bank.sequences.size(), 0, StepCount(bank.sequences)};
+  for (const ChainedSequence& s : bank.sequences) summary.sequencesWithSteps += s.steps.empty() ? 0 : 1;
+  return summary;
 }
 
-std::string StepsText(const WsramBank& bank) {
-  size_t used = 0;
-  for (const ChainedSequence& s : bank.sequences) used += s.steps.empty() ? 0 : 1;
-  return std::to_string(used) + " with steps, " + std::to_string(StepCount(bank.sequences)) + " steps";
+std::string CountsText(const WsramSummary& summary) {
+  return std::to_string(summary.performances) + " performances, " + std::to_string(summary.patches) + " patches, " +
+         std::to_string(summary.sequences) + " wave sequences";
+}
+
+std::string StepsText(const WsramSummary& summary) {
+  return std::to_string(summary.sequencesWithSteps) + " with steps, " + std::to_string(summary.steps) + " steps";
 }
 
 }  // namespace bw::banks

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "banks/library.h"
+#include "banks/pieces.h"
 #include "banks/records.h"
 #include "banks/step_pool.h"
 
@@ -128,6 +129,18 @@ BankMove WsramFromSyx(const MessageSource& performances, const MessageSource& pa
 Library LibraryFromWsram(const WsramBank& sounds);
 std::vector<uint8_t> WsramFromLibrary(const Library& library, const std::array<uint8_t, 2>& fileMark);
 
+// What Analyse tells of a software RAM file: how many sounds of each kind, and how many of
+// the wave sequences have steps and how many steps they have in all.
+struct WsramSummary {
+  size_t performances = 0, patches = 0, sequences = 0;
+  size_t sequencesWithSteps = 0, steps = 0;
+};
+WsramSummary SummaryOf(const WsramBank& bank);
+// The summary of a file of the given length read in pieces: its mark, the sequence headers and
+// the step area of each sequence that has steps, never the sounds. Refuses (BankFault) what
+// ReadWsram refuses, in the same words.
+WsramSummary SummariseWsram(uint64_t length, const PieceAt& at);
+
 // The names (as shown) and step counts of a bank, for listings.
 struct BankListing {
   std::vector<std::string> performances, patches, sequences;
@@ -135,7 +148,9 @@ struct BankListing {
 };
 BankListing ListBank(const WsramBank& bank);
 // "50 performances, 35 patches, 32 wave sequences" and "7 with steps, 28 steps".
-std::string CountsText(const WsramBank& bank);
-std::string StepsText(const WsramBank& bank);
+std::string CountsText(const WsramSummary& summary);
+std::string StepsText(const WsramSummary& summary);
+inline std::string CountsText(const WsramBank& bank) { return CountsText(SummaryOf(bank)); }
+inline std::string StepsText(const WsramBank& bank) { return StepsText(SummaryOf(bank)); }
 
 }  // namespace bw::banks

@@ -4,11 +4,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "banks/backup.h"
+#include "app/analysis.h"
 #include "banks/formats.h"
 #include "cli/common.h"
 #include "cli/json.h"
-#include "cli/software_ram.h"
 #include "cli/subcommand.h"
 
 namespace bw::cli {
@@ -26,93 +25,40 @@ struct AnalyseOptions {
   bool jsonLines = false;
 };
 
-struct Analysis {
+// What one file's analysis shows: the file as named, and what it is.
+struct Analysis : app::FileAnalysis {
   std::string file;
-  std::optional<ContainerFormat> format;
-  BankType kind = BankType::NotRecognised;
-  uint64_t length = 0;
-  std::optional<std::string> date;
-  bool raw = false;  // SYX: channel and memory bank are read
-  std::optional<uint8_t> channelByte;
-  std::optional<uint8_t> memoryBankByte;
-  std::optional<std::string> bankName;
-  std::optional<std::string> bankNotes;
+  std::string date;  // YYYY-MM-DD
   std::optional<std::string> contents;  // a software RAM file: its counts, or what is wrong with it
   bool damaged = false;
-  std::optional<std::string> backup;  // "Korg Wavestation A/D - Full backup, N messages" for a raw file that is one
-  std::string backupBanks;            // its memory banks: "RAM 1, RAM 2"
-  bool Recognised() const { return kind != BankType::NotRecognised || backup; }
+  bool Raw() const { return format == ContainerFormat::SYX; }  // channel and memory bank are shown
+  bool Blk() const { return format == ContainerFormat::BLK; }
 };
-
-
-// The BLK text field, read within the header that holds it: one read of at most its 256 bytes,
-// however long the file (a field that runs on past the header shows no more than it).
-std::optional<std::string> ShownBlkField(platform::Files& files, const std::string& path) {
-  return banks::BlkTextField(files.ReadUpTo(path, 0, banks::kBlkHeaderLength));
-}
 
 Analysis Analyse(platform::Files& files, const std::string& path, std::optional<ContainerFormat> forced) {
   Analysis a;
+  static_cast<app::FileAnalysis&>(a) = app::AnalyseFile(files, path, forced ? forced : FormatFromExtension(path));
   a.file = path;
-  a.format = forced ? forced : FormatFromExtension(path);
-  FileFacts facts = StatFile(path);
-  a.length = facts.length;
-  a.date = facts.date;
-  if (!a.format) return a;
-  a.kind = banks::RecogniseBank(*a.format, path, a.length);
-  if (*a.format == ContainerFormat::SYX) {
-    a.raw = true;
-    platform::Bytes head = files.ReadPrefix(path, 6);
-    if (head.size() > 2) a.channelByte = head[2];
-    if (head.size() > 5) a.memoryBankByte = head[5];
-    if (a.kind == BankType::NotRecognised && a.length <= banks::kBackupReadLimit)
-      if (std::optional<banks::Backup> backup = banks::RecogniseBackup(files.ReadAll(path))) {
-        a.backup = banks::BackupLongName(*backup);
-        a.backupBanks = banks::BackupMemoryBanks(*backup);
-      }
-  } else if (*a.format == ContainerFormat::BLK) {
-    std::optional<std::string> field = ShownBlkField(files, path);
-    a.bankName = field ? banks::BlkBankName(*field) : "";
-    a.bankNotes = field ? banks::BlkBankNotes(*field) : "";
-  } else if (*a.format == ContainerFormat::WSRAM && a.kind != BankType::NotRecognised) {
-    try {
-      a.contents = SoftwareRamContents(banks::ReadWsram(files.ReadAll(path)));
-    } catch (const banks::BankFault& e) {
-      a.contents = std::string("damaged: ") + e.what();
-      a.damaged = true;
-    }
-  }
+  a.date = DateText(a.modifiedSeconds);
+  if (a.softwareRam) a.contents = banks::CountsText(*a.softwareRam) + " (" + banks::StepsText(*a.softwareRam) + ")";
+  if (a.softwareRamFault) a.contents = "damaged: " + *a.softwareRamFault;
+  a.damaged = a.softwareRamFault.has_value();
   return a;
-}
-
-std::string TypeText(const Analysis& a) {
-  if (a.backup) return *a.backup;
-  return std::string(banks::KindName(a.format.value_or(ContainerFormat::SYX), a.kind));
-}
-
-std::string ChannelShown(const Analysis& a) {
-  std::optional<std::string> text = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
-  return text ? *text : "N/A";
-}
-
-std::string MemoryBankShown(const Analysis& a) {
-  if (a.backup) return a.backupBanks;
-  return a.memoryBankByte ? banks::MemoryBankText(a.kind, *a.memoryBankByte) : "N/A";
 }
 
 void PrintHuman(std::ostream& out, const Analysis& a) {
   out << "File name         : " << Escaped(a.file) << "\n";
   out << "Format            : " << (a.format ? FormatTitle(*a.format) : "unknown extension (use --format)") << "\n";
   out << "File length       : " << a.length << " bytes\n";
-  out << "Date              : " << a.date.value_or("N/A") << "\n";
-  if (a.bankName) {
-    out << "Bank name         : " << Printable(*a.bankName) << "\n";
-    out << "Bank notes        : " << Printable(*a.bankNotes) << "\n";
+  out << "Date              : " << a.date << "\n";
+  if (a.Blk()) {
+    out << "Bank name         : " << Printable(a.bankName) << "\n";
+    out << "Bank notes        : " << Printable(a.bankNotes) << "\n";
   }
-  out << "Bank type         : " << TypeText(a) << "\n";
-  if (a.raw) {
-    out << "MIDI channel      : " << ChannelShown(a) << "\n";
-    out << "Memory bank       : " << MemoryBankShown(a) << "\n";
+  out << "Bank type         : " << a.TypeText() << "\n";
+  if (a.Raw()) {
+    out << "MIDI channel      : " << a.ChannelText() << "\n";
+    out << "Memory bank       : " << a.MemoryBankText() << "\n";
   }
   if (a.contents) out << "Contents          : " << *a.contents << "\n";
 }
@@ -121,18 +67,18 @@ Json JsonOf(const Analysis& a, int status) {
   Json o = Json::object();
   AddName(o, "file", a.file);
   o["format"] = a.format ? Json(FormatWord(*a.format)) : Json(nullptr);
-  o["kind"] = a.backup ? std::string_view("Backup") : KindWord(a.kind);
-  o["bankType"] = TypeText(a);
+  o["kind"] = a.backupName ? std::string_view("Backup") : KindWord(a.kind);
+  o["bankType"] = a.TypeText();
   o["recognised"] = a.Recognised();
   o["length"] = a.length;
-  o["date"] = a.date ? Json(*a.date) : Json(nullptr);
+  o["date"] = a.date;
   std::optional<std::string> channel = a.channelByte ? banks::ChannelText(*a.channelByte) : std::nullopt;
   o["channel"] = channel ? Json(std::stoi(*channel)) : Json(nullptr);
   o["channelByte"] = a.channelByte ? Json(*a.channelByte) : Json(nullptr);
-  o["memoryBank"] = a.raw ? Json(MemoryBankShown(a)) : Json(nullptr);
+  o["memoryBank"] = a.Raw() ? Json(a.MemoryBankText()) : Json(nullptr);
   o["memoryBankByte"] = a.memoryBankByte ? Json(*a.memoryBankByte) : Json(nullptr);
-  o["bankName"] = a.bankName ? Json(Printable(*a.bankName)) : Json(nullptr);
-  o["bankNotes"] = a.bankNotes ? Json(Printable(*a.bankNotes)) : Json(nullptr);
+  o["bankName"] = a.Blk() ? Json(Printable(a.bankName)) : Json(nullptr);
+  o["bankNotes"] = a.Blk() ? Json(Printable(a.bankNotes)) : Json(nullptr);
   if (a.format == ContainerFormat::WSRAM) o["contents"] = a.contents ? Json(*a.contents) : Json(nullptr);
   o["status"] = status;
   return o;
@@ -168,7 +114,8 @@ int Analyse(const AnalyseOptions& opt, Report& report) {
   // Each outcome is printed as its batch finishes, in the order the walk found the files.
   FileBatches batches([&](const std::string& path) { return AnalyseOne(*files, path, forced, report); },
                       [&](FileOutcome& o) {
-                        context.err << o.err;
+                        // Only what there is: each write to the error stream flushes the output.
+                        if (!o.err.empty()) context.err << o.err;
                         if (!o.out.empty() && opt.json) {
                           report.Item(o.out);
                         } else if (!o.out.empty()) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 
 #include "banks/backup.h"
 #include "banks/channel_entry.h"
@@ -21,7 +22,8 @@ using banks::ContainerFormat;
 
 
 struct ChannelOptions {
-  std::string file;
+  std::vector<std::string> files;
+  std::string file;  // the one being changed
   std::string channel;
   std::string format;
   bool json = false;
@@ -94,9 +96,51 @@ int Change(const ChannelOptions& opt, Report& report) {
   return kExitOk;
 }
 
-int Run(const ChannelOptions& opt, Context& context) {
-  return RunReported(
-      context, "channel", opt.json, ReportShape::OneObject, [&](Report& report) { return Change(opt, report); }, Blank());
+// Several files: each changed in turn as alone, its lines (blocks apart by a blank line) or its
+// object (in an array) told; the worst status is the run's.
+int ChangeEach(const ChannelOptions& opt, Report& report) {
+  Context& context = report.context;
+  if (!banks::ParseChannelEntry(opt.channel))
+    return report.Refuse(kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
+  int status = kExitOk;
+  bool first = true;
+  for (const std::string& file : opt.files) {
+    ChannelOptions one = opt;
+    one.file = file;
+    std::ostringstream out;
+    Context own(out, context.err, context.errIsTerminal);
+    own.files = context.files;
+    Report alone(own, "channel", opt.json, ReportShape::OneObject, Blank());
+    int fileStatus = kExitFailure;
+    try {
+      fileStatus = Change(one, alone);
+    } catch (const Refusal& r) {
+      fileStatus = alone.Refuse(r.status, r.what());
+    } catch (const std::exception& e) {
+      fileStatus = alone.Refuse(kExitFailure, ErrorText(e));
+    }
+    status = WorseStatus(status, fileStatus);
+    if (opt.json) {
+      Json object = alone.fields;
+      object["status"] = fileStatus;
+      object["error"] = alone.FirstError() ? JsonText(*alone.FirstError()) : Json(nullptr);
+      report.Line(object);
+    } else if (!out.str().empty()) {
+      context.out << (first ? "" : "\n") << out.str();
+      first = false;
+    }
+  }
+  return status;
+}
+
+int Run(ChannelOptions opt, Context& context) {
+  if (opt.files.size() == 1) {
+    opt.file = opt.files.front();
+    return RunReported(
+        context, "channel", opt.json, ReportShape::OneObject, [&](Report& report) { return Change(opt, report); }, Blank());
+  }
+  return RunReported(context, "channel", opt.json, ReportShape::ArrayOfFiles,
+                     [&](Report& report) { return ChangeEach(opt, report); });
 }
 
 }  // namespace
@@ -104,16 +148,23 @@ int Run(const ChannelOptions& opt, Context& context) {
 Registered AddChannel(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ChannelOptions>();
   CLI::App* sub = app.add_subcommand("channel", "Change the MIDI channel written inside a raw (SYX) bank, combined bank or backup");
-  sub->add_option("FILE", opt->file, "The SYX bank, rewritten in place")->required();
-  sub->add_option("CH", opt->channel, "The new MIDI channel, 1 to 16")->required();
+  // FILE... CH: the last argument is the channel, every one before it a file.
+  sub->add_option("FILE", opt->files, "The SYX banks, each rewritten in place, then CH: the new MIDI channel, 1 to 16")
+      ->required();
+  sub->callback([opt] {
+    if (opt->files.size() < 2) throw CLI::RequiredError("CH");
+    opt->channel = opt->files.back();
+    opt->files.pop_back();
+  });
   AddFormatOption(sub, opt->format);
   AddJsonFlag(sub, opt->json);
   sub->footer(
       "Only the channel byte (offset 2 of each message: both messages of a Global Data, Performance\n"
       "Map or Multimode Setup bank, every message of a combined bank or a full backup) changes, in the\n"
       "file itself: owner, mode and links stay. A link is followed and the file it leads to is\n"
-      "rewritten. Exit status: 0 changed, 1 failure, 2 usage error, 3 not a recognised bank,\n"
-      "combined bank or full backup (left as it was).");
+      "rewritten. Several files are changed in turn, each told as alone (--json: an array of their\n"
+      "objects). Exit status (the worst of the files): 0 changed, 1 failure, 2 usage error, 3 not a\n"
+      "recognised bank, combined bank or full backup (left as it was).");
   return {sub, [opt, &context] { return Run(*opt, context); }, Blank};
 }
 

@@ -235,18 +235,12 @@ void FileBatches::Flush() {
   for (FileOutcome& o : outcomes) done_(o);
 }
 
-FileFacts StatFile(const std::string& path) {
-  const platform::PathStat st = platform::StatPath(path);
-  if (st.error != 0) platform::ThrowErrno("length", path, st.error);
-  if (!st.regular) throw platform::NotRegularFile("open", path);
-  FileFacts facts;
-  facts.length = st.length;
+std::string DateText(int64_t seconds) {
+  const time_t time = static_cast<time_t>(seconds);
   std::tm tm{};
   char text[16] = "N/A";
-  const std::time_t modified = static_cast<std::time_t>(st.modified);
-  if (localtime_r(&modified, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-  facts.date = text;
-  return facts;
+  if (localtime_r(&time, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  return text;
 }
 
 // The file layer names its operation ("length x.syx: No such file or directory"); the command
@@ -274,10 +268,6 @@ std::vector<std::string> FaultsOf(const banks::SysexMessage& m) {
   return m.Faults();
 }
 
-std::string Printable(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) out += platform::Cp437ToUtf8(static_cast<uint8_t>(c));
-  return out;
-}
+std::string Printable(std::string_view cp437) { return platform::Cp437ToUtf8(cp437); }
 
 }  // namespace bw::cli

@@ -169,13 +169,8 @@ class FileBatches {
 // device, a directory), before anything opens it.
 void RequireRegularFile(const std::string& path);
 
-// Size and last-write date (YYYY-MM-DD, local time) of a regular file, from one stat; throws
-// std::system_error with the path as the file layer does.
-struct FileFacts {
-  uint64_t length = 0;
-  std::string date;
-};
-FileFacts StatFile(const std::string& path);
+// A last-write time as a date, YYYY-MM-DD in local time ("N/A" where it has none).
+std::string DateText(int64_t seconds);
 
 // The message of a failure, for error lines (escaped there) and JSON "error" fields.
 std::string ErrorText(const std::exception& e);

@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 
 #include "app/bank_copy.h"
 #include "banks/conversion.h"
@@ -23,8 +25,10 @@ namespace {
 using banks::ContainerFormat;
 
 struct ConvertOptions {
-  std::string file;
+  std::vector<std::string> files;  // FILE...
+  std::string file;                // the one being converted
   std::string output;
+  std::string dir;                 // -d: each FILE into it under its own stem
   std::string to;
   std::string format;
   std::string templates;
@@ -243,7 +247,74 @@ int Convert(const ConvertOptions& opt, Report& reported, ConvertReport& report) 
   }
 }
 
-int Run(const ConvertOptions& opt, Context& context) {
+// The format a file converts to when --to names none: the one its direction gives.
+std::optional<ContainerFormat> NaturalTarget(const ConvertOptions& opt, const std::string& file) {
+  const std::optional<ContainerFormat> source = !opt.format.empty() ? FormatFromWord(opt.format) : FormatFromExtension(file);
+  if (!opt.to.empty()) return FormatFromWord(opt.to);
+  if (!source) return std::nullopt;
+  const std::optional<banks::ConversionDirection> direction = banks::DirectionFor(*source);
+  if (!direction) return std::nullopt;
+  return banks::Describe(*direction).target;
+}
+
+// -d DIR: each file converted into DIR under its own name with the target's extension
+// (PATCHES.SX becomes DIR/PATCHES.syx), in turn and as alone: its lines (blocks apart by a blank
+// line) or its object (in an array) told; the worst status is the run's. An output that an
+// earlier file of the run has written is refused, never replaced.
+int ConvertEach(const ConvertOptions& opt, Report& report) {
+  Context& context = report.context;
+  if (!std::filesystem::is_directory(opt.dir))
+    return report.Refuse(kExitFailure, opt.dir + ": no such folder; nothing written");
+  int status = kExitOk;
+  bool first = true;
+  std::vector<std::string> written;
+  for (const std::string& file : opt.files) {
+    ConvertOptions one = opt;
+    one.file = file;
+    const std::optional<ContainerFormat> target = NaturalTarget(opt, file);
+    const std::string stem = std::filesystem::path(file).stem().string();
+    one.output = (std::filesystem::path(opt.dir) / stem).string() +
+                 (target ? "." + std::string(FormatWord(*target)) : std::string());
+    ConvertReport fileReport;
+    fileReport.file = one.file;
+    fileReport.output = one.output;
+    std::ostringstream out;
+    Context own(out, context.err, context.errIsTerminal);
+    own.files = context.files;
+    own.templateDir = context.templateDir;
+    Report alone(own, "convert", opt.json, ReportShape::OneObject);
+    int fileStatus = kExitFailure;
+    if (std::find(written.begin(), written.end(), one.output) != written.end()) {
+      fileStatus = alone.Refuse(kExitFailure, file + ": " + one.output +
+                                                  " was written from an earlier file of this run; nothing written");
+    } else {
+      try {
+        fileStatus = Convert(one, alone, fileReport);
+      } catch (const std::exception& e) {
+        fileStatus = alone.Refuse(kExitFailure, ErrorText(e));
+      }
+    }
+    if (fileStatus == kExitOk) written.push_back(one.output);
+    status = WorseStatus(status, fileStatus);
+    if (opt.json) {
+      Json object = fileReport.Fields();
+      object["status"] = fileStatus;
+      object["error"] = alone.FirstError() ? JsonText(*alone.FirstError()) : Json(nullptr);
+      report.Line(object);
+    } else if (!out.str().empty()) {
+      context.out << (first ? "" : "\n") << out.str();
+      first = false;
+    }
+  }
+  return status;
+}
+
+int Run(ConvertOptions opt, Context& context) {
+  if (!opt.dir.empty()) {
+    return RunReported(context, "convert", opt.json, PerFileShape(opt.files.size(), false, false),
+                       [&](Report& report) { return ConvertEach(opt, report); });
+  }
+  if (!opt.files.empty()) opt.file = opt.files.front();
   ConvertReport report;
   report.file = opt.file;
   report.output = opt.output;
@@ -257,10 +328,23 @@ Registered AddConvert(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ConvertOptions>();
   CLI::App* sub = app.add_subcommand(
       "convert", "Convert a bank: SX to SYX, SYX to SX, BLK to SYX, .wsram to SYX, SYX to .wsram");
-  sub->add_option("FILE", opt->file, "The bank file to convert (needed unless --perf, --patch and --seq are all given)");
-  sub->add_option("-o,--output", opt->output,
-                  "The file to write (replaced when it exists; a link is followed; never FILE itself)")
-      ->required();
+  sub->add_option("FILE", opt->files,
+                  "The bank file to convert (needed unless --perf, --patch and --seq are all given); with -d, any\n"
+                  "number of them");
+  CLI::Option* output = sub->add_option("-o,--output", opt->output,
+                                        "The file to write (replaced when it exists; a link is followed; never FILE itself)");
+  sub->add_option("-d,--dir", opt->dir,
+                  "Convert each FILE into this folder, under its own name with the target format's extension\n"
+                  "(PATCHES.SX becomes DIR/PATCHES.syx); each file's outcome is told in turn")
+      ->excludes(output);
+  sub->callback([opt] {
+    if (opt->output.empty() && opt->dir.empty()) throw CLI::RequiredError("--output");
+    if (opt->dir.empty() && opt->files.size() > 1)
+      throw CLI::ExtrasError(std::vector<std::string>(opt->files.begin() + 1, opt->files.end()));
+    if (!opt->dir.empty() && opt->files.empty()) throw CLI::RequiredError("FILE");
+    if (!opt->dir.empty() && !(opt->perf.empty() && opt->patch.empty() && opt->seq.empty()))
+      throw CLI::ValidationError("--perf, --patch and --seq", "name one .wsram's banks; they are not used with -d");
+  });
   sub->add_option("--to", opt->to,
                   "Target format: the other raw format, or wsram from a SYX bank; an output named .sx, .syx\n"
                   "or .wsram must agree with it")
@@ -276,6 +360,7 @@ Registered AddConvert(CLI::App& app, Context& context) {
   sub->add_option("--seq", opt->seq, "To .wsram: the SYX file to take the wave sequence bank from");
   AddJsonFlag(sub, opt->json);
   sub->footer(
+      "With -d, several files are converted in turn and the status is the worst of theirs.\n"
       "Exit status: 0 written, 1 failure (also an output that is FILE itself, or a dangling or looping\n"
       "link; nothing written), 2 usage error (also a conversion that does not exist, as from X-oR, or\n"
       "an output extension that names the wrong format), 3 not a bank that converts, or a .wsram or\n"

@@ -442,7 +442,7 @@ int Inspect(const InspectOptions& opt, Report& report) {
           o.status = Inspector(opt, context.out, context.err, forced).Run(*files, o.path);
           end();
         } else {
-          context.err << o.err;
+          if (!o.err.empty()) context.err << o.err;  // a write to it flushes the output
           if (!o.out.empty()) {
             begin();
             context.out << o.out;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 
 #include "banks/singles.h"
 #include "banks/sysex.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct ListOptions {
   std::vector<std::string> files;
+  bool recursive = false;
   bool json = false;
   bool jsonLines = false;
 };
@@ -62,10 +64,10 @@ Json BankJson(Json kind, Json bank, Json single, size_t message, Json damaged, J
 }
 
 // A damaged message that is no bank held: a sound bank whose framing is broken, or another dump.
-void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context& context, Json& banksJson) {
+void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, std::ostream& out, Json& banksJson) {
   if (!opt.json) {
-    context.out << "  " << (d.kind ? d.What() + " " : "") << "DAMAGED: " << d.Text()
-                << (d.kind ? "; its sounds cannot be read" : "") << "\n";
+    out << "  " << (d.kind ? d.What() + " " : "") << "DAMAGED: " << d.Text()
+        << (d.kind ? "; its sounds cannot be read" : "") << "\n";
     return;
   }
   const Json kind = d.kind ? Json(banks::SoundKindWord(*d.kind)) : Json(nullptr);
@@ -75,7 +77,7 @@ void ListDamaged(const banks::DamagedMessage& d, const ListOptions& opt, Context
 }
 
 // A single patch or performance dump: the one sound it holds, under its slot.
-void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, const ListOptions& opt, Context& context,
+void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, const ListOptions& opt, std::ostream& out,
                 Json& banksJson) {
   const banks::HeldBank& bank = single.bank;
   const int n = single.number;
@@ -86,7 +88,7 @@ void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, 
   const std::string summary = banks::SoundSummary(bank, n);
   const std::vector<banks::ReferenceEntry> refs = banks::SoundReferences(bank, n, file.library, ReferenceNames());
   if (!opt.json) {
-    context.out << "  " << bankWord << " " << kindWord << " single dump\n" << SoundLine(slot, name, summary, refs) << "\n";
+    out << "  " << bankWord << " " << kindWord << " single dump\n" << SoundLine(slot, name, summary, refs) << "\n";
     return;
   }
   banksJson.push_back(BankJson(kindWord, bankWord, true, single.index, nullptr,
@@ -94,14 +96,14 @@ void ListSingle(const banks::HeldSingle& single, const app::BankDocument& file, 
 }
 
 // Whether anything in the file is damaged.
-bool ListFile(const app::BankDocument& file, const ListOptions& opt, Context& context, Json& banksJson) {
-  if (!opt.json) context.out << Escaped(file.path) << "\n";
+bool ListFile(const app::BankDocument& file, const ListOptions& opt, std::ostream& out, Json& banksJson) {
+  if (!opt.json) out << Escaped(file.path) << "\n";
   bool damaged = false;
   auto nextDamaged = file.library.damaged.begin();
   const auto damagedBefore = [&](size_t index) {
     for (; nextDamaged != file.library.damaged.end() && nextDamaged->index < index; ++nextDamaged) {
       damaged = true;
-      if (!nextDamaged->held) ListDamaged(*nextDamaged, opt, context, banksJson);
+      if (!nextDamaged->held) ListDamaged(*nextDamaged, opt, out, banksJson);
     }
   };
   for (const banks::HeldBank& bank : file.library.banks) {
@@ -111,9 +113,9 @@ bool ListFile(const app::BankDocument& file, const ListOptions& opt, Context& co
     const banks::DamagedMessage* damage = banks::DamageOf(file.library, bank);
     const std::vector<std::string> broken = banks::BrokenChains(bank);
     if (!opt.json) {
-      context.out << "  " << bankWord << " " << kindWord << " bank";
-      if (damage) context.out << "  DAMAGED: " << damage->Text() << "; its sounds as stored";
-      context.out << "\n";
+      out << "  " << bankWord << " " << kindWord << " bank";
+      if (damage) out << "  DAMAGED: " << damage->Text() << "; its sounds as stored";
+      out << "\n";
     }
     damaged = damaged || damage;
     Json sounds = Json::array();
@@ -132,7 +134,7 @@ bool ListFile(const app::BankDocument& file, const ListOptions& opt, Context& co
       }
       std::string line = SoundLine(slot, name, summary, refs);
       if (!chain.empty()) line += "  [broken chain: " + chain + "]";
-      context.out << line << "\n";
+      out << line << "\n";
     }
     banksJson.push_back(BankJson(kindWord, bankWord, false, bank.index, damage ? FaultsJson(damage) : Json(nullptr),
                                  std::move(sounds)));
@@ -140,44 +142,105 @@ bool ListFile(const app::BankDocument& file, const ListOptions& opt, Context& co
   damagedBefore(SIZE_MAX);
   if (banks::Format(file.format).holdsSysex) {
     for (const banks::HeldSingle& single : banks::ReadSingles(file.bytes, banks::SysexStart(file.format)))
-      ListSingle(single, file, opt, context, banksJson);
+      ListSingle(single, file, opt, out, banksJson);
   }
   if (file.library.damagedUntold > 0 && !opt.json)
-    context.out << "  and " << file.library.damagedUntold << " more damaged messages\n";
+    out << "  and " << file.library.damagedUntold << " more damaged messages\n";
   return damaged;
+}
+
+// The object of one file: its banks, its status and the error that stopped it.
+Json FileJson(const std::string& path, Json banks, int status, const std::optional<std::string>& error) {
+  Json line = Json::object();
+  AddName(line, "file", path);
+  line["banks"] = std::move(banks);
+  line["status"] = status;
+  line["error"] = OrNull(error);
+  return line;
+}
+
+// One file listed: the text to out (or, with --json, its object without a newline), the error to
+// err; its status.
+int ListOne(platform::Files& files, const std::string& path, const ListOptions& opt, std::ostream& out,
+            std::ostream& err) {
+  Json banksJson = Json::array();
+  std::optional<std::string> error;
+  int status = kExitOk;
+  try {
+    app::BankDocument file = LoadBankDocument(files, path);
+    if (ListFile(file, opt, out, banksJson)) status = kExitDamaged;
+  } catch (const std::exception& e) {
+    error = ErrorText(e);
+    err << ErrorLine("list", *error);
+    const auto* refusal = dynamic_cast<const Refusal*>(&e);
+    status = refusal ? refusal->status : kExitFailure;
+  }
+  if (opt.json) out << JsonLine(FileJson(path, std::move(banksJson), status, error));
+  return status;
+}
+
+// Files are listed a few at once on worker threads, their text kept until its turn; one whose
+// text outgrows this is listed again straight to the output.
+constexpr std::streamoff kKeptOutput = 256 << 10;
+
+FileOutcome ListKept(platform::Files& files, const std::string& path, const ListOptions& opt) {
+  FileOutcome o;
+  std::ostringstream out, err;
+  o.status = ListOne(files, path, opt, out, err);
+  if (out.tellp() > kKeptOutput) {
+    o.inlineRun = true;
+    return o;
+  }
+  o.out = std::move(out).str();
+  o.err = std::move(err).str();
+  return o;
 }
 
 int List(const ListOptions& opt, Report& report) {
   Context& context = report.context;
   FilesRef files(context);
   int status = kExitOk;
-  for (const std::string& path : opt.files) {
-    Json banksJson = Json::array();
-    std::optional<std::string> error;
-    int fileStatus = kExitOk;
-    try {
-      app::BankDocument file = LoadBankDocument(*files, path);
-      if (ListFile(file, opt, context, banksJson)) fileStatus = kExitDamaged;
-    } catch (const std::exception& e) {
-      fileStatus = report.Failed(e);
-      error = ErrorText(e);
-    }
-    status = WorseStatus(status, fileStatus);
-    if (opt.json) {
-      Json line = Json::object();
-      AddName(line, "file", path);
-      line["banks"] = std::move(banksJson);
-      line["status"] = fileStatus;
-      line["error"] = OrNull(error);
-      report.Line(line);
-    }
+  const auto print = [&](const std::string& out, const std::string& err) {
+    if (opt.json) report.Item(out);
+    else context.out << out;
+    if (!err.empty()) context.err << err;
+  };
+  FileBatches batches([&](const std::string& path) { return ListKept(*files, path, opt); },
+                      [&](FileOutcome& o) {
+                        if (o.inlineRun) {
+                          std::ostringstream err;
+                          if (opt.json) report.BeginItem();
+                          o.status = ListOne(*files, o.path, opt, context.out, err);
+                          if (opt.json) report.EndItem();
+                          print("", err.str());
+                        } else {
+                          print(o.out, o.err);
+                        }
+                        status = WorseStatus(status, o.status);
+                      },
+                      256);
+  if (!opt.recursive) {
+    // Each name as it stands: opening it tells what is wrong with it.
+    for (const std::string& path : opt.files) batches.Add(path);
+  } else {
+    ForEachFile(
+        opt.files, true, [&](const std::string& path) { batches.Add(path); },
+        [&](const std::string& path, const std::string& message) {
+          FileOutcome o;
+          o.path = path;
+          o.status = kExitFailure;
+          o.err = ErrorLine("list", message);
+          if (opt.json) o.out = JsonLine(FileJson(path, Json::array(), o.status, message));
+          batches.AddDone(std::move(o));
+        });
   }
+  batches.Flush();
   return status;
 }
 
 int Run(ListOptions opt, Context& context) {
   opt.json = opt.json || opt.jsonLines;
-  return RunReported(context, "list", opt.json, PerFileShape(opt.files.size(), false, opt.jsonLines),
+  return RunReported(context, "list", opt.json, PerFileShape(opt.files.size(), opt.recursive, opt.jsonLines),
                      [&](Report& report) { return List(opt, report); });
 }
 
@@ -186,8 +249,10 @@ int Run(ListOptions opt, Context& context) {
 Registered AddList(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ListOptions>();
   CLI::App* sub = app.add_subcommand("list", "List every sound of the banks in files, with the waves, sequences, patches and effects each uses");
-  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps")->required();
-  AddJsonPerFileFlags(sub, opt->json, opt->jsonLines);
+  sub->add_option("FILE", opt->files, "Bank files: single banks, combined banks, full backups, single dumps (directories with -r)")
+      ->required();
+  AddRecursiveFlag(sub, opt->recursive, "Walk directories and list every file in them");
+  AddJsonPerFileFlags(sub, opt->json, opt->jsonLines, true);
   sub->footer(
       "References a model before the A/D cannot play as stored, and those no model can play, are marked in\n"
       "brackets; so is a wave sequence whose chain is broken. A damaged message is shown as DAMAGED with its faults.\n"

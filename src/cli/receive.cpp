@@ -172,13 +172,13 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
   report.interrupted = recording.stopped;
   report.lost = recording.lost;
   if (recording.full) {
-    context.err << "bankwright receive: " << report.bytes.size() << " bytes came; the recording stops there\n";
+    context.err << ErrorLine("receive", std::to_string(report.bytes.size()) + " bytes came; the recording stops there");
   }
   if (report.bytes.empty()) {
     if (!report.lost.empty())
       return shared.Refuse(kExitFailure, "the MIDI input was lost (" + report.lost + "); nothing arrived, nothing written");
     if (report.interrupted) {
-      context.err << "bankwright receive: interrupted; nothing arrived, nothing written\n";
+      context.err << ErrorLine("receive", "interrupted; nothing arrived, nothing written");
       return kExitInterrupted;
     }
     return shared.Refuse(kExitFailure,
@@ -202,8 +202,7 @@ int Receive(const ReceiveOptions& opt, Context& context, Report& shared, Receive
                                            " bytes that came are written to " + Escaped(opt.output));
   }
   if (report.interrupted) {
-    context.err << "bankwright receive: interrupted; " << report.bytes.size() << " bytes written to " << Escaped(opt.output)
-                << "\n";
+    context.err << ErrorLine("receive", "interrupted; " + std::to_string(report.bytes.size()) + " bytes written to " + opt.output);
     return kExitInterrupted;
   }
   return faulty > 0 ? kExitDamaged : kExitOk;

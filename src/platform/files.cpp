@@ -247,7 +247,7 @@ void Files::Check(Op op, const std::string& path) {
   if (failHook && failHook(op, path)) ThrowErrno(OpName(op), path, EIO);
 }
 
-int Files::OpenRegular(const std::string& path, int flags) {
+int Files::OpenRegular(const std::string& path, int flags, struct stat* opened) {
   Check(Op::Open, path);
   // Only regular files are opened at all: opening a device can have effects of its own. What
   // is swapped in between this look and the open is refused after it, and O_NONBLOCK keeps a
@@ -262,19 +262,16 @@ int Files::OpenRegular(const std::string& path, int flags) {
     ::close(fd);
     throw NotRegularFile("open", path);
   }
-  int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK ...): those asked for, without
+  // O_NONBLOCK, are the ones wanted.
+  ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (opened != nullptr) *opened = st;
   return fd;
 }
 
 Files::Reader::Reader(Files& files, std::string path) : files_(files), path_(std::move(path)) {
-  fd_ = files_.OpenRegular(path_, O_RDONLY);
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
-    const int error = errno;
-    ::close(fd_);
-    ThrowErrno("length", path_, error);
-  }
+  fd_ = files_.OpenRegular(path_, O_RDONLY, &st);
   length_ = static_cast<uint64_t>(st.st_size);
   identity_ = IdentityOf(st);
 }
@@ -290,12 +287,40 @@ size_t Files::Reader::Read(uint8_t* data, size_t size) {
   }
 }
 
-uint64_t Files::Length(const std::string& path) {
+std::span<const uint8_t> Files::Reader::At(uint64_t offset, size_t count) {
+  const auto held = [&] {
+    return offset >= pieceAt_ && offset - pieceAt_ <= piece_.size() &&
+           std::min<uint64_t>(count, length_ - std::min(offset, length_)) <= piece_.size() - (offset - pieceAt_);
+  };
+  if (!held()) {
+    files_.Check(Op::Read, path_);
+    piece_.resize(std::max(count, kPiece));
+    size_t got = 0;
+    while (got < piece_.size()) {
+      const ssize_t n = ::pread(fd_, piece_.data() + got, piece_.size() - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        piece_.clear();
+        ThrowErrno("read", path_, errno);
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    piece_.resize(got);
+    pieceAt_ = offset;
+    // A file that grew since it was opened is read as far as it was then.
+    if (offset + got > length_) piece_.resize(offset < length_ ? static_cast<size_t>(length_ - offset) : 0);
+  }
+  const size_t from = static_cast<size_t>(offset - pieceAt_);
+  return std::span<const uint8_t>(piece_).subspan(from, std::min(count, piece_.size() - from));
+}
+
+FileIdentity Files::StatRegular(const std::string& path) {
   Check(Op::Length, path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) ThrowErrno("length", path, errno);
   if (!S_ISREG(st.st_mode)) throw NotRegularFile("length", path);
-  return static_cast<uint64_t>(st.st_size);
+  return IdentityOf(st);
 }
 
 bool Files::IsRegularFile(const std::string& path) {
@@ -345,10 +370,9 @@ Bytes ReadOpenFile(int fd, const struct stat& st, size_t limit, const std::strin
 }  // namespace
 
 Bytes Files::ReadPrefix(const std::string& path, size_t limit) {
-  Fd f{OpenRegular(path, O_RDONLY)};
-  Check(Op::Read, path);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  Fd f{OpenRegular(path, O_RDONLY, &st)};
+  Check(Op::Read, path);
   return ReadOpenFile(f.fd, st, limit, path);
 }
 
@@ -389,10 +413,9 @@ size_t Files::ReadInto(const std::string& path, uint64_t offset, size_t count, B
 Bytes Files::ReadAll(const std::string& path) { return ReadPrefix(path, SIZE_MAX); }
 
 Bytes Files::ReadAll(const std::string& path, FileIdentity& identity) {
-  Fd f{OpenRegular(path, O_RDONLY)};
-  Check(Op::Read, path);
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) ThrowErrno("stat", path, errno);
+  Fd f{OpenRegular(path, O_RDONLY, &st)};
+  Check(Op::Read, path);
   identity = IdentityOf(st);
   return ReadOpenFile(f.fd, st, SIZE_MAX, path);
 }

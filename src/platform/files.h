@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+struct stat;
 
 namespace bw::platform {
 
@@ -47,7 +50,9 @@ class Files {
   std::chrono::milliseconds lockWait = kLockWait;
 
   // Size of a regular file. Anything that is not a regular file fails.
-  uint64_t Length(const std::string& path);
+  uint64_t Length(const std::string& path) { return StatRegular(path).size; }
+  // The identity (size and modification time among it) of a regular file, failing as Length does.
+  FileIdentity StatRegular(const std::string& path);
   bool IsRegularFile(const std::string& path);
   bool Exists(const std::string& path);
   // Exactly count bytes from offset; a file that ends earlier fails.
@@ -145,6 +150,12 @@ class Files {
     const FileIdentity& Identity() const { return identity_; }
     // Up to size bytes into data; 0 at the end.
     size_t Read(uint8_t* data, size_t size);
+    // The count bytes from offset (fewer where the file ends, as long as it was when opened),
+    // valid until the next call; the read position stays. For rules that read a few header
+    // bytes here and there: served from the last piece read when it holds them, else one read
+    // of at least kPiece bytes from offset.
+    std::span<const uint8_t> At(uint64_t offset, size_t count);
+    static constexpr size_t kPiece = 4096;
 
    private:
     Files& files_;
@@ -152,6 +163,8 @@ class Files {
     int fd_ = -1;
     uint64_t length_ = 0;
     FileIdentity identity_;
+    Bytes piece_;
+    uint64_t pieceAt_ = 0;
   };
 
   // Output written to a private temporary file beside the target and renamed over it only on
@@ -193,7 +206,8 @@ class Files {
   };
   std::map<std::pair<uint64_t, uint64_t>, HeldLock> locks_;
   void Check(Op op, const std::string& path);
-  int OpenRegular(const std::string& path, int flags);
+  // The file opened, refused unless it is a regular one; opened, when given, gets its fstat.
+  int OpenRegular(const std::string& path, int flags, struct ::stat* opened = nullptr);
   // Up to count bytes from offset added at the end of out; how many came.
   size_t ReadInto(const std::string& path, uint64_t offset, size_t count, Bytes& out);
 };

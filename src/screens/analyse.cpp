@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "banks/backup.h"
+#include "app/analysis.h"
 #include "screens/commands.h"
 #include "platform/cp437.h"
-#include "banks/wsram.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/palette.h"
@@ -21,8 +20,6 @@ namespace {
 constexpr int kLabelColumn = 10;
 constexpr int kTextColumn = 30;
 constexpr int kNumberColumn = 29;  // numbers begin with the blank of their sign
-// Largest file looked into for a full backup, as the command line's analyse has it.
-constexpr uint64_t kBackupReadLimit = 16u << 20;
 
 std::string_view Title(ContainerFormat format) { return Format(format).analyseTitle; }
 
@@ -33,7 +30,6 @@ struct Findings {
   std::string typeText;
   std::string channelText, memoryBankText;  // SYX
   std::string bankName, bankNotes;          // BLK
-  std::string backupText;                   // SYX holding a full backup
   std::string contents, steps;              // WSRAM: the counts, or what is wrong with the file
 };
 
@@ -51,66 +47,27 @@ void ReadDate(App& app, const std::string& name, Findings& f) {
 }
 
 Findings Gather(App& app, ContainerFormat format, const std::string& name) {
-  auto& files = app.platform.files;
+  const app::FileAnalysis a = app::AnalyseFile(app.platform.files, name, format);
+  // The header bytes are read as Analyse reads them: a file that ends within them is an error.
+  if (a.shortHeader) platform::ThrowErrno("read past end of", name, EIO);
   Findings f;
   f.shownName = platform::Utf8ToCp437(name, platform::Disk::kNameWidth);
-  BankType type = BankType::NotRecognised;
-  switch (format) {
-    case ContainerFormat::SX:
-      f.length = files.Length(name);
-      ReadDate(app, name, f);
-      type = RecogniseBank(format, name, f.length);
-      break;
-    case ContainerFormat::WSRAM:
-      f.length = files.Length(name);
-      ReadDate(app, name, f);
-      type = RecogniseBank(format, name, f.length);
-      if (type == BankType::NotRecognised) break;
-      try {
-        const WsramBank bank = ReadWsram(files.ReadAll(name));
-        f.contents = CountsText(bank);
-        f.steps = StepsText(bank);
-      } catch (const BankFault& e) {
-        f.contents = "Damaged file";
-        f.steps = std::string(e.what()).substr(0, kValueWidth);
-      }
-      break;
-    case ContainerFormat::SYX: {
-      f.length = files.Length(name);
-      uint8_t channelByte = files.ReadAt(name, 2, 1)[0];
-      f.channelText = ChannelText(channelByte).value_or("N/A");
-      const uint8_t memoryBankByte = files.ReadAt(name, 5, 1)[0];
-      ReadDate(app, name, f);
-      type = RecogniseBank(format, name, f.length);
-      f.memoryBankText = MemoryBankText(type, memoryBankByte);
-      // A length in no row may still be a synth's full backup: several dumps back to back.
-      if (type == BankType::NotRecognised && f.length <= kBackupReadLimit)
-        if (const std::optional<Backup> backup = RecogniseBackup(files.ReadAll(name))) {
-          f.backupText = BackupLongName(*backup);
-          f.memoryBankText = BackupMemoryBanks(*backup);
-        }
-      break;
-    }
-    case ContainerFormat::BLK: {
-      // The field lies in the header: one read of its 256 bytes, however long the file. A file
-      // that ends within blanks has nothing to read; a header of blanks names nothing.
-      const platform::Bytes header = files.ReadUpTo(name, 0, kBlkHeaderLength);
-      std::optional<std::string> field = BlkTextField(header);
-      if (!field && header.size() < kBlkHeaderLength) platform::ThrowErrno("read past end of", name, EIO);
-      if (!field) field.emplace();
-      f.bankName = BlkBankName(*field);
-      f.bankNotes = BlkBankNotes(*field);
-      f.length = files.Length(name);
-      type = RecogniseBank(format, name, f.length);
-      break;
-    }
-    case ContainerFormat::XOR:
-      type = RecogniseBank(format, name, 0);
-      f.length = files.Length(name);
-      ReadDate(app, name, f);
-      break;
+  f.length = a.length;
+  if (format != ContainerFormat::BLK) ReadDate(app, name, f);
+  f.typeText = a.TypeText();
+  if (format == ContainerFormat::SYX) {
+    f.channelText = a.ChannelText();
+    f.memoryBankText = a.MemoryBankText();
   }
-  f.typeText = f.backupText.empty() ? KindName(format, type) : f.backupText;
+  f.bankName = a.bankName;
+  f.bankNotes = a.bankNotes;
+  if (a.softwareRam) {
+    f.contents = CountsText(*a.softwareRam);
+    f.steps = StepsText(*a.softwareRam);
+  } else if (a.softwareRamFault) {
+    f.contents = "Damaged file";
+    f.steps = a.softwareRamFault->substr(0, kValueWidth);
+  }
   return f;
 }
 

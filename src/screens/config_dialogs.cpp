@@ -31,8 +31,8 @@ std::string ValueText(const std::string& label, const std::string& value) {
 
 void DrawGap(App& app) {
   auto& s = app.screen;
-  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
-  ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue,
+  ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+  ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText,
               kGapLabel + std::to_string(app.state.ports.gap) + "   (G: change)");
 }
 
@@ -42,8 +42,8 @@ void EditGap(App& app) {
   auto& s = app.screen;
   const ui::ScreenSnapshot before(s);
   for (;;) {
-    ui::WriteAt(s, kGapRow, kValueColumn, kLightGrey, kBlue, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
-    ui::WriteAt(s, kGapRow, kValueColumn, kWhite, kBlue, kGapLabel);
+    ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kScreenText, std::string(platform::TextScreen::kColumns - kValueColumn, ' '));
+    ui::WriteAt(s, kGapRow, kValueColumn, ui::palette::kTitle, kGapLabel);
     const std::string typed = ui::LineEntry(s, app.input, kGapLength);
     if (typed.empty()) break;
     if (const std::optional<int> gap = app::ParseGap(typed)) {
@@ -64,6 +64,32 @@ void EditGap(App& app) {
   DrawGap(app);
 }
 
+// "Hit a key to continue" with the gap to change: G, or a click on the gap's row, gives true;
+// any other key or click (answered on its release) false.
+bool GapAsked(App& app) {
+  auto& s = app.screen;
+  ui::DrawBox(s, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+  app.input.ShowPointer();
+  bool pressed = false;
+  bool onGap = false;
+  for (;;) {
+    // The pointer is read only while no key waits, so what follows the key keeps its clicks.
+    if (const auto key = app.input.PollKey()) {
+      if (!key->Extended() && key->code == ui::kCtrlC) throw ui::QuitRequested{};
+      app.input.HidePointer();
+      return !key->Extended() && (key->code == 'g' || key->code == 'G');
+    }
+    const platform::MouseState m = app.input.ReadMouse();
+    if (m.buttons != 0) {
+      if (!pressed) onGap = m.row == kGapRow && m.column >= kValueColumn;
+      pressed = true;
+    } else if (pressed) {
+      app.input.HidePointer();
+      return onGap && m.row == kGapRow && m.column >= kValueColumn;
+    }
+  }
+}
+
 }  // namespace
 
 void SetDefaultPath(App& app) {
@@ -77,8 +103,8 @@ void SetDefaultPath(App& app) {
   std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
   if (folder.size() > kFolderRoom) folder = "..." + folder.substr(folder.size() - (kFolderRoom - 3));
   // Rows 17 and 18, clear of the error boxes a failed write draws from row 19.
-  ui::WriteAt(s, 17, kEntryColumn, kLightGrey, kBlue, "Default path: the folder of the configuration, notes and templates");
-  ui::WriteAt(s, 18, kEntryColumn, kLightGrey, kBlue, "Bank folder:  " + folder);
+  ui::WriteAt(s, 17, kEntryColumn, ui::palette::kScreenText, "Default path: the folder of the configuration, notes and templates");
+  ui::WriteAt(s, 18, kEntryColumn, ui::palette::kScreenText, "Bank folder:  " + folder);
   // The old path is only shown; the entry starts empty and holds what is typed.
   ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
@@ -120,12 +146,7 @@ void ShowMidiConfiguration(App& app) {
   ui::WriteAt(s, 16, kValueColumn, ui::palette::kScreenText, "Dataport        :" + ui::NumberText(c.dataPort));
   ui::WriteAt(s, 17, kValueColumn, ui::palette::kScreenText, "Comport         :" + ui::NumberText(c.commandPort));
   DrawGap(app);
-  // G changes the gap; any other key, or a click, goes back.
-  for (;;) {
-    const uint8_t key = ui::HitAKey(s, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
-    if (key != 'g' && key != 'G') break;
-    EditGap(app);
-  }
+  while (GapAsked(app)) EditGap(app);
   s.RestorePage();
 }
 

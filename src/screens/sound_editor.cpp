@@ -154,7 +154,7 @@ class Editor {
     const Page& page = pages_[page_];
     const std::string where = page.title + " " + std::to_string(page_ + 1) + "/" + std::to_string(pages_.size());
     ui::WriteAt(s_, kTitleRow, 3, ui::palette::kTitle, Fit(Title(), 76 - where.size() - 1));
-    ui::WriteAt(s_, kTitleRow, 79 - static_cast<int>(where.size()), kYellow, kBlue, where);
+    ui::WriteAt(s_, kTitleRow, 79 - static_cast<int>(where.size()), ui::palette::kValue, where);
     for (const Text& t : page.texts) ui::WriteAt(s_, t.row, t.column, t.heading ? kYellow : kLightCyan, kBlue, t.text);
     if (page.steps) {
       for (const Cell& c : page.cells) {

@@ -1,8 +1,11 @@
 // Full backups: recognised by content alone, and planned into one file per bank.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "banks/backup.h"
 #include "fixtures/wavestation.h"
+#include "support/piece_reader.h"
 
 namespace bw::banks {
 namespace {
@@ -70,10 +73,38 @@ TEST(Backup, AnythingButWholeDumpsBackToBackIsNone) {
   request.insert(request.end(), good.begin(), good.end());
   const Case cases[] = {{"trailing byte", trailing}, {"a message short", cut}, {"another maker", foreign},
                         {"a request", request},       {"one bank", fixtures::BankData(BankType::Patch)}, {"empty", {}}};
-  for (const Case& c : cases) EXPECT_FALSE(RecogniseBackup(c.bytes)) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_FALSE(RecogniseBackup(c.bytes)) << c.what;
+    test::PieceReader reader(c.bytes);
+    EXPECT_FALSE(RecogniseBackupAt(reader.Length(), reader.At())) << c.what;
+  }
   Bytes badChecksum = good;
   badChecksum[29828 - 2] ^= 1;
   EXPECT_TRUE(RecogniseBackup(badChecksum));
+}
+
+// By the boundaries, a backup is read at its headers and F7s only, and told as the whole read
+// tells it: the same messages, kinds and memory banks.
+TEST(Backup, TheBoundariesAloneTellTheSameBackup) {
+  const Bytes good = fixtures::FullBackup();
+  const std::optional<Backup> whole = RecogniseBackup(good);
+  ASSERT_TRUE(whole);
+  test::PieceReader reader(good);
+  const std::optional<Backup> bounded = RecogniseBackupAt(reader.Length(), reader.At());
+  ASSERT_TRUE(bounded);
+  ASSERT_EQ(bounded->messages.size(), whole->messages.size());
+  for (size_t i = 0; i < whole->messages.size(); ++i) {
+    const BackupMessage &a = whole->messages[i], &b = bounded->messages[i];
+    EXPECT_EQ(std::tie(a.type, a.bank, a.offset, a.length), std::tie(b.type, b.bank, b.offset, b.length)) << i;
+  }
+  EXPECT_EQ(BackupMemoryBanks(*bounded), "RAM 1, RAM 2");
+  EXPECT_FALSE(reader.Touched(6, 18108 - 1)) << "the first dump's data was read";
+  // A status byte inside a dump's data breaks its framing, which only the whole read sees.
+  Bytes stray = good;
+  stray[100] = 0xF7;
+  EXPECT_FALSE(RecogniseBackup(stray));
+  test::PieceReader strayReader(stray);
+  EXPECT_TRUE(RecogniseBackupAt(strayReader.Length(), strayReader.At()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "banks/sysex.h"
 #include "banks/wsram.h"
 #include "fixtures/wavestation.h"
+#include "support/piece_reader.h"
 
 namespace bw::banks {
 namespace {
@@ -163,6 +164,27 @@ std::string Refusal(auto&& run) {
     return e.what();
   }
   return "accepted";
+}
+
+// The summary read in pieces refuses each damaged file in the words of the whole read, and of a
+// sound file tells what the whole read tells, reading the headers and used step areas only.
+TEST(Wsram, TheSummaryInPiecesAgreesWithTheWholeRead) {
+  for (const FileFault& f : kFileFaults) {
+    SCOPED_TRACE(f.what);
+    Bytes file = fixtures::WsramFile();
+    f.spoil(file);
+    test::PieceReader reader(file);
+    EXPECT_EQ(Refusal([&] { SummariseWsram(reader.Length(), reader.At()); }), Refusal([&] { ReadWsram(file); }));
+  }
+  const Bytes file = fixtures::WsramFile();
+  test::PieceReader reader(file);
+  const WsramSummary pieces = SummariseWsram(reader.Length(), reader.At());
+  const WsramBank bank = ReadWsram(file);
+  EXPECT_EQ(CountsText(pieces), CountsText(bank));
+  EXPECT_EQ(StepsText(pieces), StepsText(bank));
+  EXPECT_EQ(StepsText(pieces), "7 with steps, 28 steps");
+  EXPECT_FALSE(reader.Touched(kWsramPerformancesOffset, kWsramHeadersOffset)) << "the sounds were read";
+  EXPECT_FALSE(reader.Touched(kWsramAreasOffset + 4096 * 7, kWsramNamesOffset)) << "an empty sequence's area was read";
 }
 
 TEST(Wsram, AStartModLinkOfNoneIsKeptBothWays) {

@@ -1,8 +1,12 @@
 // analyse and inspect: golden outputs for people and for scripts, exit statuses, checksum fixing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "bank_tree.h"
 #include "banks/sysex.h"
+#include "cli/common.h"
 #include "cli_run.h"
 
 namespace bw::test {
@@ -38,6 +42,54 @@ TEST_F(CliBankTree, InspectGolden) {
   CliResult array = RunCli({"inspect", "-r", "--json", "banks"});
   EXPECT_EQ(array.out, JsonArrayOfLines(json.out));
   EXPECT_EQ(array.status, json.status);
+}
+
+// list of a tree, or of many files, is each file's own list in turn, text and JSON alike: an
+// entry the walk cannot use is told in its turn, and the worst status is the run's.
+TEST_F(CliBankTree, ListOfATreeIsEachFileListedInTurn) {
+  ASSERT_EQ(::mkfifo((work / "banks/pipe").c_str(), 0600), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("banks")) names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::string text, lines, err;
+  std::vector<std::string> files;
+  int status = cli::kExitOk;
+  for (const std::string& name : names) {
+    if (name == "banks/pipe") {
+      err += "bankwright list: banks/pipe: skipped: not a regular file\n";
+      lines += R"({"file":"banks/pipe","banks":[],"status":1,"error":"banks/pipe: skipped: not a regular file"})" "\n";
+      status = cli::WorseStatus(status, cli::kExitFailure);
+      continue;
+    }
+    files.push_back(name);
+    const CliResult one = RunCli({"list", name});
+    text += one.out;
+    err += one.err;
+    lines += RunCli({"list", "--json", name}).out;
+    status = cli::WorseStatus(status, one.status);
+  }
+  const CliResult tree = RunCli({"list", "-r", "banks"});
+  EXPECT_EQ(tree.out, text);
+  EXPECT_EQ(tree.err, err);
+  EXPECT_EQ(tree.status, status);
+  EXPECT_EQ(RunCli({"list", "-r", "--json-lines", "banks"}).out, lines);
+  EXPECT_EQ(RunCli({"list", "-r", "--json", "banks"}).out, JsonArrayOfLines(lines));
+  files.insert(files.begin(), "list");
+  EXPECT_EQ(RunCli(files).out, text);
+  // A file whose list is too long to keep until its turn is listed again straight out, in turn.
+  fixtures::Bytes big;
+  const fixtures::Bytes patches = fixtures::SyxFile(BankType::Patch);
+  for (int i = 0; i < 100; ++i) big.insert(big.end(), patches.begin(), patches.end());
+  fixtures::WriteBytes("big.syx", big);
+  const std::vector<std::string> mixed = {"banks/patch.syx", "big.syx", "banks/global.syx"};
+  std::string mixedText;
+  for (const std::string& name : mixed) mixedText += RunCli({"list", name}).out;
+  ASSERT_GT(mixedText.size(), 300000u);
+  EXPECT_EQ(RunCli({"list", mixed[0], mixed[1], mixed[2]}).out, mixedText);
+  // Without -r a directory is a file that cannot be opened, as it always was.
+  const CliResult dir = RunCli({"list", "banks"});
+  EXPECT_EQ(dir.err, "bankwright list: cannot open banks: not a regular file\n");
+  EXPECT_EQ(dir.status, cli::kExitFailure);
 }
 
 TEST_F(CliBankTree, ExitStatuses) {

@@ -41,5 +41,37 @@ TEST(FilesRead, FileThatReportsNoSize) {
   EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Name:"), std::string::npos);
 }
 
+// Reads at offsets are served from the last piece read while it holds them; a piece ends where
+// the file ends.
+TEST(FilesRead, PiecesAtOffsets) {
+  TempDir dir;
+  std::string text(10000, '.');
+  for (size_t i = 0; i < text.size(); i += 100) text[i] = static_cast<char>('a' + i / 100 % 26);
+  test::WriteFile(dir / "file", text);
+  Files files;
+  int reads = 0;
+  files.failHook = [&](Files::Op op, const std::string&) {
+    reads += op == Files::Op::Read ? 1 : 0;
+    return false;
+  };
+  Files::Reader reader(files, dir / "file");
+  const auto at = [&](uint64_t offset, size_t count) {
+    const auto piece = reader.At(offset, count);
+    return std::string(piece.begin(), piece.end());
+  };
+  struct Case {
+    uint64_t offset;
+    size_t count;
+    std::string bytes;
+    int reads;  // in all, after this one
+  } cases[] = {{0, 3, "a..", 1},  {100, 2, "b.", 1},          {4094, 4, "....", 2},  // past the piece's end: read again
+               {4150, 1, ".", 2}, {9999, 10, ".", 3},         {10000, 5, "", 3},
+               {20000, 5, "", 4}, {0, 5000, text.substr(0, 5000), 5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(at(c.offset, c.count), c.bytes) << c.offset;
+    EXPECT_EQ(reads, c.reads) << c.offset;
+  }
+}
+
 }  // namespace
 }  // namespace bw

@@ -282,6 +282,14 @@ TEST(MidiConfiguration, GChangesTheGapAndPortsCfgKeepsIt) {
   EXPECT_EQ(test::RowColours(taken.screen, 18, 26, 27), "7171");
   test::ExpectBox(taken.screen, "Hit a key to continue", 19, 26);
   EXPECT_EQ(ReadFileText(taken.Home("ports.cfg")), "\r\n\r\n\r\n250\r\n");
+
+  // By the mouse: a click on the gap's row asks for it; a click elsewhere goes back.
+  SimApp clicked;
+  OpenMidiConfiguration(clicked);
+  clicked.input.Release(10, 10).Click(18, 40).Line("7").Click(5, 5);
+  EXPECT_FALSE(clicked.Run());
+  EXPECT_TRUE(test::ScreenIs(test::TextRows(clicked.screen), MainText()));
+  EXPECT_EQ(ReadFileText(clicked.Home("ports.cfg")), "\r\n\r\n\r\n7\r\n");
 }
 
 // Each refused entry leaves the gap and ports.cfg as they were; an empty entry or ESC keeps it.

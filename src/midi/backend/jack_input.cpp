@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "midi/backend/jack_client.h"
 #include "midi/midi_errors.h"
 #include "platform/text.h"
 
@@ -28,11 +29,10 @@ JackInput::JackInput(const std::string& clientName, const std::string& portName,
   link_->source = source;
   const std::string what = source.empty() ? "a JACK port of its own" : "the MIDI input " + source;
   jack_status_t status{};
-  link_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  link_->client = OpenJackClient(clientName, status);
   if (link_->client == nullptr) {
     Close();
-    throw MidiUnavailable("Cannot open " + what + ": " +
-                          ((status & JackServerFailed) ? "no JACK server" : "the JACK server refused the client"));
+    throw MidiUnavailable("Cannot open " + what + ": " + JackOpenFailure(status));
   }
   link_->queue = jack_ringbuffer_create(kQueueBytes);
   link_->port = jack_port_register(link_->client, portName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "midi/backend/jack_client.h"
 #include "midi/backend/own_clients.h"
 #include "midi/midi_errors.h"
 #include "midi/midi_framer.h"
@@ -33,13 +34,10 @@ void SleepMs(long ms) {
 
 JackOutput::JackOutput(const std::string& clientName, const std::string& target) : link_(new Link) {
   jack_status_t status{};
-  link_->client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+  link_->client = OpenJackClient(clientName, status);
   if (link_->client == nullptr) {
     Close();
-    throw MidiUnavailable("Cannot open MIDI output " + target + ": " +
-                          ((status & JackServerFailed) ? "no JACK server"
-                                                       : "the JACK server refused the client (status " +
-                                                             std::to_string(static_cast<int>(status)) + ")"));
+    throw MidiUnavailable("Cannot open MIDI output " + target + ": " + JackOpenFailure(status));
   }
   link_->queue = jack_ringbuffer_create(kQueueBytes);
   link_->port = jack_port_register(link_->client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
