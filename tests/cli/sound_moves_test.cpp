@@ -26,27 +26,7 @@ std::span<const uint8_t> Record(const banks::Library& lib, SoundKind kind, uint8
 
 banks::Library Read(const std::string& path) { return banks::ReadLibrary(fixtures::ReadBytes(path), 0); }
 
-// A combined bank in the synth's order whose performances 30-49 are blank, patches 30-34 and
-// sequences 8-31 unnamed: room for whole sounds.
-Bytes Roomy() {
-  Bytes perfs = fixtures::LibraryDecoded(BankType::Performance);
-  for (int n = 30; n < 50; ++n) {
-    for (int p = 0; p < 8; ++p) fixtures::PutPart(perfs, n, p, 0, p == 0 ? 3 : -1);
-    std::fill_n(perfs.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::Performance, n)), 16, 0);
-  }
-  Bytes patches = fixtures::LibraryDecoded(BankType::Patch);
-  for (int n = 30; n < 35; ++n)
-    std::fill_n(patches.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::Patch, n)), 16, 0x20);
-  banks::WriteName(std::span<uint8_t>(patches).subspan(banks::NameOffset(SoundKind::Patch, 10), 16), "Other");
-  Bytes seqs = fixtures::LibraryDecoded(BankType::WaveSequence);
-  for (int n = 8; n < 32; ++n)
-    std::fill_n(seqs.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::WaveSequence, n)), 8, 0);
-  banks::WriteName(std::span<uint8_t>(seqs).subspan(banks::NameOffset(SoundKind::WaveSequence, 2), 8), "Other");
-  Bytes out = fixtures::Message(0x4D, perfs, 1, true, 0);
-  for (const Bytes& m : {fixtures::Message(0x4C, patches, 1, true, 0), fixtures::Message(0x54, seqs, 1, true, 0)})
-    out.insert(out.end(), m.begin(), m.end());
-  return out;
-}
+Bytes Roomy() { return fixtures::RoomyCombined(); }
 
 TEST(CliSoundMoves, CopyWithDepsPlacesEverythingAndRewritesTheReferences) {
   WorkDir dir;

@@ -81,7 +81,9 @@ TEST(AskAgain, ConvertOntoAnExistingFileAsksFirstWithAbortFocused) {
       EXPECT_EQ(RowText(sim.screen, 20, 26, 34).find("OK"), std::string::npos) << test::TextDump(sim.screen);
     }
     EXPECT_EQ(std::filesystem::exists(sim.Work("NEW.syx")), c.newWritten);
-    if (c.newWritten) EXPECT_EQ(fixtures::ReadBytes(sim.Work("NEW.syx")), converted);
+    if (c.newWritten) {
+      EXPECT_EQ(fixtures::ReadBytes(sim.Work("NEW.syx")), converted);
+    }
   }
 }
 

@@ -22,28 +22,7 @@ using fixtures::Bytes;
 using test::SimApp;
 namespace keys = platform::keys;
 
-// A combined bank whose performances 30-49 are blank, patches 30-34 and sequences 8-31 unnamed,
-// patch 10 and sequence 2 renamed: room for performance 10 of the plain fixture with what it
-// plays (patch 10, whose oscillator A plays sequence 2), none of it already there.
-Bytes Roomy() {
-  Bytes perfs = fixtures::LibraryDecoded(BankType::Performance);
-  for (int n = 30; n < 50; ++n) {
-    for (int p = 0; p < 8; ++p) fixtures::PutPart(perfs, n, p, 0, p == 0 ? 3 : -1);
-    std::fill_n(perfs.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::Performance, n)), 16, 0);
-  }
-  Bytes patches = fixtures::LibraryDecoded(BankType::Patch);
-  for (int n = 30; n < 35; ++n)
-    std::fill_n(patches.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::Patch, n)), 16, 0x20);
-  banks::WriteName(std::span<uint8_t>(patches).subspan(banks::NameOffset(SoundKind::Patch, 10), 16), "Other");
-  Bytes seqs = fixtures::LibraryDecoded(BankType::WaveSequence);
-  for (int n = 8; n < 32; ++n)
-    std::fill_n(seqs.begin() + static_cast<std::ptrdiff_t>(banks::NameOffset(SoundKind::WaveSequence, n)), 8, 0);
-  banks::WriteName(std::span<uint8_t>(seqs).subspan(banks::NameOffset(SoundKind::WaveSequence, 2), 8), "Other");
-  Bytes out = fixtures::Message(0x4D, perfs, 1, true, 0);
-  for (const Bytes& m : {fixtures::Message(0x4C, patches, 1, true, 0), fixtures::Message(0x54, seqs, 1, true, 0)})
-    out.insert(out.end(), m.begin(), m.end());
-  return out;
-}
+Bytes Roomy() { return fixtures::RoomyCombined(); }
 
 std::span<const uint8_t> Record(const banks::Library& lib, SoundKind kind, int n) {
   return lib.Find(kind, banks::kRam1)->Data().subspan(
