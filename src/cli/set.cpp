@@ -138,19 +138,29 @@ constexpr const char* kValueHelp =
     "number; every assignment is checked before anything is written, and a value\n"
     "outside its range is refused.\n";
 
+// The options set and import share: the file, the slot, and how the values are taken.
+template <typename Options>
+void AddWriteOptions(CLI::App* sub, Options& opt) {
+  sub->add_option("FILE", opt.file, "The bank file, rewritten in place")->required();
+  sub->add_option("SLOT", opt.slot, kSlotHelp)->required();
+}
+template <typename Options>
+void AddWriteFlags(CLI::App* sub, Options& opt) {
+  sub->add_flag("--dry-run", opt.dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
+  sub->add_flag("--any-stored", opt.anyStored,
+                "Also take values outside a range that the field's bits can hold, as some real banks do");
+  sub->add_flag("--force", opt.force, "Work on a file with a damaged message or a broken chain");
+  AddJsonFlag(sub, opt.json);
+}
+
 }  // namespace
 
 Registered AddSet(CLI::App& app, Context& context) {
   auto opt = std::make_shared<SetOptions>();
   CLI::App* sub = app.add_subcommand("set", "Change parameters of one sound of a bank file");
-  sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
-  sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
+  AddWriteOptions(sub, *opt);
   sub->add_option("NAME=VALUE", opt->assignments, "Parameters as 'bankwright show' names them")->required();
-  sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
-  sub->add_flag("--any-stored", opt->anyStored,
-                "Also take values outside a range that the field's bits can hold, as some real banks do");
-  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken chain");
-  AddJsonFlag(sub, opt->json);
+  AddWriteFlags(sub, *opt);
   sub->footer(std::string(kValueHelp) +
               "\n"
               "  bankwright set bank.syx RAM1:patch:0 osc.A.filter.cutoff=45\n"
@@ -163,14 +173,9 @@ Registered AddSet(CLI::App& app, Context& context) {
 Registered AddImport(CLI::App& app, Context& context) {
   auto opt = std::make_shared<ImportOptions>();
   CLI::App* sub = app.add_subcommand("import", "Set one sound from a text file written by 'bankwright export'");
-  sub->add_option("FILE", opt->file, "The bank file, rewritten in place")->required();
-  sub->add_option("SLOT", opt->slot, kSlotHelp)->required();
+  AddWriteOptions(sub, *opt);
   sub->add_option("SOUND.txt", opt->text, "The sound's text: '# bankwright KIND', then NAME = VALUE lines")->required();
-  sub->add_flag("--dry-run", opt->dryRun, "Print each change as NAME: OLD -> NEW and write nothing");
-  sub->add_flag("--any-stored", opt->anyStored,
-                "Also take values outside a range that the field's bits can hold, as some real banks do");
-  sub->add_flag("--force", opt->force, "Work on a file with a damaged message or a broken chain");
-  AddJsonFlag(sub, opt->json);
+  AddWriteFlags(sub, *opt);
   sub->footer(std::string(kValueHelp) +
               "A line that does not read is refused with its line number, and nothing is\n"
               "written.\n"

@@ -11,6 +11,7 @@
 #include "banks/params.h"
 #include "banks/references.h"
 #include "banks/step_pool.h"
+#include "fixtures/wavestation.h"
 
 namespace bw::banks {
 namespace {
@@ -299,23 +300,8 @@ TEST(ParamTable, NoTwoParametersShareABitAndRangesFitTheirBits) {
   }
 }
 
-// Patch A/4C #0 "Easy Riser" and #27 "Ugly Hard Sync", fields at the offsets of the dumps.
-Bytes EasyRiser() {
-  Bytes r(kPatchRecordLength);
-  const std::string name = "Easy\x7fRiser";
-  std::copy(name.begin(), name.end(), r.begin());
-  r[86] = 1;
-  r[66] = 0, r[67] = 168, r[19] = 30, r[77] = 1, r[16] = 10;
-  Put16(r, 32, 31);
-  Put16(r, 20, 11);
-  const uint32_t slope = 256233844;
-  for (int i = 0; i < 4; ++i) r[34 + static_cast<size_t>(i)] = static_cast<uint8_t>(slope >> (24 - 8 * i));
-  r[92] = 2, Put16(r, 93, 94);
-  r[156] = 30, r[157] = 66, r[143] = 6, r[144] = 99, r[100] = 128, r[98] = 26;
-  r[260] = 2, Put16(r, 261, 396), r[341] = 115;
-  r[277] = 129, r[291] = static_cast<uint8_t>(-103), r[326] = 127, r[327] = 114, r[290] = 94;
-  return r;
-}
+// Patch A/4C #0 "Easy Riser" (the fixture builder's) and #27 "Ugly Hard Sync", fields at the offsets of the dumps.
+Bytes EasyRiser() { return bw::fixtures::EasyRiserRecord(); }
 
 TEST(ParamValues, PatchesDecodeAsTheNamedSoundsRead) {
   Sound riser(SoundKind::Patch, EasyRiser());

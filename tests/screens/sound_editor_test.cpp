@@ -29,21 +29,9 @@ void Put16(Bytes& b, size_t at, int v) {
   b[at + 1] = static_cast<uint8_t>(v);
 }
 
-// Patch A/4C #0 "Easy Riser" (double, A and C), fields at the offsets the dumps hold them.
+// Patch A/4C #0 "Easy Riser" (double, A and C), as the fixture builder makes it, into slot 0.
 void PutEasyRiser(Bytes& patches) {
-  Bytes r(banks::kPatchRecordLength);
-  const std::string name = "Easy\x7fRiser";
-  std::copy(name.begin(), name.end(), r.begin());
-  r[86] = 1;
-  r[66] = 0, r[67] = 168, r[19] = 30, r[77] = 1, r[16] = 10;
-  Put16(r, 32, 31);
-  Put16(r, 20, 11);
-  const uint32_t slope = 256233844;
-  for (int i = 0; i < 4; ++i) r[34 + static_cast<size_t>(i)] = static_cast<uint8_t>(slope >> (24 - 8 * i));
-  r[92] = 2, Put16(r, 93, 94);
-  r[156] = 30, r[157] = 66, r[143] = 6, r[144] = 99, r[100] = 128, r[98] = 26;
-  r[260] = 2, Put16(r, 261, 396), r[341] = 115;
-  r[277] = 129, r[291] = static_cast<uint8_t>(-103), r[326] = 127, r[327] = 114, r[290] = 94;
+  const Bytes r = fixtures::EasyRiserRecord();
   std::copy(r.begin(), r.end(), patches.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(SoundKind::Patch, 0)));
 }
 
