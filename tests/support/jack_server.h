@@ -55,7 +55,10 @@ class JackServer {
       server_->Signal(SIGCONT);
       server_->Signal(SIGTERM);
       // A server whose client died in mid-cycle can hang in its own stop: it is killed then.
-      if (server_->Wait(std::chrono::seconds(5)).timedOut) killed_ = true;
+      if (server_->Wait(std::chrono::seconds(5)).timedOut) {
+        JackServerKilled();
+        killed_ = true;
+      }
     }
     if (guard_ >= 0) {
       // Stopped in order: the guard goes without doing anything.
@@ -85,6 +88,7 @@ class JackServer {
   // Kills the server at once, as a crash or an unplugged device would end it in mid-transfer.
   void Kill() {
     if (!server_ || !server_->Started()) return;
+    JackServerKilled();
     server_->Signal(SIGKILL);
     server_->Wait(std::chrono::seconds(5));
     killed_ = true;
@@ -242,6 +246,20 @@ class MidiReceiver {
     const std::vector<uint8_t> more = messages_.Add(in_.Take());
     bytes_.insert(bytes_.end(), more.begin(), more.end());
     return bytes_;
+  }
+  // Waits until the first bytes have come, a message begun being enough; false after timeout.
+  bool WaitForFirstBytes(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        const std::vector<uint8_t> more = messages_.Add(in_.Take());
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        if (!bytes_.empty() || messages_.Pending() > 0) return true;
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   // Waits until count bytes have come or timeout has passed; gives what has come.
   std::vector<uint8_t> WaitFor(size_t count, std::chrono::milliseconds timeout) {

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +26,8 @@ namespace {
 
 constexpr size_t kRingBytes = 1u << 20;  // more than the largest bank a test sends at once
 using Length = uint32_t;
+
+std::atomic<int> serversKilled{0};
 
 // Keeps a link whose server went away for as long as the process runs, reachable, so that a
 // thread libjack left behind never reads freed memory and leak checks see it as kept.
@@ -107,12 +111,29 @@ class ProcessSignalsBlocked {
   sigset_t before_{};
 };
 
-// Closing the last client of the process makes libjack set the closing thread's mask to what
-// the thread that opened the first one had: the closing thread keeps its own.
+// Around the calls that talk to a server: a server that died a moment ago (before libjack
+// noticed) makes a write to its socket raise SIGPIPE, which is taken here instead of ending the
+// process. Closing the last client of the process also makes libjack set the closing thread's
+// mask to what the thread that opened the first one had: the thread keeps its own.
 class MaskKept {
  public:
-  MaskKept() { pthread_sigmask(SIG_SETMASK, nullptr, &mask_); }
-  ~MaskKept() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
+  MaskKept() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &mask_);
+  }
+  ~MaskKept() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    sigset_t pending;
+    const timespec none{0, 0};
+    if (sigismember(&mask_, SIGPIPE) == 0 && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
+      sigtimedwait(&pipe, nullptr, &none);
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
   MaskKept(const MaskKept&) = delete;
   MaskKept& operator=(const MaskKept&) = delete;
 
@@ -132,8 +153,10 @@ void Release(JackTestPort::Link* link) {
 
 }  // namespace
 
+void JackServerKilled() { serversKilled.fetch_add(1); }
+
 JackTestPort::JackTestPort(const std::string& client, const std::string& port, Direction direction)
-    : link_(new Link) {
+    : link_(new Link), killsBefore_(serversKilled.load()) {
   link_->input = direction == Direction::In;
   sem_init(&link_->arrived, 0, 0);
   link_->ring = jack_ringbuffer_create(kRingBytes);
@@ -168,13 +191,16 @@ JackTestPort::JackTestPort(const std::string& client, const std::string& port, D
 }
 
 JackTestPort::~JackTestPort() {
-  if (link_->gone) {
+  if (link_->gone || serversKilled.load() != killsBefore_) {
     KeepForGood(link_);
     return;
   }
   // Deactivated first: the process thread ends, and libjack's notification thread no longer
   // walks the client's ports. The close then stops that thread before it takes the client apart.
-  jack_deactivate(link_->client);
+  {
+    MaskKept kept;
+    jack_deactivate(link_->client);
+  }
   if (link_->gone) {
     KeepForGood(link_);
     return;
@@ -221,6 +247,52 @@ void JackTestPort::Send(const uint8_t* bytes, size_t size) {
   jack_ringbuffer_write(link_->ring, reinterpret_cast<const char*>(&length), sizeof length);
   jack_ringbuffer_write(link_->ring, reinterpret_cast<const char*>(bytes), length);
 }
+
+// What the watcher's notification thread counts: no allocation there, no lock.
+struct JackClientWatcher::Counts {
+  jack_client_t* client = nullptr;
+  char prefix[64] = {};
+  std::atomic<int> registered{0};
+  std::atomic<int> removed{0};
+};
+
+namespace {
+
+void ClientRegistered(const char* name, int registered, void* self) {
+  auto* counts = static_cast<JackClientWatcher::Counts*>(self);
+  if (std::strncmp(name, counts->prefix, std::strlen(counts->prefix)) != 0) return;
+  (registered != 0 ? counts->registered : counts->removed).fetch_add(1);
+}
+
+}  // namespace
+
+JackClientWatcher::JackClientWatcher(const std::string& prefix)
+    : counts_(new Counts), killsBefore_(serversKilled.load()) {
+  std::snprintf(counts_->prefix, sizeof counts_->prefix, "%s", prefix.c_str());
+  ProcessSignalsBlocked blocked;
+  jack_status_t status{};
+  counts_->client = jack_client_open("bwwatch", JackOptions(JackNoStartServer | JackUseExactName), &status);
+  // Notifications come only to an active client; the callback is set before.
+  if (counts_->client == nullptr ||
+      jack_set_client_registration_callback(counts_->client, &ClientRegistered, counts_) != 0 ||
+      jack_activate(counts_->client) != 0) {
+    if (counts_->client != nullptr) jack_client_close(counts_->client);
+    delete counts_;
+    throw std::runtime_error("the test's JACK client watcher cannot be opened (status " +
+                             std::to_string(static_cast<int>(status)) + ")");
+  }
+}
+
+JackClientWatcher::~JackClientWatcher() {
+  if (serversKilled.load() != killsBefore_) return;  // libjack may have taken the client apart
+  MaskKept kept;
+  jack_deactivate(counts_->client);
+  jack_client_close(counts_->client);
+  delete counts_;
+}
+
+int JackClientWatcher::Registered() const { return counts_->registered.load(); }
+int JackClientWatcher::Removed() const { return counts_->removed.load(); }
 
 bool JackServerAnswers() {
   ProcessSignalsBlocked blocked;

@@ -40,6 +40,7 @@ class JackTestPort {
 
  private:
   Link* link_;
+  int killsBefore_;  // servers killed before this port was opened
 };
 
 // Joins the events of a JACK MIDI input into messages the way a MIDI library hands them to its
@@ -50,12 +51,38 @@ class MidiMessages {
   explicit MidiMessages(bool keepRealtime) : keepRealtime_(keepRealtime) {}
   // The bytes of the messages the events complete.
   std::vector<uint8_t> Add(const std::vector<std::vector<uint8_t>>& events);
+  // Bytes of a SysEx that has begun and not yet ended.
+  size_t Pending() const { return sysex_.size(); }
 
  private:
   bool keepRealtime_;
   bool inSysex_ = false;
   std::vector<uint8_t> sysex_;
 };
+
+// Counts the clients whose names begin with prefix as the server registers and removes them,
+// through a client "bwwatch" of its own.
+class JackClientWatcher {
+ public:
+  explicit JackClientWatcher(const std::string& prefix);
+  ~JackClientWatcher();
+  JackClientWatcher(const JackClientWatcher&) = delete;
+  JackClientWatcher& operator=(const JackClientWatcher&) = delete;
+
+  int Registered() const;
+  int Removed() const;
+
+  struct Counts;
+
+ private:
+  Counts* counts_;
+  int killsBefore_;
+};
+
+// Told by the test server when it kills a server. libjack marks its servers as gone for the
+// whole process, and the next client opened then takes apart every client the process still
+// has, on any server: a port opened before a kill is left alone from then on.
+void JackServerKilled();
 
 // Whether a client can be opened on the server JACK_DEFAULT_SERVER names (and is closed again).
 bool JackServerAnswers();
