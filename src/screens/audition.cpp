@@ -21,7 +21,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 constexpr int kStatusRow = 25;
@@ -55,7 +54,7 @@ class MessageSink : public midi::MidiSink {
 void Status(App& app, const std::string& text) {
   std::string line = " " + text;
   line.resize(80, ' ');
-  ui::WriteAt(app.screen, kStatusRow, 1, kLightGrey, kBlack, line);
+  ui::WriteAt(app.screen, kStatusRow, 1, ui::palette::kHelpLine, line);
 }
 
 // The ports and slots an audition needs; nothing when one is missing, the reason shown.

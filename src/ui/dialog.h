@@ -9,21 +9,23 @@
 
 #include "platform/platform.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
-// A one-line framed box (MessageBox) at its top-left cell.
+// A one-line framed box (MessageBox) at its top-left cell: its text in colours.fg on colours.bg.
 struct Box {
   std::string_view text;
   int row = 1;
   int column = 1;
-  int boxColour = 0;
-  int textColour = 0;
+  Colours colours = palette::kPromptBox;
 };
 
 void DrawBox(platform::TextScreen& s, const Box& box);
 
 inline constexpr std::string_view kHitAKey = "Hit a key to continue";
+// The same one blank wider, as the send and split refusals show it.
+inline constexpr std::string_view kHitAKeyWide = "Hit a key to continue ";
 
 // The hit-a-key prompt: one key (an extended key taken whole) or one click of either mouse
 // button anywhere, answered when the button is released, so a mouse alone always goes on. A

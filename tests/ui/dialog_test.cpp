@@ -17,8 +17,8 @@ using platform::sim::SimInput;
 // Three buttons in a row: answers 10, 20, 30; ESC and the right button give 0.
 ui::ButtonBox Three(size_t focus) {
   ui::ButtonBox b;
-  b.buttons = {{{"One", 5, 10, 6, 7}, 6, 11, 15, 10}, {{"Two", 5, 20, 6, 7}, 6, 21, 25, 20},
-               {{"Six", 5, 30, 6, 7}, 6, 31, 35, 30}};
+  b.buttons = {{{"One", 5, 10, ui::palette::kButton}, 6, 11, 15, 10}, {{"Two", 5, 20, ui::palette::kButton}, 6, 21, 25, 20},
+               {{"Six", 5, 30, ui::palette::kButton}, 6, 31, 35, 30}};
   b.focus = focus;
   b.escape = 0;
   return b;
@@ -100,15 +100,15 @@ TEST(Notice, DrawsBothBoxesRingsWaitsAndPutsThePageBack) {
   s.SavePage();
   SimInput in;
   in.Key('k');
-  ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit a key to continue", 8, 3, 7, 1}, true});
+  ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit a key to continue", 8, 3, ui::palette::kPlainPromptBox}, true});
   EXPECT_EQ(s.BellCount(), 1);
   EXPECT_EQ(s.At(4, 5).ch, ' ');  // restored
   // An extended key answers it whole: nothing of it is left to be read as a character.
   in.Extended(platform::keys::kUp).Key('z');
-  ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}});
+  ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit", 8, 3, ui::palette::kPlainPromptBox}});
   EXPECT_EQ(in.WaitChar(), 'z');
   in.Key(3);
-  EXPECT_THROW(ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}}), ui::QuitRequested);
+  EXPECT_THROW(ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit", 8, 3, ui::palette::kPlainPromptBox}}), ui::QuitRequested);
 }
 
 }  // namespace
