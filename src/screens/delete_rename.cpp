@@ -42,9 +42,7 @@ void RenameCommand(App& app) {
   ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "Select file to rename       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
-    ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, ui::palette::kEntryBox);
-    ui::WriteAt(s, 14, kEntryColumn - 1, ui::palette::kValue, " ");
-    const std::string newName = ui::LineEntry(s, app.input, kEntryWidth);
+    const std::string newName = ui::AskLine(s, app.input, {kRenameBox, 13, kRenameBoxColumn, kEntryColumn - 1, kEntryWidth});
     // The typed line is screen codes; the file system name is its UTF-8 form. An existing file
     // of that name is refused, never replaced.
     if (!newName.empty()) app.platform.files.RenameNoReplace(chosenName, platform::Cp437ToUtf8(newName));

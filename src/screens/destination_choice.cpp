@@ -44,9 +44,7 @@ std::optional<ChannelEntry> AskMidiChannel(App& app) {
   const ui::ScreenSnapshot before(s);
   for (;;) {
     // The entry is typed inside its box, from column 51 to the box's last text column.
-    ui::MessageBox(s, "Insert new MIDI Channel :     ", 13, 22, ui::palette::kEntryBox);
-    ui::WriteAt(s, 14, 50, ui::palette::kValue, " ");
-    std::string typed = ui::LineEntry(s, app.input, 3);
+    std::string typed = ui::AskLine(s, app.input, {"Insert new MIDI Channel :     ", 13, 22, 50, 3});
     if (typed.empty()) return std::nullopt;
     if (const std::optional<int> channel = banks::ParseChannelEntry(typed))
       return ChannelEntry{*channel, std::move(typed)};

@@ -26,9 +26,7 @@ void LibraryRenameSound(App& app) {
     // What is renamed and how long its name may be, above the entry.
     ui::MessageBox(s, slot + " \"" + old + "\": a new name of at most " + std::to_string(limit) + " characters", 9, 5,
                    ui::palette::kEntryBox);
-    ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, ui::palette::kEntryBox);
-    ui::WriteAt(s, 14, 31, ui::palette::kValue, " ");
-    typed = ui::LineEntry(s, app.input, limit, [&](bool isFull) {
+    typed = ui::AskLine(s, app.input, {"Insert new sound name  :                 ", 13, 5, 31, limit}, [&](bool isFull) {
       ui::WriteAt(s, 17, 6, isFull ? ui::palette::kValue : ui::palette::kScreenText, isFull ? full : std::string(full.size(), ' '));
     });
     s.RestorePage();

@@ -24,9 +24,8 @@ std::optional<OutputChoice> AskOutputName(App& app, const std::string& source,
   auto& s = app.screen;
   const ui::ScreenSnapshot before(s);
   for (;;) {
-    ui::MessageBox(s, "Insert file name to generate          :                          ", row, 5, ui::palette::kEntryBox);
-    ui::WriteAt(s, row + 1, 46, ui::palette::kValue, " ");
-    const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+    const std::string typed = ui::AskLine(
+        s, app.input, {"Insert file name to generate          :                          ", row, 5, 46, kNameLength});
     if (typed.empty()) return std::nullopt;
     OutputChoice out;
     out.shown = named(typed);

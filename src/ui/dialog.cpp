@@ -148,4 +148,11 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength,
   }
 }
 
+std::string AskLine(TextScreen& s, platform::Input& input, const EntryPrompt& prompt,
+                    const std::function<void(bool full)>& onFull) {
+  MessageBox(s, prompt.text, prompt.row, prompt.column, palette::kEntryBox);
+  WriteAt(s, prompt.row + 1, prompt.markColumn, palette::kValue, " ");
+  return LineEntry(s, input, prompt.maxLength, onFull);
+}
+
 }  // namespace bw::ui

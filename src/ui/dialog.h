@@ -90,4 +90,19 @@ bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
 std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength,
                       const std::function<void(bool full)>& onFull = {});
 
+// A question in an entry box with the answer typed inside it: the box in the entry colours,
+// the entry mark (a blank in the value colours) at markColumn of the box's text row, and the
+// line read from the cell after the mark as LineEntry reads it. Empty when the user left it
+// (ESC, Ctrl-C or an empty line).
+struct EntryPrompt {
+  std::string_view text;
+  int row = 1;
+  int column = 1;
+  int markColumn = 1;
+  int maxLength = 1;
+};
+
+std::string AskLine(platform::TextScreen& s, platform::Input& input, const EntryPrompt& prompt,
+                    const std::function<void(bool full)>& onFull = {});
+
 }  // namespace bw::ui

@@ -112,4 +112,56 @@ TEST(Notice, DrawsBothBoxesRingsWaitsAndPutsThePageBack) {
 }
 
 }  // namespace
+// The entry prompt of the kit: the question's box, the answer typed after its mark in the
+// value colours, and every way of leaving it giving nothing.
+TEST(AskLine, TypesAfterTheMarkInsideTheBoxAndLeavingGivesNothing) {
+  const ui::EntryPrompt prompt{"Name:        ", 5, 10, 18, 4};
+  struct Way {
+    const char* name;
+    std::function<void(SimInput&)> script;
+    std::string answer;
+  };
+  const Way ways[] = {
+      {"Typed", [](SimInput& in) { in.Line("ab"); }, "ab"},
+      {"CutAtTheLength", [](SimInput& in) { in.Line("abcdef"); }, "abcd"},
+      {"Esc", [](SimInput& in) { in.Type("ab").Key(keys::kEsc); }, ""},
+      {"CtrlC", [](SimInput& in) { in.Type("ab").Key(3); }, ""},
+      {"EmptyLine", [](SimInput& in) { in.Key(keys::kEnter); }, ""},
+  };
+  for (const Way& w : ways) {
+    platform::TextScreen s;
+    SimInput in;
+    w.script(in);
+    EXPECT_EQ(ui::AskLine(s, in, prompt), w.answer) << w.name;
+    EXPECT_EQ(test::RowText(s, 6, 10, 13), "│ Na") << w.name;
+    // Box text LightGrey on blue; the mark yellow on blue.
+    EXPECT_EQ(test::RowColours(s, 6, 12, 13), "7171") << w.name;
+    EXPECT_EQ(test::RowColours(s, 6, 18, 18), "E1") << w.name;
+  }
+  // The answer is echoed after the mark in the mark's colours.
+  platform::TextScreen s;
+  SimInput in;
+  in.Line("ab");
+  ui::AskLine(s, in, prompt);
+  EXPECT_EQ(test::RowText(s, 6, 18, 21), " ab ");
+  EXPECT_EQ(test::RowColours(s, 6, 18, 21), "E1E1E171");
+}
+
+// The way out of every dialog: the right button or ESC, nothing else.
+TEST(Tick, CancelledByTheRightButtonOrEscAlone) {
+  const auto tick = [](int buttons, std::optional<platform::KeyPress> key) {
+    ui::Tick t;
+    t.mouse.buttons = buttons;
+    t.key = key;
+    return t;
+  };
+  EXPECT_TRUE(tick(2, std::nullopt).Cancelled());
+  EXPECT_TRUE(tick(0, platform::KeyPress{keys::kEsc, 0}).Cancelled());
+  EXPECT_FALSE(tick(1, std::nullopt).Cancelled());
+  EXPECT_FALSE(tick(0, std::nullopt).Cancelled());
+  EXPECT_FALSE(tick(0, platform::KeyPress{'q', 0}).Cancelled());
+  // An extended key whose scan code is ESC's character code is no ESC.
+  EXPECT_FALSE(tick(0, platform::KeyPress{0, keys::kEsc}).Cancelled());
+}
+
 }  // namespace bw
