@@ -72,14 +72,7 @@ TEST(CopySound, PatchesAndPerformancesCopyOrExchangeTheirWholeRecord) {
 
 // A pool with 5 free steps: sequence 12 holds slots 45-495 beside the fixture's 0-7.
 Library FullPool() {
-  Bytes block = fixtures::LibraryDecoded(BankType::WaveSequence);
-  std::vector<uint16_t> slots, waves;
-  for (uint16_t s = 45; s <= 495; ++s) {
-    slots.push_back(s);
-    waves.push_back(40);
-  }
-  fixtures::PutSequence(block, 12, slots, waves, "BIG");
-  return ReadLibrary(fixtures::Message(0x54, block, 1, true, kRam1), 0);
+  return ReadLibrary(fixtures::Message(0x54, fixtures::NearlyFullSequences(12, "BIG"), 1, true, kRam1), 0);
 }
 
 // A sequence that does not fit its new pool is refused with the steps it needs and the room
