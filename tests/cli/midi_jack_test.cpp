@@ -77,7 +77,7 @@ TEST_F(MidiEndToEnd, RequestSendsTheExactBytesAndRecordsTheAnswer) {
     return RunCli({"receive", "--api", "jack", "--request", "patch:card", "--channel", "3", "--out", "listen",
                    "--in", "speak", "-o", "patches.syx", "--timeout", "0.5", "--wait", "10"});
   });
-  ASSERT_TRUE(synth.WaitFor(7, 10));
+  ASSERT_TRUE(synth.WaitFor(7, 10)) << receiving.get().err;
   EXPECT_EQ(synth.Got(), (Bytes{0xF0, 0x42, 0x32, 0x28, 0x1C, 0x03, 0xF7}));
   synth.Say(patches);
   CliResult got = receiving.get();
@@ -94,7 +94,7 @@ TEST_F(MidiEndToEnd, ReceiveJsonDescribesMessagesAsInspectDoes) {
     return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
                    "global.syx", "--timeout", "0.3", "--wait", "10", "--json"});
   });
-  ASSERT_TRUE(synth.WaitFor(6, 10));
+  ASSERT_TRUE(synth.WaitFor(6, 10)) << receiving.get().err;
   synth.Say(global);
   CliResult got = receiving.get();
   ASSERT_EQ(got.status, 0) << got.err;
@@ -178,7 +178,7 @@ TEST_F(MidiEndToEnd, CtrlCWhileRecordingWritesWhatCame) {
     return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
                    "got.syx", "--timeout", "60", "--wait", "60"});
   });
-  ASSERT_TRUE(synth.WaitFor(6, 10));
+  ASSERT_TRUE(synth.WaitFor(6, 10)) << receiving.get().err;
   synth.Say(patches);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   SignalEveryThread(SIGINT);
