@@ -1,5 +1,5 @@
 // bankwright channel: the MIDI channel byte of a raw bank rewritten, by the screen's entry rule.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // bankwright convert: one bank from SX, SYX or BLK into the other raw format, by the screens' plans.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 #include <unistd.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // bankwright copy: one sound's record into another slot of the same or another bank file, or two
 // sounds exchanged, with the references whose meaning changes told before anything is written.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 
