@@ -246,6 +246,13 @@ class Unpacker {
     p_ += n;
     return t;
   }
+  // The next count items of width bytes, read in place.
+  const uint8_t* Take(uint64_t count, size_t width) {
+    if (count > static_cast<uint64_t>(end_ - p_) / width) Broken();
+    const uint8_t* at = p_;
+    p_ += count * width;
+    return at;
+  }
   uint64_t Fixed64() {
     if (end_ - p_ < 8) Broken();
     uint64_t v = 0;
@@ -290,19 +297,54 @@ PackedSound NextSound(Unpacker& u) {
   return s;
 }
 
-// One sound of a content's keys: its kind, its name's row, the rows of the names it uses.
-struct SoundKey {
-  uint8_t kind = kOtherKind;
-  int64_t name = 0;
-  std::vector<int64_t> uses;
+// A content's keys: how many sounds; each sound's kind (a byte) and the row of its name; then
+// each sound's count of names used and their rows. Find reads the first part alone when it asks
+// for names only.
+struct Keys {
+  std::vector<uint8_t> kinds;
+  std::vector<int64_t> names;
+  std::vector<std::vector<int64_t>> uses;
 };
 
-void NextKey(Unpacker& u, SoundKey& k) {
-  k.kind = u.Byte();
-  k.name = static_cast<int64_t>(u.Varint());
-  k.uses.clear();
-  for (uint64_t n = u.Varint(); n > 0; --n) k.uses.push_back(static_cast<int64_t>(u.Varint()));
+constexpr size_t kKeyWidth = 5;  // a sound's kind, then its name's row in four bytes
+
+uint32_t Row32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
+
+void ReadKeys(Unpacker& u, Keys& k) {
+  const uint64_t n = u.Varint();
+  const uint8_t* p = u.Take(n, kKeyWidth);
+  k.kinds.resize(n);
+  k.names.resize(n);
+  k.uses.resize(n);
+  for (uint64_t i = 0; i < n; ++i, p += kKeyWidth) {
+    k.kinds[i] = p[0];
+    k.names[i] = Row32(p + 1);
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    k.uses[i].clear();
+    for (uint64_t c = u.Varint(); c > 0; --c) k.uses[i].push_back(static_cast<int64_t>(u.Varint()));
+  }
+}
+
+// Rows of names asked for, as a set of bits by row.
+class RowSet {
+ public:
+  void Add(int64_t row) {
+    if (row < 0) return;
+    if (static_cast<uint64_t>(row) >= bits_.size()) bits_.resize(static_cast<size_t>(row) + 1);
+    bits_[static_cast<size_t>(row)] = 1;
+    ++count_;
+  }
+  bool Has(uint64_t row) const { return row < bits_.size() && bits_[row] != 0; }
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  std::vector<uint8_t> bits_;
+  size_t count_ = 0;
+};
 
 std::string SlotOf(std::string_view kind, std::string_view bank, int64_t number) {
   std::string slot(bank);
@@ -732,7 +774,10 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
   Statement findContent(db_, path_, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
   Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container, sounds, data) VALUES(?1, ?2, ?3, ?4, ?5)");
-  Statement addKeys(db_, path_, "INSERT INTO sound_keys(content, keys) VALUES(?1, ?2)");
+  // After the batch's other rows, so that the pages of keys find reads through lie together.
+  Statement addKeys(db_, path_,
+                    "INSERT INTO sound_keys(content, keys) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM contents WHERE id = ?1)");
+  std::vector<std::pair<int64_t, std::string>> newKeys;
   Statement addFile(db_, path_,
                     "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem) "
                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
@@ -776,15 +821,19 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     nameRows.resize(p->names.size());
     for (size_t i = 0; i < p->names.size(); ++i) nameRows[i] = idOfName(p->names[i], p->hashes[i]);
     keys.clear();
-    for (size_t i = 0; i + 2 < p->keys.size();) {
+    PutVarint(keys, p->count);
+    for (size_t i = 0; i + 2 < p->keys.size(); i += 3 + p->keys[i + 2]) {
       keys += static_cast<char>(p->keys[i]);
-      PutVarint(keys, static_cast<uint64_t>(nameRows[p->keys[i + 1]]));
+      const int64_t row = nameRows[p->keys[i + 1]];
+      if (row > 0xFFFFFFFFll) throw CollectionFault(CollectionFault::Kind::Other, path_ + ": more names than an index holds");
+      for (int b = 0; b < 4; ++b) keys += static_cast<char>((row >> (8 * b)) & 0xFF);
+    }
+    for (size_t i = 0; i + 2 < p->keys.size(); i += 3 + p->keys[i + 2]) {
       const uint32_t used = p->keys[i + 2];
       PutVarint(keys, used);
       for (uint32_t u = 0; u < used; ++u) PutVarint(keys, static_cast<uint64_t>(nameRows[p->keys[i + 3 + u]]));
-      i += 3 + used;
     }
-    addKeys.Bind(1, content).BindBlob(2, keys).Run();
+    newKeys.emplace_back(content, keys);
     return content;
   };
   for (const IndexedFile& f : files) {
@@ -803,6 +852,7 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     ids.push_back(sqlite3_last_insert_rowid(db_));
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
+  for (const auto& [content, k] : newKeys) addKeys.Bind(1, content).BindBlob(2, k).Run();
   t.Commit();
   guard.done = true;
   return ids;
@@ -864,25 +914,23 @@ void Collection::FindSounds(const std::string& pattern, const std::string& kind,
     // The rows of the names asked for: three characters in a row without a wildcard let the
     // trigram index find them (once it is made); a shorter run is matched against every name.
     auto namesMatching = [&](const std::string& glob, bool text) {
-      std::vector<int64_t> ids;
+      RowSet rows;
       Statement s(db_, path_, text ? "SELECT rowid FROM names_text WHERE lname GLOB ?1" : "SELECT id FROM names WHERE lname GLOB ?1");
       s.Bind(1, glob);
-      while (s.Step()) ids.push_back(s.Int(0));
-      std::sort(ids.begin(), ids.end());
-      return ids;
+      while (s.Step()) rows.Add(s.Int(0));
+      return rows;
     };
     const bool textMade = !NamesPending();
-    std::vector<int64_t> named, using_;
+    RowSet named, using_;
     if (!pattern.empty()) {
       named = namesMatching("*" + GlobOf(pattern) + "*", textMade && TrigramUsable(pattern));
-      if (named.empty()) return;
+      if (named.Empty()) return;
     }
     if (!uses.empty()) {
       using_ = namesMatching(GlobOf(uses), false);
-      if (using_.empty()) return;
+      if (using_.Empty()) return;
     }
     const uint8_t kindCode = kind.empty() ? kOtherKind : KindCode(kind);
-    auto in = [](const std::vector<int64_t>& ids, int64_t id) { return std::binary_search(ids.begin(), ids.end(), id); };
     const auto [from, to] = FolderRange(under);
     Statement scan(db_, path_,
                    under.empty() ? "SELECT content, keys FROM sound_keys"
@@ -893,22 +941,38 @@ void Collection::FindSounds(const std::string& pattern, const std::string& kind,
     Statement paths(db_, path_,
                     under.empty() ? "SELECT path FROM files WHERE content = ?1"
                                   : "SELECT path FROM files WHERE content = ?1 AND path >= ?2 AND path < ?3");
-    SoundKey key;
+    std::vector<uint8_t> chosen;
     std::vector<size_t> hits;
     std::vector<std::string> held;
     while (scan.Step()) {
       int length = 0;
       const std::string_view keys = Blob(scan.Raw(), 1, length);
       Unpacker u(keys.data(), length, path_);
-      hits.clear();
-      for (size_t n = 0; !u.AtEnd(); ++n) {
-        NextKey(u, key);
-        if (!kind.empty() && kindCode != kOtherKind && key.kind != kindCode) continue;
-        if (!pattern.empty() && !in(named, key.name)) continue;
-        if (!uses.empty() && std::none_of(key.uses.begin(), key.uses.end(), [&](int64_t id) { return in(using_, id); }))
-          continue;
-        hits.push_back(n);
+      const uint64_t count = u.Varint();
+      const uint8_t* at = u.Take(count, kKeyWidth);
+      chosen.assign(count, 0);
+      bool any = false;
+      for (uint64_t n = 0; n < count; ++n, at += kKeyWidth) {
+        const uint8_t k = at[0];
+        const uint32_t name = Row32(at + 1);
+        const bool take = (kind.empty() || kindCode == kOtherKind || k == kindCode) && (pattern.empty() || named.Has(name));
+        chosen[n] = take;
+        any |= take;
       }
+      if (!any) continue;
+      if (!uses.empty()) {
+        any = false;
+        for (uint64_t n = 0; n < count; ++n) {
+          bool used = false;
+          for (uint64_t c = u.Varint(); c > 0; --c) used |= using_.Has(u.Varint());
+          chosen[n] &= used ? 1 : 0;
+          any |= chosen[n] != 0;
+        }
+        if (!any) continue;
+      }
+      hits.clear();
+      for (uint64_t n = 0; n < count; ++n)
+        if (chosen[n]) hits.push_back(n);
       if (hits.empty()) continue;
       const int64_t content = scan.Int(0);
       held.clear();
@@ -974,18 +1038,18 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
   {
     Statement scan(db_, path_, "SELECT k.content, k.keys, c.data FROM sound_keys k JOIN contents c ON c.id = k.content");
     Statement add(db_, path_, "INSERT INTO temp.dup VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    SoundKey key;
+    Keys key;
     while (scan.Step()) {
       int keysLength = 0, dataLength = 0;
       const std::string_view keys = Blob(scan.Raw(), 1, keysLength);
       const std::string_view data = Blob(scan.Raw(), 2, dataLength);
       Unpacker k(keys.data(), keysLength, path_);
       Unpacker d(data.data(), dataLength, path_);
-      while (!k.AtEnd()) {
-        NextKey(k, key);
+      ReadKeys(k, key);
+      for (size_t n = 0; n < key.names.size(); ++n) {
         const PackedSound p = NextSound(d);
         if (p.empty) continue;
-        add.Bind(1, scan.Int(0)).Bind(2, p.kind).Bind(3, p.bank).Bind(4, p.number).BindBlob(5, p.name).Bind(6, key.name);
+        add.Bind(1, scan.Int(0)).Bind(2, p.kind).Bind(3, p.bank).Bind(4, p.number).BindBlob(5, p.name).Bind(6, key.names[n]);
         add.Bind(7, static_cast<int64_t>(p.fingerprint)).Run();
       }
     }
@@ -1028,7 +1092,7 @@ void Collection::EachSound(const std::function<void(const std::string& name, con
   Statement scan(db_, path_,
                  "SELECT k.keys, c.data, (SELECT count(*) FROM files f WHERE f.content = k.content) "
                  "FROM sound_keys k JOIN contents c ON c.id = k.content");
-  SoundKey key;
+  Keys key;
   std::vector<std::string> used;
   while (scan.Step()) {
     int keysLength = 0, dataLength = 0;
@@ -1037,11 +1101,11 @@ void Collection::EachSound(const std::function<void(const std::string& name, con
     Unpacker k(keys.data(), keysLength, path_);
     Unpacker d(data.data(), dataLength, path_);
     const int64_t files = scan.Int(2);
-    while (!k.AtEnd()) {
-      NextKey(k, key);
+    ReadKeys(k, key);
+    for (size_t n = 0; n < key.names.size(); ++n) {
       const std::string name(NextSound(d).name);
       used.clear();
-      for (int64_t id : key.uses) used.push_back(names[id]);
+      for (int64_t id : key.uses[n]) used.push_back(names[id]);
       for (int64_t f = 0; f < files; ++f) visit(name, used);
     }
   }
