@@ -427,6 +427,8 @@ void PrepareSounds(IndexedFile& file) {
     for (int i = 0; i < 8; ++i) p.packed += static_cast<char>((s.fingerprint >> (8 * i)) & 0xFF);
     p.packed += static_cast<char>(s.empty ? 1 : 0);
     PutVarint(p.packed, s.refs.size());
+    // Names get their rows in the order they come: the sound's, then those it uses.
+    const uint32_t own = indexOf(s.name);
     used.clear();
     for (const IndexedRef& r : s.refs) {
       PutWord(p.packed, r.kind);
@@ -439,7 +441,7 @@ void PrepareSounds(IndexedFile& file) {
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
     p.keys.push_back(KindCode(s.kind));
-    p.keys.push_back(indexOf(s.name));
+    p.keys.push_back(own);
     p.keys.push_back(static_cast<uint32_t>(used.size()));
     p.keys.insert(p.keys.end(), used.begin(), used.end());
   }
@@ -1031,9 +1033,8 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
   // The sounds as rows for the grouping, in a temporary table of this connection (on disc
   // when large): a sound counts once per content; empty wave sequences are never duplicates.
   Exec(db_, path_,
-       "CREATE TEMP TABLE IF NOT EXISTS dup(content INTEGER, kind TEXT, bank TEXT, number INTEGER, name BLOB, "
-       "name_id INTEGER, fingerprint INTEGER)");
-  Exec(db_, path_, "DELETE FROM temp.dup");
+       "DROP TABLE IF EXISTS temp.dup; CREATE TEMP TABLE dup(content INTEGER, kind TEXT, bank TEXT, number INTEGER, "
+       "name BLOB, name_id INTEGER, fingerprint INTEGER)");
   const Snapshot snapshot(db_, path_);
   {
     Statement scan(db_, path_, "SELECT k.content, k.keys, c.data FROM sound_keys k JOIN contents c ON c.id = k.content");
@@ -1054,6 +1055,8 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
       }
     }
   }
+  Exec(db_, path_, byName ? "CREATE INDEX temp.dup_group ON dup(name_id, kind, fingerprint)"
+                          : "CREATE INDEX temp.dup_group ON dup(fingerprint)");
   const char* sql = byName
                         ? "SELECT s.name, s.kind, s.bank || ':' || s.kind || ':' || s.number AS slot, s.fingerprint, s.content "
                           "FROM temp.dup s JOIN (SELECT name_id, kind FROM temp.dup GROUP BY name_id, kind "
