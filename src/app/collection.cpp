@@ -50,6 +50,7 @@ CREATE TABLE files(
   size INTEGER NOT NULL,
   mtime INTEGER NOT NULL,
   content INTEGER REFERENCES contents(id),
+  sounds INTEGER NOT NULL,
   container TEXT NOT NULL,
   kinds TEXT NOT NULL,
   hash INTEGER NOT NULL,
@@ -671,28 +672,38 @@ std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
+  // In path order from the folder's first path; the files of a subfolder are passed over by
+  // asking again from past them, so a folder's own files cost a row each however deep the tree.
   if (findFile_ == nullptr &&
-      sqlite3_prepare_v2(db_,
-                         "SELECT substr(path, ?3), id, size, mtime FROM files "
-                         "WHERE path >= ?1 AND path < ?2 AND instr(substr(path, ?3), '/') = 0",
-                         -1, &findFile_, nullptr) != SQLITE_OK)
+      sqlite3_prepare_v2(db_, "SELECT path, id, size, mtime FROM files WHERE path >= ?1 AND path < ?2 ORDER BY path", -1,
+                         &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
   const auto [from, to] = FolderRange(dir);
-  sqlite3_bind_blob(findFile_, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
-  sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(findFile_, 3, static_cast<int64_t>(from.size()) + 1);
   std::unordered_map<std::string, KnownFile> known;
-  int rc;
-  while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
-    const char* name = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
-    const int length = sqlite3_column_bytes(findFile_, 0);
-    known.emplace(std::string(name ? name : "", static_cast<size_t>(length)),
-                  KnownFile{sqlite3_column_int64(findFile_, 1), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
-                            sqlite3_column_int64(findFile_, 3)});
+  std::string start = from;
+  int rc = SQLITE_DONE;
+  for (bool again = true; again;) {
+    again = false;
+    sqlite3_bind_blob(findFile_, 1, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+    while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
+      const char* path = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
+      const int length = sqlite3_column_bytes(findFile_, 0);
+      if (path == nullptr || static_cast<size_t>(length) <= from.size()) continue;
+      const std::string_view name(path + from.size(), static_cast<size_t>(length) - from.size());
+      if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        start = from + std::string(name.substr(0, slash)) + "0";  // "0" follows "/"
+        again = true;
+        break;
+      }
+      known.emplace(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
+                                                 static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                                                 sqlite3_column_int64(findFile_, 3)});
+    }
+    sqlite3_reset(findFile_);
+    sqlite3_clear_bindings(findFile_);
+    if (!again && rc != SQLITE_DONE) Fail(db_, path_, "query");
   }
-  sqlite3_reset(findFile_);
-  sqlite3_clear_bindings(findFile_);
-  if (rc != SQLITE_DONE) Fail(db_, path_, "query");
   return known;
 }
 
@@ -774,15 +785,15 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Transaction t(db_, path_);
   Dropper dropper(db_, path_);
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
-  Statement findContent(db_, path_, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
+  Statement findContent(db_, path_, "SELECT id, sounds FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
   Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container, sounds, data) VALUES(?1, ?2, ?3, ?4, ?5)");
   // After the batch's other rows, so that the pages of keys find reads through lie together.
   Statement addKeys(db_, path_,
                     "INSERT INTO sound_keys(content, keys) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM contents WHERE id = ?1)");
   std::vector<std::pair<int64_t, std::string>> newKeys;
   Statement addFile(db_, path_,
-                    "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem) "
-                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+                    "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem, sounds) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   Statement nameId(db_, path_, "SELECT id FROM names WHERE lname = ?1");
   Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1)");
   Statement addNameText(db_, path_, "INSERT INTO names_text(rowid, lname) VALUES(?1, ?2)");
@@ -803,10 +814,12 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   IndexedFile::Prepared preparedHere;
   std::string keys;
   std::vector<int64_t> nameRows;
+  int64_t sounds = 0;  // of the content contentOf gave
   auto contentOf = [&](const IndexedFile& f) -> int64_t {
     findContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
     const bool known = findContent.Step();
     const int64_t id = known ? findContent.Int(0) : 0;
+    sounds = known ? findContent.Int(1) : 0;
     findContent.Reset();
     if (known) return id;
     const IndexedFile::Prepared* p = &f.prepared;
@@ -818,7 +831,8 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
       p = &preparedHere;
     }
     addContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
-    addContent.Bind(4, static_cast<int64_t>(p->count)).BindBlob(5, p->packed).Run();
+    sounds = static_cast<int64_t>(p->count);
+    addContent.Bind(4, sounds).BindBlob(5, p->packed).Run();
     const int64_t content = sqlite3_last_insert_rowid(db_);
     nameRows.resize(p->names.size());
     for (size_t i = 0; i < p->names.size(); ++i) nameRows[i] = idOfName(p->names[i], p->hashes[i]);
@@ -850,7 +864,7 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     if (content != 0) addFile.Bind(4, content);
     else addFile.BindNull(4);
     addFile.Bind(5, f.container).Bind(6, f.kinds).Bind(7, static_cast<int64_t>(f.hash)).Bind(8, FileStateWord(f.state));
-    addFile.Bind(9, f.problem).Run();
+    addFile.Bind(9, f.problem).Bind(10, content != 0 ? sounds : 0).Run();
     ids.push_back(sqlite3_last_insert_rowid(db_));
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
@@ -900,10 +914,13 @@ size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
 
 Collection::Totals Collection::Count() {
   Totals t;
-  t.files = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files"));
-  t.banks = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files WHERE content IS NOT NULL"));
-  t.sounds = static_cast<uint64_t>(
-      PragmaInt(db_, path_, "SELECT coalesce(sum(c.sounds), 0) FROM files f JOIN contents c ON c.id = f.content"));
+  // From the files alone: a content's row is as large as its sounds.
+  Statement s(db_, path_, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
+  if (s.Step()) {
+    t.files = static_cast<uint64_t>(s.Int(0));
+    t.banks = static_cast<uint64_t>(s.Int(1));
+    t.sounds = static_cast<uint64_t>(s.Int(2));
+  }
   return t;
 }
 
