@@ -2,7 +2,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 #include <clocale>
 #include <cstdlib>
 #include <cstring>

@@ -13,6 +13,8 @@ RANK = {"platform": 0, "banks": 1, "midi": 2, "app": 3, "ui": 4, "screens": 5, "
 # Same-rank folders that must not include each other.
 APART = {("screens", "cli"), ("cli", "screens")}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# CLI11 only through its wrapper, which keeps its unused validators from being built at start.
+CLI11_DIRECT = re.compile(r'^\s*#\s*include\s+<CLI/', re.M)
 
 
 def check(root, folder_of, limit_rank=None):
@@ -25,6 +27,8 @@ def check(root, folder_of, limit_rank=None):
             own = folder_of(path)
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            if CLI11_DIRECT.search(text) and not path.endswith(os.path.join("platform", "cli11.h")):
+                faults.append(f"{path}: includes CLI/CLI.hpp; include platform/cli11.h instead")
             for target in INCLUDE.findall(text):
                 top = target.split("/")[0]
                 if top not in RANK:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <map>
 
 #include "banks/references.h"
@@ -203,7 +202,8 @@ std::optional<int> ParseLengthMs(const std::string& text) {
   }
   const double ms = value * scale;
   if (!(ms >= 0 && ms <= 60000)) return std::nullopt;
-  return static_cast<int>(std::lround(ms));
+  // Non-negative, so a half added and cut off rounds it (no maths library for one lround).
+  return static_cast<int>(ms + 0.5);
 }
 
 }  // namespace bw::app

@@ -58,7 +58,7 @@ constexpr std::array<KindRow, 12> kKinds{{
 
 // Fields: format, word, Select label, filter, extension, prefix, title, Analyse title, About line,
 // SysEx start, by name, kind names, holds SysEx, channel, split, send, About place.
-const std::vector<FormatInfo> kFormats = {
+constexpr FormatInfo kFormats[] = {
     {ContainerFormat::SX, "sx", " .SX  (Master Tracks)  ", ".sx", "sx", false, "SX (Master Tracks)",
      "            Analyse  : Master Tracks (.SX) ", "Master Track - (.SX)", kSxHeaderLength, false,
      KindNames::Long, true, false, false, false, 2},
@@ -92,7 +92,7 @@ constexpr std::array<BankType, 6> kXorOrder{BankType::All,   BankType::Multimode
 
 }  // namespace
 
-const std::vector<FormatInfo>& Formats() { return kFormats; }
+std::span<const FormatInfo> Formats() { return kFormats; }
 
 const FormatInfo& Format(ContainerFormat format) {
   for (const FormatInfo& f : kFormats)
@@ -129,7 +129,7 @@ std::string_view SelectLabel(ContainerFormat format) { return Format(format).sel
 std::string DotExtension(ContainerFormat format) { return "." + std::string(Format(format).extension); }
 
 std::vector<ContainerFormat> AboutOrder() {
-  std::vector<ContainerFormat> order(kFormats.size());
+  std::vector<ContainerFormat> order(std::size(kFormats));
   for (const FormatInfo& f : kFormats) order[static_cast<size_t>(f.aboutRank)] = f.format;
   return order;
 }

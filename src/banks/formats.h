@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,7 @@ struct FormatInfo {
 
 constexpr size_t kFormatCount = 5;
 // The rows in Select menu order.
-const std::vector<FormatInfo>& Formats();
+std::span<const FormatInfo> Formats();
 const FormatInfo& Format(ContainerFormat format);
 // By the word --format takes; nothing for an unknown word.
 std::optional<ContainerFormat> FormatFromWord(std::string_view word);

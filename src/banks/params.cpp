@@ -103,6 +103,39 @@ std::optional<int64_t> Integer(std::string_view s) {
   return v;
 }
 
+// A slope typed with decimals ("1.5", "-.25"; below 10 either way) in the fiftieths it is
+// stored in, rounded half away from zero. Read digit by digit, so no locale and no float
+// parser: digits past the ninth decimal cannot move a rounding of fiftieths.
+std::optional<int64_t> SlopeFiftieths(std::string_view t) {
+  t = Trim(t);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  int64_t units = 0, scale = 1;
+  bool digits = false, point = false;
+  for (const char c : t) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (!point) {
+        units = units * 10 + (c - '0');
+        if (units >= 10) return std::nullopt;
+      } else if (scale < 1000000000) {
+        units = units * 10 + (c - '0');
+        scale *= 10;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  const int64_t fiftieths = (units * 100 + scale) / (2 * scale);
+  return negative ? -fiftieths : fiftieths;
+}
+
 std::string Decimal(int64_t v) { return std::to_string(v); }
 
 std::string NoteName(int v) {
@@ -264,12 +297,8 @@ std::optional<ParamValue> ParseShown(const Param& p, std::string_view text, cons
       if (p.display == D::Number || p.display == D::Signed) break;
       // A slope typed with decimals is the shown value: 1.0 is 50.
       if (p.display == D::Slope && text.find('.') != std::string_view::npos) {
-        std::string_view t = Trim(text);
-        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-        double x = 0;
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);  // not the locale's
-        if (ec == std::errc() && end == t.data() + t.size() && x > -10 && x < 10) {
-          v.number = static_cast<int64_t>(x * 50 + (x < 0 ? -0.5 : 0.5));
+        if (std::optional<int64_t> n = SlopeFiftieths(text)) {
+          v.number = *n;
           return v;
         }
       }

@@ -79,7 +79,7 @@ struct ValueNames {
     int value;
     std::string_view word;
   };
-  std::vector<Entry> entries;
+  std::span<const Entry> entries;  // a constant table of the program
   std::optional<std::string_view> Word(int value) const;
 };
 

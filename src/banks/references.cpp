@@ -14,7 +14,7 @@ constexpr size_t kWaveBank = 2, kWaveNum = 3, kWaveNumExp = 83;
 constexpr size_t kEffects = 16, kParts = 37, kPartLength = 18, kPartMode = 4;
 constexpr uint8_t kRam3Mode = 0x40;
 
-const std::string_view kEffectNames[] = {
+constexpr std::string_view kEffectNames[] = {
     "none", "Small Hall", "Medium Hall", "Large Hall", "Small Room", "Large Room", "Live Stage", "Wet Plate",
     "Dry Plate", "Spring Reverb", "Early Reflections 1", "Early Reflections 2", "Early Reflections 3",
     "Gated Reverb", "Reverse Gate", "Stereo Delay", "Ping-Pong Delay", "Dual Mono Delay", "Multi-Tap Delay 1",

@@ -26,10 +26,6 @@ uint16_t PoolLast(std::span<const uint8_t> block) {
 
 size_t SequenceNamesAt(size_t blockLength) { return blockLength - kSequenceNamesLength; }
 
-size_t SequenceBlockLength(uint16_t last) {
-  return kStepPoolOffset + kStepLength * (static_cast<size_t>(last) + 1) + kSequenceNamesLength;
-}
-
 uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }

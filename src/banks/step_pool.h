@@ -37,7 +37,9 @@ constexpr size_t kSequenceNamesLength = 256;
 uint16_t PoolLast(std::span<const uint8_t> block);
 size_t SequenceNamesAt(size_t blockLength);
 // The length of a block whose pool holds slots 0..last.
-size_t SequenceBlockLength(uint16_t last);
+constexpr size_t SequenceBlockLength(uint16_t last) {
+  return kStepPoolOffset + kStepLength * (static_cast<size_t>(last) + 1) + kSequenceNamesLength;
+}
 
 uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at);
 void WriteU16(std::span<uint8_t> bytes, size_t at, uint16_t value);

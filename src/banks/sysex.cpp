@@ -12,7 +12,7 @@ namespace bw::banks {
 namespace {
 
 // Dumps first, then requests and the data-load replies.
-const std::vector<MessageTypeInfo> kTypes = {
+constexpr MessageTypeInfo kTypes[] = {
     {0x4C, "all 35 patches of a bank", 6, 29828, true, true, false},
     {0x4D, "all 50 performances of a bank", 6, 18108, true, true, false},
     {0x54, "all 32 wave sequences of a bank", 6, 17576, true, true, false},
@@ -39,7 +39,7 @@ const std::vector<MessageTypeInfo> kTypes = {
     {0x24, "data load error", 5, 6, false, false, false},
 };
 
-const std::vector<RequestKindInfo> kRequests = {
+constexpr RequestKindInfo kRequests[] = {
     {RequestKind::PatchBank, "patch", 0x1C, true},
     {RequestKind::PerformanceBank, "performance", 0x1D, true},
     {RequestKind::WaveSequenceBank, "wave-sequence", 0x0C, true},
@@ -134,7 +134,7 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
-const std::vector<MessageTypeInfo>& MessageTypes() { return kTypes; }
+std::span<const MessageTypeInfo> MessageTypes() { return kTypes; }
 
 const MessageTypeInfo* FindMessageType(uint8_t type) {
   for (const MessageTypeInfo& t : kTypes) {
@@ -357,7 +357,7 @@ std::vector<size_t> FixChecksums(std::vector<uint8_t>& bytes, const SysexWalk& w
   return changed;
 }
 
-const std::vector<RequestKindInfo>& RequestKinds() { return kRequests; }
+std::span<const RequestKindInfo> RequestKinds() { return kRequests; }
 
 const RequestKindInfo* FindRequestKind(std::string_view word) {
   std::string w = Lower(word);

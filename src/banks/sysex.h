@@ -33,7 +33,7 @@ struct MessageTypeInfo {
 
 // Nothing for a type the table does not know.
 const MessageTypeInfo* FindMessageType(uint8_t type);
-const std::vector<MessageTypeInfo>& MessageTypes();
+std::span<const MessageTypeInfo> MessageTypes();
 
 // What a name record holds, and the names of the patches, performances or wave sequences.
 enum class NameKind { None, Patch, Performance, WaveSequence };
@@ -148,7 +148,7 @@ struct RequestKindInfo {
   uint8_t requestType;
   bool hasBank;
 };
-const std::vector<RequestKindInfo>& RequestKinds();
+std::span<const RequestKindInfo> RequestKinds();
 const RequestKindInfo* FindRequestKind(std::string_view word);
 // channel 1..16; bank 0..4, used only by the bank requests.
 std::vector<uint8_t> BuildDumpRequest(RequestKind kind, int channel, uint8_t bank);

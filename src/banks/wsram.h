@@ -29,7 +29,7 @@ constexpr size_t kWsramMaxSteps = 255;
 constexpr size_t kPoolMaxSteps = kUsableSteps;
 // A software RAM file's sequences held as one bank: a pool with room for all 32 at their largest.
 constexpr uint16_t kWideSequenceLast = kSequenceCount * kWsramMaxSteps;
-inline const size_t kWideSequenceBlockLength = SequenceBlockLength(kWideSequenceLast);
+constexpr size_t kWideSequenceBlockLength = SequenceBlockLength(kWideSequenceLast);
 
 // A software RAM file is one memory of the software instrument: there is no memory bank in it
 // to move its sounds to (converting it to SYX chooses one).

@@ -1,5 +1,5 @@
 // bankwright analyse: what the Analyse screen shows, for any number of files.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 #include <sstream>

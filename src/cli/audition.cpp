@@ -1,6 +1,6 @@
 // bankwright audition and store: one sound of a bank file into the synth, after keeping what it
 // replaces; an audition gives every borrowed slot back when it ends, however it ends.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <poll.h>
 #include <unistd.h>

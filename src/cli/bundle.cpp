@@ -1,6 +1,6 @@
 // bankwright bundle: a new combined bank (or software RAM file) of picked sounds from any files,
 // each with what it plays, blanks in the rest, every reference rewritten.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <iostream>
 #include <iterator>

@@ -1,6 +1,6 @@
 // bankwright check: what in bank files would not play as stored on an original Wavestation, an
 // EX or an A/D.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <ostream>

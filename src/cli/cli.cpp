@@ -1,7 +1,7 @@
 // The subcommand parser: registration, usage errors and help, and the whole-command-line entry.
 #include "cli/cli.h"
 
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,5 +1,5 @@
 // bankwright diff: two files compared sound by sound, per bank kind and slot.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

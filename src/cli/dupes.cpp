@@ -1,6 +1,6 @@
 // bankwright dupes: sounds of the collection index kept more than once, or one name on
 // different sounds; files of the same content as one line.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <map>

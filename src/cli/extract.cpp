@@ -1,5 +1,5 @@
 // bankwright extract: one patch or performance of a bank file as a single dump.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
 // bankwright find: sounds of the collection index by name, kind, folder and what they use.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 #include <string>

@@ -1,5 +1,5 @@
 // bankwright index: bring the collection index up to date with the bank files under folders.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // bankwright inspect: the SysEx messages inside bank files, their checks and names; checksum fixing.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // bankwright join: single banks put together into a combined bank or a full backup, in the
 // synth's own order; what split takes apart, join gives back.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <memory>
 #include <ostream>

@@ -1,6 +1,6 @@
 // bankwright restore and kept: the sounds kept before the program wrote over synth slots,
 // listed and written back.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
 // bankwright list: every sound of every bank in files, with what each one plays.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // bankwright ports: the MIDI inputs and outputs, numbered as --in and --out take them.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

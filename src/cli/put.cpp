@@ -1,5 +1,5 @@
 // bankwright put: a single patch or performance dump into one slot of a bank file.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <ostream>

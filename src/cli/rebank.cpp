@@ -1,6 +1,6 @@
 // bankwright rebank: a bank file moved to another memory bank, with the references into the
 // banks that move along rewritten.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 #include <set>

@@ -1,5 +1,5 @@
 // bankwright receive: SysEx recorded from a MIDI input until it goes quiet, checked and written.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <cerrno>
 #include <csignal>

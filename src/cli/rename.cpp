@@ -1,5 +1,5 @@
 // bankwright rename: give one sound of a bank file a new name.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

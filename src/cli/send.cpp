@@ -1,5 +1,5 @@
 // bankwright send: a bank's SysEx to a MIDI output, paced, with progress, Ctrl-C and confirmation.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,6 +1,6 @@
 // bankwright set and import: parameters of one sound changed, every value checked before the
 // file is written.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
 // bankwright show and export: every parameter of one sound, as lines, JSON or a text file.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

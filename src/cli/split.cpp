@@ -1,5 +1,5 @@
 // bankwright split: a combined raw bank into its Patch, Performance and Wave Sequence files.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // bankwright step: a step added to or taken from a wave sequence, the bank's step pool relinked.
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <ostream>
 

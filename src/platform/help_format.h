@@ -3,7 +3,7 @@
 // and ranges spelt out.
 #pragma once
 
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include <cstddef>
 #include <string>

@@ -9,8 +9,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 namespace {
 
 constexpr int kWidth = 49;
@@ -21,7 +19,7 @@ constexpr const char* kContact = "Guide: Note on the menu bar, bankwright --help
 constexpr const char* kKeys = "Alt+F: menus, F1: this box, ESC: close";
 
 struct AboutRow {
-  int fg;
+  ui::Colours colours;
   std::string text;
 };
 
@@ -35,23 +33,23 @@ std::string BoxLine(const std::string& text) {
 // The heading above the list of formats.
 std::vector<AboutRow> Heading() {
   return {
-      {14, "   Bankwright v.2.4 b                            "},
-      {4, "   Korg Wavestation A/D SysEx Utility            "},
-      {1, "   System exclusive Korg Wavestation A/D banks   "},
-      {1, "   convertion and analyses utility.              "},
-      {1, "   Current version convert and analise           "},
-      {1, "   following sysex format :                      "},
+      {ui::palette::kPanelHeading, "   Bankwright v.2.4 b                            "},
+      {ui::palette::kPanelAccent, "   Korg Wavestation A/D SysEx Utility            "},
+      {ui::palette::kPanel, "   System exclusive Korg Wavestation A/D banks   "},
+      {ui::palette::kPanel, "   convertion and analyses utility.              "},
+      {ui::palette::kPanel, "   Current version convert and analise           "},
+      {ui::palette::kPanel, "   following sysex format :                      "},
   };
 }
 
 std::vector<AboutRow> AboutRows() {
   std::vector<AboutRow> rows = Heading();
-  for (banks::ContainerFormat f : banks::AboutOrder()) rows.push_back({1, BoxLine(std::string(banks::Format(f).aboutLine))});
-  rows.push_back({1, std::string(kWidth, ' ')});
-  rows.push_back({0, BoxLine(kCredit)});
-  rows.push_back({0, std::string(kWidth, ' ')});
-  rows.push_back({0, BoxLine(kContact)});
-  rows.push_back({0, BoxLine(kKeys)});
+  for (banks::ContainerFormat f : banks::AboutOrder()) rows.push_back({ui::palette::kPanel, BoxLine(std::string(banks::Format(f).aboutLine))});
+  rows.push_back({ui::palette::kPanel, std::string(kWidth, ' ')});
+  rows.push_back({ui::palette::kField, BoxLine(kCredit)});
+  rows.push_back({ui::palette::kField, std::string(kWidth, ' ')});
+  rows.push_back({ui::palette::kField, BoxLine(kContact)});
+  rows.push_back({ui::palette::kField, BoxLine(kKeys)});
   return rows;
 }
 
@@ -64,11 +62,11 @@ void AboutBox(App& app) {
   s.SavePage();
   int row = 5;
   for (const AboutRow& r : AboutRows()) {
-    ui::WriteAt(s, row, kColumn, r.fg, kLightGrey, r.text);
-    if (row > 5) ui::WriteAt(s, row, kColumn + kWidth, kBlack, kBlack, " ");
+    ui::WriteAt(s, row, kColumn, r.colours, r.text);
+    if (row > 5) ui::WriteAt(s, row, kColumn + kWidth, ui::palette::kShadow, " ");
     ++row;
   }
-  ui::WriteAt(s, row, kColumn + 1, kBlack, kBlack, std::string(kWidth, ' '));
+  ui::WriteAt(s, row, kColumn + 1, ui::palette::kShadow, std::string(kWidth, ' '));
   ui::RunEvents(input, [](const ui::Tick& t) -> std::optional<bool> {
     if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
     if (t.Cancelled() || t.IsKey(platform::keys::kEnter)) return true;

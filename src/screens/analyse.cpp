@@ -11,8 +11,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 using namespace bw::banks;
 
 namespace {
@@ -72,8 +70,8 @@ Findings Gather(App& app, ContainerFormat format, const std::string& name) {
 }
 
 void Line(App& app, int row, std::string_view label, int valueColumn, std::string_view value) {
-  ui::WriteAt(app.screen, row, kLabelColumn, 15, 1, label);
-  ui::WriteAt(app.screen, row, valueColumn, 14, 1, value);
+  ui::WriteAt(app.screen, row, kLabelColumn, ui::palette::kTitle, label);
+  ui::WriteAt(app.screen, row, valueColumn, ui::palette::kValue, value);
 }
 
 void ShowFindings(App& app, ContainerFormat format, const Findings& f) {
@@ -121,7 +119,7 @@ void AnalyseCommand(App& app) {
   s.RestorePage();
   ui::WriteAt(s, 3, 10, ui::palette::kTitle, Title(format));
   ShowFindings(app, format, f);
-  ui::ShowNotice(s, app.input, {{}, {"Hit a key to continue", 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
+  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 17, 26, ui::palette::kPromptBox}});
 }
 
 }  // namespace bw::screens

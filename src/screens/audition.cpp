@@ -21,8 +21,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
-namespace keys = platform::keys;
 
 constexpr int kStatusRow = 25;
 constexpr int kNoteMs = 1000;
@@ -55,7 +53,7 @@ class MessageSink : public midi::MidiSink {
 void Status(App& app, const std::string& text) {
   std::string line = " " + text;
   line.resize(80, ' ');
-  ui::WriteAt(app.screen, kStatusRow, 1, kLightGrey, kBlack, line);
+  ui::WriteAt(app.screen, kStatusRow, 1, ui::palette::kHelpLine, line);
 }
 
 // The ports and slots an audition needs; nothing when one is missing, the reason shown.
@@ -165,10 +163,11 @@ void AuditionSound(App& app, LibraryDocument& doc, const SoundChoice& sound) {
       // The wait ends by itself every 100 ms: a signal may reach another thread (a MIDI
       // library's) and must end the audition all the same.
       while (!midi::InterruptGuard::Interrupted()) {
-        const std::optional<platform::KeyPress> key = app.input.PollKey();
-        const platform::MouseState mouse = app.input.ReadMouse();
-        if (key && !key->Extended() && key->code == ui::kCtrlC) throw ui::QuitRequested{};
-        if ((key && !key->Extended() && key->code == keys::kEsc) || mouse.buttons == 2) break;
+        ui::Tick t;
+        t.key = app.input.PollKey();
+        t.mouse = app.input.ReadMouse();
+        if (t.IsKey(ui::kCtrlC)) throw ui::QuitRequested{};
+        if (t.Cancelled()) break;
         app.input.WaitFor({-1, platform::NowMs() + 100});
       }
     }

@@ -8,8 +8,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::banks;
 
 namespace {
@@ -38,26 +36,26 @@ constexpr const char* kLegend = "   A: analysed    C: converted (WSR: to and fro
 constexpr std::array<int, 8> kSeparatorColumns{40, 44, 48, 52, 56, 60, 64, 68};
 
 void ShadowCell(platform::TextScreen& s) {
-  s.SetColours(kBlack, kBlack);
+  ui::SetColours(s, ui::palette::kShadow);
   s.WriteChar(kShadow);
 }
 
 void Draw(platform::TextScreen& s) {
   const std::string blank(kWidth, ' ');
-  ui::WriteAt(s, 4, kColumn, kYellow, kLightGrey, blank);
-  ui::WriteAt(s, 5, kColumn, kYellow, kLightGrey, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR WSR   ");
+  ui::WriteAt(s, 4, kColumn, ui::palette::kPanelHeading, blank);
+  ui::WriteAt(s, 5, kColumn, ui::palette::kPanelHeading, "   Recognizables  Banks    Sx <-> Syx <-  BLK XoR WSR   ");
   ShadowCell(s);
   for (size_t i = 0; i < kRows.size(); ++i) {
-    ui::WriteAt(s, kFirstRow + static_cast<int>(i), kColumn, 1, 7, kRows[i]);
+    ui::WriteAt(s, kFirstRow + static_cast<int>(i), kColumn, ui::palette::kPanel, kRows[i]);
     ShadowCell(s);
   }
   // What the letters stand for, on the row below them.
-  ui::WriteAt(s, kLastRow + 1, kColumn, kBlue, kLightGrey, kLegend);
+  ui::WriteAt(s, kLastRow + 1, kColumn, ui::palette::kPanel, kLegend);
   ShadowCell(s);
   s.Locate(kLastRow + 2, kColumn + 1);
   s.WriteChar(kShadow, kWidth);
   for (int row = 5; row <= kLastRow; ++row)
-    for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, kRed, kLightGrey, "|");
+    for (int column : kSeparatorColumns) ui::WriteAt(s, row, column, ui::palette::kPanelAccent, "|");
 }
 
 }  // namespace

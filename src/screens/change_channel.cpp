@@ -11,16 +11,14 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 using namespace bw::banks;
 
 namespace {
 
 void Refuse(App& app, std::string_view text, int hitRow) {
   ui::ShowNotice(app.screen, app.input,
-                 {{text, 9, 13, ui::colour::kCyan, ui::colour::kYellow},
-                  {"Hit a key to continue", hitRow, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                 {{text, 9, 13, ui::palette::kNoticeBox},
+                  {ui::kHitAKey, hitRow, 26, ui::palette::kPlainPromptBox}});
 }
 
 }  // namespace

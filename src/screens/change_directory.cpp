@@ -9,8 +9,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::ui;
 
 namespace {
@@ -28,13 +26,13 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* m
   auto& disk = app.platform.disk;
   std::vector<platform::ListedName> names = disk.ListSubdirectories(kListedNamesLimit);
   SortNames(names);
-  DrawGridDialog(s, kBlack, kBrown, kLightGrey);
-  ui::WriteAt(s, kOkRow, kOkFirst, kLightGrey, kBrown, " OK ");
+  DrawGridDialog(s, ui::palette::kFolderGrid);
+  ui::WriteAt(s, kOkRow, kOkFirst, ui::palette::kButton, " OK ");
   const platform::CurrentDirectory here = disk.QueryCurrentDirectory();
-  WritePath(s, here.currentPath, kBlack, kLightGrey);
+  WritePath(s, here.currentPath, ui::palette::kFolderGrid);
   std::vector<std::string> fixed{std::string(), std::string()};
   if (!here.atRoot) fixed = {"\\          <", "..         <"};
-  GridPager pager(s, {0, 6, 7}, fixed, kFirstNameCell, names);
+  GridPager pager(s, ui::palette::kFolderGrid, fixed, kFirstNameCell, names);
   pager.DrawPage();
   // After a move made with the keys the highlight is there at once, on the first cell.
   const bool keysBefore = movedByKeys && *movedByKeys;
@@ -44,7 +42,7 @@ void DirectoryPicker(App& app, int16_t& keepPicking, bool leftStillHeld, bool* m
   bool okFocused = false;
   const auto focusOk = [&](bool on) {
     okFocused = on;
-    ui::WriteAt(s, kOkRow, kOkFirst, on ? 6 : 7, on ? 7 : 6, " OK ");
+    ui::WriteAt(s, kOkRow, kOkFirst, on ? ui::Reversed(ui::palette::kButton) : ui::palette::kButton, " OK ");
   };
   // What a cell does: 1 the root, 2 the parent, a name the folder; false when it is empty.
   const auto enter = [&](int cell) {

@@ -6,24 +6,22 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 void ChangeDriveCommand(App& app) {
   auto& s = app.screen;
-  ui::MessageBox(s, "Current Drive :    ", 8, 27, kCyan, kBlack);
-  ui::WriteAt(s, 9, 45, kBlack, kLightGrey, std::string{' ', app.platform.disk.CurrentDriveLetter(), ' '});
-  ui::MessageBox(s, "New Drive :    ", 13, 29, kRed, kLightGrey);
-  ui::WriteAt(s, 14, 43, kYellow, kRed, "?");
+  ui::MessageBox(s, "Current Drive :    ", 8, 27, ui::palette::kDriveBox);
+  ui::WriteAt(s, 9, 45, ui::palette::kField, std::string{' ', app.platform.disk.CurrentDriveLetter(), ' '});
+  ui::MessageBox(s, "New Drive :    ", 13, 29, ui::palette::kNewDriveBox);
+  ui::WriteAt(s, 14, 43, ui::palette::kErrorBox, "?");
   const char typed = static_cast<char>(ui::WaitKey(app.input));
-  ui::WriteAt(s, 14, 42, kRed, kLightGrey, std::string{' ', typed, ' '});
+  ui::WriteAt(s, 14, 42, ui::palette::kPanelAccent, std::string{' ', typed, ' '});
   if (typed == platform::keys::kEsc || typed == platform::keys::kEnter) {
     s.RestorePage();
     return;
   }
   if (typed == 'A' || typed == 'a' || typed == 'B' || typed == 'b') {
-    ui::HitAKey(s, app.input, {"Drives A and B are not recognizables. Hit a key to continue", 10, 5, kRed, kYellow});
+    ui::HitAKey(s, app.input, {"Drives A and B are not recognizables. Hit a key to continue", 10, 5, ui::palette::kErrorBox});
   } else if (!app.platform.disk.SelectDrive(std::string(1, typed))) {
-    ui::HitAKey(s, app.input, {"It's not a valid Drive. Hit a key to continue", 10, 14, kRed, kYellow});
+    ui::HitAKey(s, app.input, {"It's not a valid Drive. Hit a key to continue", 10, 14, ui::palette::kErrorBox});
   } else {
     ui::HitAKey(app.input);
   }

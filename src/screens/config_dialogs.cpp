@@ -11,8 +11,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 namespace {
 
 constexpr int kEntryWidth = 53;
@@ -56,8 +54,8 @@ void EditGap(App& app) {
     }
     constexpr std::string_view kRefusal = "The gap must be a number of milliseconds from 0 to 60000";
     ui::ShowNotice(s, app.input,
-                   {{kRefusal, 9, (80 - static_cast<int>(kRefusal.size()) - 5) / 2 + 1, kCyan, kYellow},
-                    {ui::kHitAKey, 19, 26, kCyan, kBlue}, false, false});
+                   {{kRefusal, 9, (80 - static_cast<int>(kRefusal.size()) - 5) / 2 + 1, ui::palette::kNoticeBox},
+                    {ui::kHitAKey, 19, 26, ui::palette::kPromptBox}, false, false});
     before.Restore(s);
   }
   before.Restore(s);
@@ -68,7 +66,7 @@ void EditGap(App& app) {
 // any other key or click (answered on its release) false.
 bool GapAsked(App& app) {
   auto& s = app.screen;
-  ui::DrawBox(s, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+  ui::DrawBox(s, {ui::kHitAKey, 19, 26, ui::palette::kPromptBox});
   app.input.ShowPointer();
   bool pressed = false;
   bool onGap = false;
@@ -94,8 +92,8 @@ bool GapAsked(App& app) {
 
 void SetDefaultPath(App& app) {
   auto& s = app.screen;
-  ui::MessageBox(s, "Insert Default Path             ", 8, 20, kCyan, kYellow);
-  ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, kLightGrey, kYellow);
+  ui::MessageBox(s, "Insert Default Path             ", 8, 20, ui::palette::kNoticeBox);
+  ui::MessageBox(s, std::string(kEntryWidth, ' '), 13, 10, ui::palette::kPathEntryBox);
   // Which folder is which: the default path is the program's own, the banks are worked on in
   // the current folder (the frame's bottom line names it too), and setting one never moves the
   // other.
@@ -106,7 +104,7 @@ void SetDefaultPath(App& app) {
   ui::WriteAt(s, 17, kEntryColumn, ui::palette::kScreenText, "Default path: the folder of the configuration, notes and templates");
   ui::WriteAt(s, 18, kEntryColumn, ui::palette::kScreenText, "Bank folder:  " + folder);
   // The old path is only shown; the entry starts empty and holds what is typed.
-  ui::WriteAt(s, kEntryRow, kEntryColumn, kBlack, kLightGrey, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
+  ui::WriteAt(s, kEntryRow, kEntryColumn, ui::palette::kField, platform::Utf8ToCp437(app.state.config.defaultPath, kEntryWidth));
   s.Locate(kEntryRow, kEntryColumn);
   const std::string typed = ui::LineEntry(s, app.input, kEntryWidth);
   if (!typed.empty()) {
@@ -124,7 +122,7 @@ void SetDefaultPath(App& app) {
 void ShowMidiConfiguration(App& app) {
   auto& s = app.screen;
   const AppConfig& c = app.state.config;
-  ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, kCyan, kYellow);
+  ui::MessageBox(s, "  MIDI Configuration  ", 4, 25, ui::palette::kNoticeBox);
   if (app.state.portsStored) {
     // A stored port that the MIDI layer no longer lists is said to be gone, never replaced.
     const auto shown = [&](const std::string& name, bool inputs, const char* none) {

@@ -16,8 +16,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::banks;
 
 namespace {
@@ -26,9 +24,9 @@ namespace {
 void ReportRefused(App& app, const std::string& why) {
   // The box with its frame and shadow is five columns wider than the text; it stays on the screen.
   const std::string text = why.substr(0, 72);
-  ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, 14, 0);
+  ui::MessageBox(app.screen, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, ui::palette::kResultBox);
   app.screen.Bell();
-  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, ui::palette::kPromptBox});
   app.screen.RestorePage();
 }
 
@@ -53,10 +51,10 @@ std::optional<Destination> ChooseDestination(App& app) {
 // Asks whether to list what the text counts: List or Go on (the focus, as Enter and ESC answer).
 // The main screen is back afterwards.
 bool ListAsked(App& app, const std::string& text) {
-  ui::MessageBox(app.screen, text + "; list them?", 11, 13, kCyan, kYellow);
+  ui::MessageBox(app.screen, text + "; list them?", 11, 13, ui::palette::kNoticeBox);
   ui::ButtonBox buttons;
-  buttons.buttons = {{{" List ", 19, 26, kBrown, kLightGrey}, 20, 27, 34, 1},
-                     {{"Go on", 19, 43, kBrown, kLightGrey}, 20, 44, 52, 0}};
+  buttons.buttons = {{{" List ", 19, 26, ui::palette::kButton}, 20, 27, 34, 1},
+                     {{"Go on", 19, 43, ui::palette::kButton}, 20, 44, 52, 0}};
   buttons.focus = 1;
   buttons.escape = 0;
   ui::DrawButtons(app.screen, buttons);
@@ -123,8 +121,8 @@ void ConvertBankFile(App& app) {
   const std::optional<ConversionDirection> direction = DirectionFor(app.state.selectedFormat);
   if (!direction) {
     ui::ShowNotice(s, app.input,
-                   {{"You can't convert selected file format            ", 9, 13, ui::colour::kCyan, ui::colour::kYellow},
-                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                   {{"You can't convert selected file format            ", 9, 13, ui::palette::kNoticeBox},
+                    {ui::kHitAKey, 16, 26, ui::palette::kPlainPromptBox}});
     return;
   }
   const DirectionInfo& d = Describe(*direction);

@@ -7,8 +7,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::ui;
 
 namespace {
@@ -27,7 +25,7 @@ void DeleteCommand(App& app) {
   ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "Select file to delete       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
-    ui::MessageBox(s, "File to delete    :               ", 11, 20, kBlue, kLightGrey);
+    ui::MessageBox(s, "File to delete    :               ", 11, 20, ui::palette::kEntryBox);
     ui::WriteAt(s, 12, 43, ui::palette::kTitle, platform::Utf8ToCp437(chosenName, platform::Disk::kNameWidth));
     // The focus starts on Abort: Enter alone never deletes.
     app.input.ShowPointer();
@@ -44,9 +42,7 @@ void RenameCommand(App& app) {
   ui::WriteAt(s, 4, 25, ui::palette::kScreenText, "Select file to rename       ");
   const std::string chosenName = FileSelector(app, app.state.fileFilter);
   if (!chosenName.empty()) {
-    ui::MessageBox(s, kRenameBox, 13, kRenameBoxColumn, kBlue, kLightGrey);
-    ui::WriteAt(s, 14, kEntryColumn - 1, ui::palette::kValue, " ");
-    const std::string newName = ui::LineEntry(s, app.input, kEntryWidth);
+    const std::string newName = ui::AskLine(s, app.input, {kRenameBox, 13, kRenameBoxColumn, kEntryColumn - 1, kEntryWidth});
     // The typed line is screen codes; the file system name is its UTF-8 form. An existing file
     // of that name is refused, never replaced.
     if (!newName.empty()) app.platform.files.RenameNoReplace(chosenName, platform::Cp437ToUtf8(newName));

@@ -10,8 +10,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::ui;
 
 std::string FileSelector(App& app, const std::string& fileFilter) {
@@ -20,9 +18,9 @@ std::string FileSelector(App& app, const std::string& fileFilter) {
   auto& disk = app.platform.disk;
   std::vector<platform::ListedName> names = disk.ListFiles(fileFilter, kListedNamesLimit);
   SortNames(names);
-  DrawGridDialog(s, kBlack, kRed, kLightGrey);
-  WritePath(s, disk.QueryCurrentDirectory().currentPath, 0, 7);
-  GridPager pager(s, {0, 4, 7}, {}, 1, names);
+  DrawGridDialog(s, ui::palette::kFileGrid);
+  WritePath(s, disk.QueryCurrentDirectory().currentPath, ui::palette::kFileGrid);
+  GridPager pager(s, ui::palette::kFileGrid, {}, 1, names);
   pager.DrawPage();
   input.ShowPointer();
   const std::string chosenName = RunEvents(input, [&](const Tick& t) -> std::optional<std::string> {

@@ -18,8 +18,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 using namespace bw::midi;
 
 namespace {
@@ -38,7 +36,7 @@ void ShowTrouble(platform::TextScreen& s, std::string text) {
   if (text.size() > kLongestBoxText) text.resize(kLongestBoxText);
   const int width = static_cast<int>(text.size()) + 5;
   // Rows 13 to 16 with its shadow, clear of the "Hit a key to continue" box on row 17.
-  ui::MessageBox(s, text, 13, (80 - width) / 2 + 1, 4, 14);
+  ui::MessageBox(s, text, 13, (80 - width) / 2 + 1, ui::palette::kErrorBox);
   s.Bell();
 }
 
@@ -101,7 +99,7 @@ struct SendWatch {
 };
 
 [[noreturn]] void Finish(App& app, bool keyTyped = false) {
-  ui::MessageBox(app.screen, ui::kHitAKey, 17, 26, kCyan, kBlue);
+  ui::MessageBox(app.screen, ui::kHitAKey, 17, 26, ui::palette::kPromptBox);
   if (!keyTyped) ui::HitAKey(app.input);
   app.screen.RestorePage();
   app.input.ShowPointer();
@@ -197,7 +195,7 @@ void ShowAnswers(App& app, AnswerListener& listener, SendWatch& watch) {
     return false;
   });
   int row = 14;
-  for (const std::string& line : AnswerLines(listener.Answers())) ui::WriteAt(app.screen, row++, 22, 7, 1, line);
+  for (const std::string& line : AnswerLines(listener.Answers())) ui::WriteAt(app.screen, row++, 22, ui::palette::kScreenText, line);
 }
 
 }  // namespace

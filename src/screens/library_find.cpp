@@ -17,7 +17,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 constexpr int kTitleRow = 3;
@@ -89,7 +88,7 @@ class FoundList {
     if (found_.empty()) line += "no sound";
     else line += std::to_string(found_.size()) + (found_.size() == 1 ? " sound" : " sounds") + (cut_ ? " (the first ones)" : "");
     ui::WriteAt(s_, kPatternRow, 3, ui::palette::kValue, Fit(line, 76));
-    ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack,
+    ui::WriteAt(s_, kHelpRow, 1, ui::palette::kHelpLine,
                 Fit(found_.empty() ? " ESC: leave" : " Arrows: sound   PgDn/PgUp: page   Enter: open in Contents   ESC: leave", 80));
     DrawPage();
   }
@@ -97,7 +96,7 @@ class FoundList {
   void DrawPage() {
     for (int r = 0; r < kRows; ++r) DrawRow(top_ + r);
     std::string path = found_.empty() ? std::string() : platform::Utf8ToCp437(found_[static_cast<size_t>(current_)].paths.front());
-    ui::WriteAt(s_, kPathRow, 3, kLightCyan, kBlue, Tail(path, 76));
+    ui::WriteAt(s_, kPathRow, 3, ui::palette::kDetail, Tail(path, 76));
   }
 
   void DrawRow(int at) {
@@ -108,10 +107,9 @@ class FoundList {
     }
     const app::FoundSound& f = found_[static_cast<size_t>(at)];
     const bool lit = at == current_;
-    const int fg = lit ? kBlue : kLightGrey, bg = lit ? kLightGrey : kBlue;
     const std::string& path = f.paths.front();
     const std::string file = platform::Utf8ToCp437(path.substr(path.rfind('/') + 1));
-    ui::WriteAt(s_, row, 2, fg, bg, " " + Fit(f.name, 16) + " " + Fit(f.kind, 5) + " " + Fit(f.slot, 14) + " " + Tail(file, kFileWidth) + " ");
+    ui::WriteAt(s_, row, 2, lit ? ui::palette::kLit : ui::palette::kScreenText, " " + Fit(f.name, 16) + " " + Fit(f.kind, 5) + " " + Fit(f.slot, 14) + " " + Tail(file, kFileWidth) + " ");
   }
 
   void Move(int at) {
@@ -181,9 +179,9 @@ void LibraryFindSound(App& app) {
   Blank(s, kTitleRow, 23);
   ui::WriteAt(s, kTitleRow, 3, ui::palette::kTitle, "Find Sound");
   ui::WriteAt(s, kFirstRow + 1, 3, ui::palette::kScreenText, "Part of the name, any case; * and ? as in the shell; none: every sound.");
-  ui::WriteAt(s, kHelpRow, 1, kLightGrey, kBlack, Fit(" Type the name, Enter: find", 80));
+  ui::WriteAt(s, kHelpRow, 1, ui::palette::kHelpLine, Fit(" Type the name, Enter: find", 80));
   ui::WriteAt(s, kPatternRow, 3, ui::palette::kValue, "Name holds: ");
-  s.SetColours(kWhite, kBlue);
+  ui::SetColours(s, ui::palette::kTitle);
   s.Locate(kPatternRow, 15);
   const std::string pattern = ui::LineEntry(s, app.input, kPatternLength);
   std::vector<app::FoundSound> found;

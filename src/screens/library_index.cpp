@@ -15,7 +15,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 struct Stopped {};

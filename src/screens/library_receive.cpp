@@ -24,7 +24,6 @@ namespace bw::screens {
 namespace {
 
 using banks::RequestKind;
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 struct Ask {
@@ -49,14 +48,13 @@ constexpr int kAskColumn = 22;
 constexpr int kStateRow = 19;
 
 void DrawAsk(platform::TextScreen& s, int i, bool highlighted) {
-  ui::WriteAt(s, kFirstAskRow + i, kAskColumn, highlighted ? kLightGrey : kBlack, highlighted ? kBlack : kLightGrey,
-              kAsks[i].text);
+  ui::WriteAt(s, kFirstAskRow + i, kAskColumn, highlighted ? ui::Reversed(ui::palette::kField) : ui::palette::kField, kAsks[i].text);
 }
 
 // The list of requests: Up/Down and Enter, or a click on one; ESC or the right button leave.
 std::optional<int> ChooseAsk(App& app) {
   auto& s = app.screen;
-  ui::MessageBox(s, "What shall the synth send?           ", 3, kAskColumn - 2, kLightGrey, kBlack);
+  ui::MessageBox(s, "What shall the synth send?           ", 3, kAskColumn - 2, ui::palette::kListBox);
   for (int i = 0; i < kAskCount; ++i) DrawAsk(s, i, i == 0);
   int at = 0;
   app.input.ShowPointer();

@@ -8,8 +8,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 void LibraryRenameSound(App& app) {
   auto& s = app.screen;
   std::optional<LibraryDocument> doc = ChooseLibraryFile(app, "Select file to rename a sound in", LibraryUse::Edit);
@@ -27,11 +25,9 @@ void LibraryRenameSound(App& app) {
   for (;;) {
     // What is renamed and how long its name may be, above the entry.
     ui::MessageBox(s, slot + " \"" + old + "\": a new name of at most " + std::to_string(limit) + " characters", 9, 5,
-                   kBlue, kLightGrey);
-    ui::MessageBox(s, "Insert new sound name  :                 ", 13, 5, kBlue, kLightGrey);
-    ui::WriteAt(s, 14, 31, ui::palette::kValue, " ");
-    typed = ui::LineEntry(s, app.input, limit, [&](bool isFull) {
-      ui::WriteAt(s, 17, 6, isFull ? kYellow : kLightGrey, kBlue, isFull ? full : std::string(full.size(), ' '));
+                   ui::palette::kEntryBox);
+    typed = ui::AskLine(s, app.input, {"Insert new sound name  :                 ", 13, 5, 31, limit}, [&](bool isFull) {
+      ui::WriteAt(s, 17, 6, isFull ? ui::palette::kValue : ui::palette::kScreenText, isFull ? full : std::string(full.size(), ' '));
     });
     s.RestorePage();
     if (typed.empty()) return;

@@ -13,8 +13,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 namespace {
 
 // The patch or performance chosen on the sounds screen; a wave sequence is refused, said, and

@@ -20,7 +20,6 @@ namespace bw::screens {
 namespace {
 
 using banks::SoundKind;
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 constexpr int kTitleRow = 3;
@@ -171,7 +170,7 @@ class SoundsView {
     const std::string help = extraKeys_  ? extraKeys_->help
                              : choosing_ ? " Arrows: sound   PgDn/PgUp: bank   Enter: choose   ESC: leave"
                                          : " Arrows: sound   PgDn/PgUp: bank   ESC: close";
-    ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(help, 80));
+    ui::WriteAt(s_, kHelpRow, 1, ui::palette::kHelpLine, Fit(help, 80));
     const banks::HeldBank& b = Bank();
     std::string line = KindTitle(b.kind) + " " + std::string(banks::BankWord(b.bank));
     if (banks_.size() > 1) line += "   bank " + std::to_string(bank_ + 1) + " of " + std::to_string(banks_.size());
@@ -269,13 +268,12 @@ class SoundsView {
   void DrawCell(int n, bool highlighted) {
     if (extraKeys_ && extraKeys_->marked) {
       const bool marked = extraKeys_->marked(SoundChoice{&Bank(), n});
-      ui::WriteAt(s_, CellRow(n), CellColumn(n) - 1, marked ? kWhite : kLightGrey, kBlue, marked ? kMark : " ");
+      ui::WriteAt(s_, CellRow(n), CellColumn(n) - 1, marked ? ui::palette::kTitle : ui::palette::kScreenText, marked ? kMark : " ");
     }
-    const int fg = highlighted ? kBlue : kLightGrey;
-    const int bg = highlighted ? kLightGrey : kBlue;
+    const ui::Colours name = highlighted ? ui::palette::kLit : ui::palette::kScreenText;
     const std::string number = (n < 10 ? " " : "") + std::to_string(n) + " ";
-    ui::WriteAt(s_, CellRow(n), CellColumn(n), highlighted ? kBlue : kYellow, bg, number);
-    ui::WriteAt(s_, CellRow(n), CellColumn(n) + 3, fg, bg,
+    ui::WriteAt(s_, CellRow(n), CellColumn(n), highlighted ? ui::palette::kLit : ui::palette::kValue, number);
+    ui::WriteAt(s_, CellRow(n), CellColumn(n) + 3, name,
                 Fit(banks::SoundName(Bank().Data(), Bank().kind, n), kCellWidth - 3));
   }
 
@@ -290,9 +288,9 @@ class SoundsView {
     for (const banks::ReferenceEntry& r : banks::SoundReferences(b, sound_, doc_.library, app::SharedReferenceNames()))
       cells.push_back({r.role + ": " + r.text + (r.needs.empty() ? "" : " [" + r.needs + "]"), !r.needs.empty()});
     for (int i = 0; i < kRefRows * 2; ++i)
-      ui::WriteAt(s_, kFirstRefRow + i % kRefRows, kRefColumns[i / kRefRows], kLightCyan, kBlue, Fit("", kRefWidth));
+      ui::WriteAt(s_, kFirstRefRow + i % kRefRows, kRefColumns[i / kRefRows], ui::palette::kDetail, Fit("", kRefWidth));
     for (const PlacedRef& p : LayOutReferences(cells))
-      ui::WriteAt(s_, p.row, p.column, p.marked ? kLightRed : kLightCyan, kBlue, Fit(p.text, p.width));
+      ui::WriteAt(s_, p.row, p.column, p.marked ? ui::palette::kWarning : ui::palette::kDetail, Fit(p.text, p.width));
   }
 
   App& app_;
@@ -318,7 +316,7 @@ void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines
   }
   const int bottom = kFirst + static_cast<int>(shown.size()) + 1;
   const auto frameRow = [&](int row, uint8_t left, uint8_t fill, uint8_t right) {
-    s.SetColours(kBlack, kLightGrey);
+    ui::SetColours(s, ui::palette::kField);
     s.Locate(row, kLeft);
     s.WriteChar(left);
     s.WriteChar(fill, kWidth + 2);
@@ -328,11 +326,11 @@ void DrawLinesBox(platform::TextScreen& s, const std::vector<std::string>& lines
   for (size_t i = 0; i < shown.size(); ++i) {
     const int row = kFirst + 1 + static_cast<int>(i);
     frameRow(row, 179, ' ', 179);
-    ui::WriteAt(s, row, kLeft + 2, kBlack, kLightGrey, Fit(shown[i], kWidth));
-    ui::WriteAt(s, row, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
+    ui::WriteAt(s, row, kLeft + 2, ui::palette::kField, Fit(shown[i], kWidth));
+    ui::WriteAt(s, row, kLeft + kWidth + 4, ui::palette::kField, kShadow);
   }
   frameRow(bottom, 192, 196, 217);
-  ui::WriteAt(s, bottom, kLeft + kWidth + 4, kBlack, kLightGrey, kShadow);
+  ui::WriteAt(s, bottom, kLeft + kWidth + 4, ui::palette::kField, kShadow);
   s.Locate(bottom + 1, kLeft + 1);
   s.WriteChar(219, kWidth + 4);
 }
@@ -454,7 +452,7 @@ void ShowReport(App& app, const std::vector<std::string>& lines, int lastRow) {
 
 void ShowLines(App& app, const std::vector<std::string>& lines) {
   DrawLinesBox(app.screen, Wrapped(lines), 17);
-  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, kCyan, kBlue});
+  ui::HitAKey(app.screen, app.input, {ui::kHitAKey, 19, 26, ui::palette::kPromptBox});
   app.screen.RestorePage();
 }
 

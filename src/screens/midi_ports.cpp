@@ -14,7 +14,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 constexpr int kHeadingRow = 7;
@@ -68,7 +67,7 @@ std::optional<size_t> PickRow(App& app, const std::string& heading, const std::v
       const int row = kFirstListRow + static_cast<int>(k - top);
       if (k == stored) ui::WriteAt(s, row, kMarkColumn, ui::palette::kValue, std::string(1, static_cast<char>(251)));
       const bool lit = k == focus;
-      ui::WriteAt(s, row, kTextColumn, lit ? kBlue : (k == stored ? kYellow : kLightGrey), lit ? kLightGrey : kBlue,
+      ui::WriteAt(s, row, kTextColumn, lit ? ui::palette::kLit : k == stored ? ui::palette::kValue : ui::palette::kScreenText,
                   RowText(names, k, none));
     }
     if (top > 0) ui::WriteAt(s, kFirstListRow - 1, kTextColumn, ui::palette::kScreenText, "  (more above: PgUp)");
@@ -138,7 +137,7 @@ void MidiPortsCommand(App& app) {
   };
   const std::vector<std::string> outputs = list(false);
   const std::vector<std::string> inputs = list(true);
-  ui::MessageBox(s, "  MIDI Ports  ", 3, 32, kCyan, kYellow);
+  ui::MessageBox(s, "  MIDI Ports  ", 3, 32, ui::palette::kNoticeBox);
   app::PortChoice choice = app.state.ports;
   // The slots an audition borrows: typed on the line below the lists, kept in ports.cfg at once.
   const SlotsLine slots{
@@ -155,7 +154,7 @@ void MidiPortsCommand(App& app) {
         std::string error;
         const std::optional<app::AuditionSlots> parsed = app::ParseAuditionSlots(typed, error);
         if (!parsed) {
-          ui::ShowNotice(s, app.input, {{error.substr(0, 70), 12, 4, kRed, kWhite}, {"Hit a key to continue", 16, 29, kCyan, kBlue}});
+          ui::ShowNotice(s, app.input, {{error.substr(0, 70), 12, 4, ui::palette::kFailureBox}, {ui::kHitAKey, 16, 29, ui::palette::kPromptBox}});
           return;
         }
         app::PortChoice stored = app.state.ports;
@@ -187,7 +186,7 @@ void MidiPortsCommand(App& app) {
   app.state.portsStored = true;
   ClearList(s);
   ui::ShowNotice(s, app.input,
-                 {{"Ports saved in ports.cfg", 12, 28, kCyan, kYellow}, {ui::kHitAKey, 16, 29, kCyan, kBlue}});
+                 {{"Ports saved in ports.cfg", 12, 28, ui::palette::kNoticeBox}, {ui::kHitAKey, 16, 29, ui::palette::kPromptBox}});
 }
 
 }  // namespace bw::screens

@@ -9,8 +9,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::app;
 
 namespace {
@@ -60,7 +58,7 @@ std::string CounterText(int k) {
 
 void DrawPage(platform::TextScreen& s, const DrawingLines& lines, const std::vector<std::string>& noteLines,
               int lineCount, int topLine) {
-  s.SetColours(kLightGrey, kBlue);
+  ui::SetColours(s, ui::palette::kScreenText);
   for (int i = 1; i <= kPageLines; ++i) {
     const int k = topLine + i - 1;
     if (k > lineCount) break;

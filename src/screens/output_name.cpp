@@ -9,8 +9,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 namespace {
 
 constexpr int kNameLength = 25;
@@ -26,9 +24,8 @@ std::optional<OutputChoice> AskOutputName(App& app, const std::string& source,
   auto& s = app.screen;
   const ui::ScreenSnapshot before(s);
   for (;;) {
-    ui::MessageBox(s, "Insert file name to generate          :                          ", row, 5, kBlue, kLightGrey);
-    ui::WriteAt(s, row + 1, 46, ui::palette::kValue, " ");
-    const std::string typed = ui::LineEntry(s, app.input, kNameLength);
+    const std::string typed = ui::AskLine(
+        s, app.input, {"Insert file name to generate          :                          ", row, 5, 46, kNameLength});
     if (typed.empty()) return std::nullopt;
     OutputChoice out;
     out.shown = named(typed);
@@ -61,7 +58,7 @@ bool MayReplace(App& app, const std::vector<std::string>& paths, const std::stri
   std::string name = Shown(existing.front());
   if (name.size() + tail.size() > kQuestionWidth) name = name.substr(0, kQuestionWidth - tail.size() - 3) + "...";
   const std::string text = name + tail;
-  ui::MessageBox(s, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, kBlue, kLightGrey);
+  ui::MessageBox(s, text, 11, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, ui::palette::kEntryBox);
   app.input.ShowPointer();
   const bool replace = ui::Confirm(s, app.input, true);
   app.input.HidePointer();

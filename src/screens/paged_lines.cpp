@@ -11,7 +11,6 @@ namespace bw::screens {
 
 namespace {
 
-using namespace ui::colour;
 namespace keys = platform::keys;
 
 constexpr int kFirstListRow = 5;
@@ -32,7 +31,7 @@ void DrawPage(platform::TextScreen& s, const std::vector<std::string>& lines, in
   const int pages = std::max(1, (static_cast<int>(lines.size()) + kListRows - 1) / kListRows);
   const std::string help = " PgDn/PgUp, arrows: page " + std::to_string(first / kListRows + 1) + " of " +
                            std::to_string(pages) + "   ESC: close";
-  ui::WriteAt(s, 25, 1, kLightGrey, kBlack, Fit(help, 80));
+  ui::WriteAt(s, 25, 1, ui::palette::kHelpLine, Fit(help, 80));
 }
 
 }  // namespace

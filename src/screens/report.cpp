@@ -10,9 +10,8 @@ using namespace bw::banks;
 namespace {
 
 void Report(App& app, std::string_view first) {
-  using namespace ui::colour;
   ui::ShowNotice(app.screen, app.input,
-                 {{first, 11, 27, kYellow, kBlack}, {ui::kHitAKey, 19, 26, kCyan, kBlue}, true});
+                 {{first, 11, 27, ui::palette::kResultBox}, {ui::kHitAKey, 19, 26, ui::palette::kPromptBox}, true});
 }
 
 }  // namespace

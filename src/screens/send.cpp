@@ -11,8 +11,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 namespace {
 
 // The external transmitter, with the terminal handed to it while it runs. A transmitter that
@@ -30,8 +28,8 @@ void RunExternalTransmitter(App& app, const std::string& fileName) {
   const std::string text = status < 0 ? "The external transmitter sxout cannot be started"
                                       : "The external transmitter failed (exit status " + std::to_string(status) + ")";
   ui::ShowNotice(s, app.input,
-                 {{text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, kRed, kYellow},
-                  {"Hit a key to continue ", 19, 26, kLightGrey, kBlue}, true, false});
+                 {{text, 15, (80 - static_cast<int>(text.size()) - 5) / 2 + 1, ui::palette::kErrorBox},
+                  {ui::kHitAKeyWide, 19, 26, ui::palette::kPlainPromptBox}, true, false});
 }
 
 // "to MIDI output NAME" for the internal transmitter, the port number for sxout.
@@ -48,8 +46,8 @@ void SendBankFile(App& app) {
   auto& s = app.screen;
   if (!banks::Format(app.state.selectedFormat).send) {
     ui::ShowNotice(s, app.input,
-                   {{"You can't send  to selected file format ", 9, 17, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                   {{"You can't send  to selected file format ", 9, 17, ui::palette::kNoticeBox},
+                    {ui::kHitAKeyWide, 16, 26, ui::palette::kPlainPromptBox}});
     return;
   }
   app.state.fileFilter = std::string(banks::FileFilterFor(banks::ContainerFormat::SYX));
@@ -61,7 +59,7 @@ void SendBankFile(App& app) {
     return;
   }
 
-  ui::MessageBox(s, "File to send:                     ", 11, 20, kBlue, kLightGrey);
+  ui::MessageBox(s, "File to send:                     ", 11, 20, ui::palette::kEntryBox);
   ui::WriteAt(s, 12, 43, ui::palette::kTitle, platform::Utf8ToCp437(chosen, 12));
   ui::WriteAt(s, 16, 20, ui::palette::kTitle, platform::Utf8ToCp437(OutputLine(app), 58));
   app.input.ShowPointer();

@@ -26,7 +26,6 @@ namespace {
 using banks::Param;
 using banks::ParamValue;
 using banks::SoundKind;
-using namespace ui::colour;
 using namespace editor;
 namespace keys = platform::keys;
 
@@ -155,11 +154,11 @@ class Editor {
     const std::string where = page.title + " " + std::to_string(page_ + 1) + "/" + std::to_string(pages_.size());
     ui::WriteAt(s_, kTitleRow, 3, ui::palette::kTitle, Fit(Title(), 76 - where.size() - 1));
     ui::WriteAt(s_, kTitleRow, 79 - static_cast<int>(where.size()), ui::palette::kValue, where);
-    for (const Text& t : page.texts) ui::WriteAt(s_, t.row, t.column, t.heading ? kYellow : kLightCyan, kBlue, t.text);
+    for (const Text& t : page.texts) ui::WriteAt(s_, t.row, t.column, t.heading ? ui::palette::kValue : ui::palette::kDetail, t.text);
     if (page.steps) {
       for (const Cell& c : page.cells) {
         if (c.column != pages_[page_].cells.front().column || !Visible(c)) continue;
-        ui::WriteAt(s_, DrawRow(c), 3, kLightCyan, kBlue, Fit(std::to_string(c.row + 1), 4));
+        ui::WriteAt(s_, DrawRow(c), 3, ui::palette::kDetail, Fit(std::to_string(c.row + 1), 4));
       }
       if (page.cells.empty()) ui::WriteAt(s_, kFirstStepRow, 3, ui::palette::kScreenText, "No steps: Insert adds one");
     }
@@ -177,14 +176,16 @@ class Editor {
     const bool used = banks::IsUsed(*p, Sound());
     const bool changed = Changed(*p);
     const bool selected = i == cell_;
-    ui::WriteAt(s_, row, c.column, kLightRed, kBlue, changed ? "*" : " ");
+    ui::WriteAt(s_, row, c.column, ui::palette::kWarning, changed ? "*" : " ");
     if (c.labelWidth > 0)
-      ui::WriteAt(s_, row, c.column + 1, used ? kLightGrey : kDarkGrey, kBlue, Fit(c.label, static_cast<size_t>(c.labelWidth) + 1));
-    const int fg = selected ? kBlack : changed ? kYellow : used ? kWhite : kDarkGrey;
-    const int bg = selected ? kLightGrey : kBlue;
+      ui::WriteAt(s_, row, c.column + 1, used ? ui::palette::kScreenText : ui::palette::kUnused, Fit(c.label, static_cast<size_t>(c.labelWidth) + 1));
+    const ui::Colours shown = selected  ? ui::palette::kField
+                              : changed ? ui::palette::kValue
+                              : used    ? ui::palette::kTitle
+                                        : ui::palette::kUnused;
     std::string value = selected && entry_ ? *entry_ + "_" : ShownValue(*p);
     if (value.size() > static_cast<size_t>(c.valueWidth) && selected && entry_) value.erase(0, value.size() - c.valueWidth);
-    ui::WriteAt(s_, row, c.ValueColumn(), fg, bg, Fit(value, static_cast<size_t>(c.valueWidth)));
+    ui::WriteAt(s_, row, c.ValueColumn(), shown, Fit(value, static_cast<size_t>(c.valueWidth)));
   }
 
   // The selected parameter whole: its name, value and range; on the steps page the pool's room.
@@ -199,7 +200,7 @@ class Editor {
       const std::string room = std::to_string(banks::FreeSteps(bank_.Data())) + " steps free";
       line = Fit(line, 75 - room.size()) + room;
     }
-    ui::WriteAt(s_, kDetailRow, 3, kLightCyan, kBlue, Fit(line, 76));
+    ui::WriteAt(s_, kDetailRow, 3, ui::palette::kDetail, Fit(line, 76));
   }
 
   std::vector<HelpKey> HelpKeys() const {
@@ -227,9 +228,9 @@ class Editor {
   }
 
   void DrawHelp() {
-    if (!status_.empty()) ui::WriteAt(s_, kHelpRow, 1, kYellow, kBlack, Fit(" " + status_, 80));
-    else if (audition_) ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(" " + audition_->StatusText(), 80));
-    else ui::WriteAt(s_, kHelpRow, 1, kLightGrey, kBlack, Fit(HelpLine(0, nullptr), 80));
+    if (!status_.empty()) ui::WriteAt(s_, kHelpRow, 1, ui::palette::kHelpNote, Fit(" " + status_, 80));
+    else if (audition_) ui::WriteAt(s_, kHelpRow, 1, ui::palette::kHelpLine, Fit(" " + audition_->StatusText(), 80));
+    else ui::WriteAt(s_, kHelpRow, 1, ui::palette::kHelpLine, Fit(HelpLine(0, nullptr), 80));
   }
 
   std::optional<platform::KeyPress> HelpKeyAt(int column) const {
@@ -424,9 +425,9 @@ class Editor {
     if (!Dirty()) return true;
     ShowReport(app_, {"The " + KindWord(bank_.kind) + " has unsaved changes.", "Save them into " + doc_.shown + ", drop them, or go on editing?"}, 17);
     ui::ButtonBox box;
-    box.buttons = {{{" Save ", 19, 20, kBrown, kLightGrey}, 20, 21, 28, kSave},
-                   {{" Drop ", 19, 35, kBrown, kLightGrey}, 20, 36, 43, kDrop},
-                   {{"Cancel", 19, 50, kBrown, kLightGrey}, 20, 51, 58, kCancel}};
+    box.buttons = {{{" Save ", 19, 20, ui::palette::kButton}, 20, 21, 28, kSave},
+                   {{" Drop ", 19, 35, ui::palette::kButton}, 20, 36, 43, kDrop},
+                   {{"Cancel", 19, 50, ui::palette::kButton}, 20, 51, 58, kCancel}};
     box.escape = kCancel;
     ui::DrawButtons(s_, box);
     const int answer = ui::RunButtons(s_, app_.input, box);

@@ -12,8 +12,6 @@
 
 namespace bw::screens {
 
-using namespace ui::colour;
-
 using namespace bw::banks;
 
 namespace {
@@ -42,9 +40,9 @@ void SplitBackup(App& app, const std::string& name, const platform::Bytes& bytes
   for (size_t i = 0; i < outputs.size() && i < room; ++i) {
     std::string line = "Generated file: " + platform::Utf8ToCp437(outputs[i].target) + std::string(10, ' ');
     if (i + 1 == room && outputs.size() > room) line = "and " + std::to_string(outputs.size() - i) + " more";
-    ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, 7, 1, line);
+    ui::WriteAt(s, kFirstListRow + static_cast<int>(i), 25, ui::palette::kScreenText, line);
   }
-  ui::HitAKey(s, app.input, {ui::kHitAKey, 17, 26, kCyan, kBlue});
+  ui::HitAKey(s, app.input, {ui::kHitAKey, 17, 26, ui::palette::kPromptBox});
   s.RestorePage();
 }
 
@@ -55,8 +53,8 @@ void SplitCombinedBank(App& app) {
   auto& files = app.platform.files;
   if (!Format(app.state.selectedFormat).split) {
     ui::ShowNotice(s, app.input,
-                   {{"You can't split selected file format ", 9, 18, ui::colour::kCyan, ui::colour::kYellow},
-                    {"Hit a key to continue ", 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                   {{"You can't split selected file format ", 9, 18, ui::palette::kNoticeBox},
+                    {ui::kHitAKeyWide, 16, 26, ui::palette::kPlainPromptBox}});
     return;
   }
   app.state.fileFilter = std::string(FileFilterFor(ContainerFormat::SYX));
@@ -78,8 +76,8 @@ void SplitCombinedBank(App& app) {
   if (length != kCombinedLength) {
     s.RestorePage();
     ui::ShowNotice(s, app.input,
-                   {{"You can't split selected file", 9, 22, ui::colour::kCyan, ui::colour::kYellow},
-                    {ui::kHitAKey, 16, 26, ui::colour::kLightGrey, ui::colour::kBlue}});
+                   {{"You can't split selected file", 9, 22, ui::palette::kNoticeBox},
+                    {ui::kHitAKey, 16, 26, ui::palette::kPlainPromptBox}});
     return;
   }
   // One read of the whole bank; a file that shrank since its length was taken fails here,
@@ -97,9 +95,9 @@ void SplitCombinedBank(App& app) {
   app::WriteOutputs(files, name, outputs);
   for (SplitPart part : PartsInOrder(order)) {
     const SplitPartInfo& info = Describe(part);
-    ui::WriteAt(s, info.row, 25, 7, 1, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
+    ui::WriteAt(s, info.row, 25, ui::palette::kScreenText, "Generated file: " + std::string(info.outputFile) + std::string(10, ' '));
   }
-  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 17, 26, ui::colour::kCyan, ui::colour::kBlue}});
+  ui::ShowNotice(s, app.input, {{}, {ui::kHitAKey, 17, 26, ui::palette::kPromptBox}});
 }
 
 }  // namespace bw::screens

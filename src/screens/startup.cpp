@@ -13,8 +13,6 @@
 
 namespace bw::screens {
 
-using namespace bw::ui::colour;
-
 using namespace bw::app;
 
 ExitSignal RunProgram(App& app) {
@@ -93,7 +91,7 @@ void SelectFormat(App& app, banks::ContainerFormat format) {
 
 void DrawMainScreen(App& app) {
   auto& s = app.screen;
-  ui::DrawFramedScreen(s, MenuBarText(), 0, 7, 7, 1);
+  ui::DrawFramedScreen(s, MenuBarText());
   ui::WriteAt(s, 23, 3, ui::palette::kValue, " Bankwright v.2.4 b");
   ui::WriteAt(s, 23, 46, ui::palette::kScreenText, " Korg Wavestation A/D Utility ");
   DrawCurrentFolder(app);
@@ -105,7 +103,7 @@ void DrawCurrentFolder(App& app) {
   std::string folder = platform::Utf8ToCp437(app.platform.disk.KnownCurrentPath());
   if (folder.size() > kRoom) folder = "..." + folder.substr(folder.size() - (kRoom - 3));
   auto& s = app.screen;
-  s.SetColours(kLightGrey, kBlue);
+  ui::SetColours(s, ui::palette::kFrame);
   s.Locate(24, 2);
   s.WriteChar(196, platform::TextScreen::kColumns - 2);
   ui::WriteAt(s, 24, 3, ui::palette::kScreenText, " " + folder + " ");
@@ -129,14 +127,14 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
   ReturnToDefaultPath(app);
   app.state = AppState{};
   auto& s = app.screen;
-  ui::MessageBox(s, "Not Expected Error  !", 11, 28, kRed, kYellow);
+  ui::MessageBox(s, "Not Expected Error  !", 11, 28, ui::palette::kErrorBox);
   s.Bell();
   // Ctrl-C ends the program; with a configuration file missing it ends as ESC does, with the
   // message naming the file.
   bool quit = false;
   uint8_t key = 0;
   try {
-    key = ui::HitAKey(s, app.input, {"Hit a key continue", 19, 26, kCyan, kYellow});
+    key = ui::HitAKey(s, app.input, {"Hit a key continue", 19, 26, ui::palette::kNoticeBox});
   } catch (const ui::QuitRequested&) {
     quit = true;
   }
@@ -146,7 +144,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
     try {
       std::rethrow_exception(failure);
     } catch (const ConfigError& e) {
-      app.screen.SetColours(kLightGrey, kBlack);
+      ui::SetColours(app.screen, ui::palette::kTerminal);
       app.screen.Clear();
       throw ExitSignal{1, std::string("bankwright: ") + e.what()};
     } catch (...) {
@@ -156,7 +154,7 @@ void RecoverFromError(App& app, std::exception_ptr failure) {
 }
 
 void ExitProgram(App& app) {
-  app.screen.SetColours(kLightGrey, kBlack);
+  ui::SetColours(app.screen, ui::palette::kTerminal);
   ReturnToDefaultPath(app);
   app.screen.Clear();
   throw ExitSignal{0, {}};

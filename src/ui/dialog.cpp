@@ -11,7 +11,7 @@ using platform::TextScreen;
 namespace keys = platform::keys;
 
 void DrawBox(TextScreen& s, const Box& box) {
-  MessageBox(s, box.text, box.row, box.column, box.boxColour, box.textColour);
+  MessageBox(s, box.text, box.row, box.column, box.colours);
 }
 
 uint8_t HitAKey(platform::Input& input) {
@@ -45,7 +45,7 @@ namespace {
 // stay as the boxes left them: what a screen writes next (a program's output) goes there.
 void DrawFocus(TextScreen& s, const Box& box) {
   const int row = s.CursorRow(), column = s.CursorColumn(), fg = s.Foreground(), bg = s.Background();
-  s.SetColours(box.boxColour, box.textColour);
+  SetColours(s, Reversed(box.colours));
   s.Locate(box.row + 1, box.column + 1);
   s.WriteChar(255);
   s.Write(box.text);
@@ -86,10 +86,9 @@ int RunButtons(TextScreen& s, platform::Input& input, const ButtonBox& box, plat
 }
 
 ButtonBox OkAbort(bool focusOnAbort) {
-  using namespace colour;
   ButtonBox b;
-  b.buttons = {{{" OK ", 19, 26, kBrown, kLightGrey}, 20, 27, 32, kOk},
-               {{"Abort", 19, 43, kBrown, kLightGrey}, 20, 44, 52, kAbort}};
+  b.buttons = {{{" OK ", 19, 26, palette::kButton}, 20, 27, 32, kOk},
+               {{"Abort", 19, 43, palette::kButton}, 20, 44, 52, kAbort}};
   b.focus = focusOnAbort ? 1 : 0;
   b.escape = kAbort;
   return b;
@@ -147,6 +146,13 @@ std::string LineEntry(TextScreen& s, platform::Input& input, int maxLength,
     s.WriteChar(c);
     if (static_cast<int>(line.size()) == maxLength) tell(true);
   }
+}
+
+std::string AskLine(TextScreen& s, platform::Input& input, const EntryPrompt& prompt,
+                    const std::function<void(bool full)>& onFull) {
+  MessageBox(s, prompt.text, prompt.row, prompt.column, palette::kEntryBox);
+  WriteAt(s, prompt.row + 1, prompt.markColumn, palette::kValue, " ");
+  return LineEntry(s, input, prompt.maxLength, onFull);
 }
 
 }  // namespace bw::ui

@@ -9,21 +9,23 @@
 
 #include "platform/platform.h"
 #include "ui/events.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
-// A one-line framed box (MessageBox) at its top-left cell.
+// A one-line framed box (MessageBox) at its top-left cell: its text in colours.fg on colours.bg.
 struct Box {
   std::string_view text;
   int row = 1;
   int column = 1;
-  int boxColour = 0;
-  int textColour = 0;
+  Colours colours = palette::kPromptBox;
 };
 
 void DrawBox(platform::TextScreen& s, const Box& box);
 
 inline constexpr std::string_view kHitAKey = "Hit a key to continue";
+// The same one blank wider, as the send and split refusals show it.
+inline constexpr std::string_view kHitAKeyWide = "Hit a key to continue ";
 
 // The hit-a-key prompt: one key (an extended key taken whole) or one click of either mouse
 // button anywhere, answered when the button is released, so a mouse alone always goes on. A
@@ -87,5 +89,20 @@ bool Confirm(platform::TextScreen& s, platform::Input& input, bool focusOnAbort,
 // so that the screen can say so; the cursor and the echo's colours are put back after it.
 std::string LineEntry(platform::TextScreen& s, platform::Input& input, int maxLength,
                       const std::function<void(bool full)>& onFull = {});
+
+// A question in an entry box with the answer typed inside it: the box in the entry colours,
+// the entry mark (a blank in the value colours) at markColumn of the box's text row, and the
+// line read from the cell after the mark as LineEntry reads it. Empty when the user left it
+// (ESC, Ctrl-C or an empty line).
+struct EntryPrompt {
+  std::string_view text;
+  int row = 1;
+  int column = 1;
+  int markColumn = 1;
+  int maxLength = 1;
+};
+
+std::string AskLine(platform::TextScreen& s, platform::Input& input, const EntryPrompt& prompt,
+                    const std::function<void(bool full)>& onFull = {});
 
 }  // namespace bw::ui

@@ -5,16 +5,15 @@ namespace bw::ui {
 
 using platform::TextScreen;
 
-void DrawFramedScreen(TextScreen& s, std::string_view barText, int barForeground, int barBackground,
-                      int frameForeground, int frameBackground) {
-  s.SetColours(7, 0);
+void DrawFramedScreen(TextScreen& s, std::string_view barText, Colours barColours, Colours frame) {
+  SetColours(s, palette::kTerminal);
   s.Clear();
-  s.SetColours(barForeground, barBackground);
+  SetColours(s, barColours);
   s.Locate(1, 1);
   std::string_view bar = barText.substr(0, TextScreen::kColumns);
   s.Write(bar);
   s.WriteChar(255, TextScreen::kColumns - static_cast<int>(bar.size()));
-  s.SetColours(frameForeground, frameBackground);
+  SetColours(s, frame);
   s.Locate(2, 1);
   s.WriteChar(218);
   s.WriteChar(196, 78);
@@ -29,9 +28,10 @@ void DrawFramedScreen(TextScreen& s, std::string_view barText, int barForeground
   s.WriteChar(217);
 }
 
-void MessageBox(TextScreen& s, std::string_view text, int row, int column, int boxColour, int textColour) {
+void MessageBox(TextScreen& s, std::string_view text, int row, int column, Colours colours) {
   const int n = static_cast<int>(text.size());
-  s.SetColours(0, boxColour);
+  const Colours lines{colour::kBlack, colours.bg};
+  SetColours(s, lines);
   s.Locate(row, column);
   s.WriteChar(218);
   s.WriteChar(196, n + 2);
@@ -39,9 +39,9 @@ void MessageBox(TextScreen& s, std::string_view text, int row, int column, int b
   s.Locate(row + 1, column);
   s.WriteChar(179);
   s.WriteChar(255);
-  s.SetColours(textColour, boxColour);
+  SetColours(s, colours);
   s.Write(text);
-  s.SetColours(0, boxColour);
+  SetColours(s, lines);
   s.WriteChar(255);
   s.WriteChar(179);
   s.WriteChar(219);
@@ -55,8 +55,8 @@ void MessageBox(TextScreen& s, std::string_view text, int row, int column, int b
   s.Locate(row + 4, 1);
 }
 
-void WriteAt(TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437) {
-  s.SetColours(fg, bg);
+void WriteAt(TextScreen& s, int row, int column, Colours colours, std::string_view cp437) {
+  SetColours(s, colours);
   s.Locate(row, column);
   s.Write(cp437);
 }

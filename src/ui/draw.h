@@ -10,17 +10,18 @@
 
 namespace bw::ui {
 
-void DrawFramedScreen(platform::TextScreen& s, std::string_view barText, int barForeground, int barBackground,
-                      int frameForeground, int frameBackground);
+// The screen cleared to the terminal's colours, the bar on row 1 and the frame around rows 2-24.
+void DrawFramedScreen(platform::TextScreen& s, std::string_view barText, Colours bar = palette::kMenuBar,
+                      Colours frame = palette::kFrame);
 
-// A framed one-line box with black frame lines and a black drop shadow.
-void MessageBox(platform::TextScreen& s, std::string_view text, int row, int column, int boxColour, int textColour);
+// A framed one-line box with black frame lines and a black drop shadow: the text in
+// colours.fg on the box's colours.bg.
+void MessageBox(platform::TextScreen& s, std::string_view text, int row, int column, Colours colours);
 
-// Writes text at (row, column) in fg on bg.
-void WriteAt(platform::TextScreen& s, int row, int column, int fg, int bg, std::string_view cp437);
-inline void WriteAt(platform::TextScreen& s, int row, int column, Colours colours, std::string_view cp437) {
-  WriteAt(s, row, column, colours.fg, colours.bg, cp437);
-}
+inline void SetColours(platform::TextScreen& s, Colours colours) { s.SetColours(colours.fg, colours.bg); }
+
+// Writes text at (row, column) in the given colours.
+void WriteAt(platform::TextScreen& s, int row, int column, Colours colours, std::string_view cp437);
 
 // The shown page set aside, to be put back after a notice drawn over it (the saved page is the
 // main screen's): a step asked again looks as it did.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
@@ -22,13 +23,16 @@ constexpr int CellColumn(int cell) { return 4 + 15 * ((cell - 1) / 10); }
 // The cell under a screen position, if any.
 std::optional<int> CellAt(int row, int column);
 
-// Writes shown text (already code page 437) at the first column of a cell, black on the field.
-void WriteInCell(platform::TextScreen& s, int cell, std::string_view shown, int ink, int field);
+// Writes shown text (already code page 437) at the first column of a cell.
+void WriteInCell(platform::TextScreen& s, int cell, std::string_view shown, Colours colours);
+
+// The colours of the grid's fields (the path and the cells).
+constexpr Colours FieldColours(GridColours grid) { return {grid.ink, grid.field}; }
 
 // Writes a native path into the path field, converted to code page 437 and cut to the field.
-void WritePath(platform::TextScreen& s, const std::string& path, int ink, int field);
+void WritePath(platform::TextScreen& s, const std::string& path, GridColours grid);
 
 // The frame, title row and buttons of the grid dialog in the given colours.
-void DrawGridDialog(platform::TextScreen& s, int gridInk, int gridFrame, int gridField);
+void DrawGridDialog(platform::TextScreen& s, GridColours grid);
 
 }  // namespace bw::ui

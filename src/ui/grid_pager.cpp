@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/draw.h"
 #include "ui/events.h"
 #include "ui/grid.h"
 
@@ -39,7 +40,7 @@ void SortNames(std::vector<platform::ListedName>& names) {
   });
 }
 
-GridPager::GridPager(TextScreen& s, Colours colours, std::vector<std::string> fixed, int firstNameCell,
+GridPager::GridPager(TextScreen& s, GridColours colours, std::vector<std::string> fixed, int firstNameCell,
                      const std::vector<platform::ListedName>& names)
     : s_(s), colours_(colours), fixed_(std::move(fixed)), firstNameCell_(firstNameCell), names_(names) {
   const int per = PerPage();
@@ -76,13 +77,12 @@ std::string GridPager::CellText(int cell) const {
 }
 
 void GridPager::DrawCell(int cell, bool highlighted) {
-  const int fg = highlighted ? colours_.field : colours_.ink;
-  const int bg = highlighted ? colours_.ink : colours_.field;
-  s_.SetColours(fg, bg);
+  const Colours colours = highlighted ? Reversed(FieldColours(colours_)) : FieldColours(colours_);
+  SetColours(s_, colours);
   s_.Locate(CellRow(cell), CellColumn(cell));
   s_.WriteChar('_', kCellWidth);
   const std::string text = CellText(cell);
-  if (!text.empty()) WriteInCell(s_, cell, text, fg, bg);
+  if (!text.empty()) WriteInCell(s_, cell, text, colours);
 }
 
 int GridPager::MarkColumn() const {
@@ -95,7 +95,7 @@ void GridPager::DrawPage() {
     const std::string text = CellText(cell);
     // The first page is written as the dialog always wrote it: names over the drawn cells.
     if (page_ == 0) {
-      if (!text.empty()) WriteInCell(s_, cell, text, colours_.ink, colours_.field);
+      if (!text.empty()) WriteInCell(s_, cell, text, FieldColours(colours_));
     } else {
       DrawCell(cell, false);
     }
@@ -106,7 +106,7 @@ void GridPager::DrawPage() {
     s_.SetColours(colours_.ink, colours_.frame);
     s_.Locate(kMarkRow, MarkColumn() - 6);
     s_.WriteChar(255, 6);
-    s_.SetColours(15, colours_.frame);
+    s_.SetColours(colour::kWhite, colours_.frame);  // the arrows and the page
     s_.WriteChar(kPreviousMark);
     s_.WriteChar(255);
     s_.Write(page);

@@ -7,6 +7,7 @@
 
 #include "platform/disk.h"
 #include "platform/platform.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
@@ -20,13 +21,7 @@ void SortNames(std::vector<platform::ListedName>& names);
 // between a previous and a next arrow that a left press turns.
 class GridPager {
  public:
-  struct Colours {
-    int ink = 0;
-    int frame = 4;
-    int field = 7;
-  };
-
-  GridPager(platform::TextScreen& s, Colours colours, std::vector<std::string> fixed, int firstNameCell,
+  GridPager(platform::TextScreen& s, GridColours colours, std::vector<std::string> fixed, int firstNameCell,
             const std::vector<platform::ListedName>& names);
 
   // Writes the current page's names into their cells and the page mark; DrawGridDialog first.
@@ -56,7 +51,7 @@ class GridPager {
   int MarkColumn() const;
 
   platform::TextScreen& s_;
-  Colours colours_;
+  GridColours colours_;
   std::vector<std::string> fixed_;
   int firstNameCell_;
   const std::vector<platform::ListedName>& names_;

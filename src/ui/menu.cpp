@@ -1,6 +1,7 @@
 // The menu bar: pointer tracking as it always was, and keyboard menus with a highlighted item.
 #include "ui/menu.h"
 
+#include "ui/draw.h"
 #include "ui/events.h"
 
 namespace bw::ui {
@@ -29,9 +30,8 @@ PullDownLayout LayoutOf(const MenuBar& bar, const Menu& menu, const std::vector<
   layout.titleLast = menu.titleLast;
   layout.hitFirst = menu.titleColumn;
   layout.hitLast = menu.hitLast;
-  layout.textColour = bar.textColour;
-  layout.frameColour = bar.frameColour;
-  layout.background = bar.background;
+  layout.text = bar.text;
+  layout.frame = bar.frame;
   return layout;
 }
 
@@ -40,7 +40,7 @@ void DrawHighlight(TextScreen& s, const PullDownLayout& layout, int item) {
   std::string text = layout.items[static_cast<size_t>(item - 1)];
   if (static_cast<int>(text.size()) > w) text.resize(static_cast<size_t>(w));
   text.resize(static_cast<size_t>(w), static_cast<char>(255));
-  s.SetColours(layout.background, layout.textColour);
+  SetColours(s, Reversed(layout.text));
   s.Locate(layout.topRow + item, layout.leftColumn + 1);
   s.Write(text);
 }
@@ -52,7 +52,7 @@ void DrawItem(TextScreen& s, const PullDownLayout& layout, int item) {
   std::string text = layout.items[static_cast<size_t>(item - 1)];
   if (static_cast<int>(text.size()) > w) text.resize(static_cast<size_t>(w));
   text.resize(static_cast<size_t>(w), static_cast<char>(255));
-  s.SetColours(layout.textColour, layout.background);
+  SetColours(s, layout.text);
   s.Locate(layout.topRow + item, layout.leftColumn + 1);
   s.Write(text);
 }
@@ -75,8 +75,7 @@ void RunMenuByKeys(TextScreen& s, platform::Input& input, const MenuBar& bar, si
     const std::vector<MenuItem> items = menu.items();
     const PullDownLayout layout = LayoutOf(bar, menu, items);
     const int n = static_cast<int>(items.size());
-    DrawPullDown(s, n, layout.width, layout.items, layout.topRow, layout.leftColumn, layout.textColour, layout.background,
-                 layout.frameColour);
+    DrawPullDown(s, n, layout.width, layout.items, layout.topRow, layout.leftColumn, layout.text, layout.frame);
     int current = 1;
     DrawHighlight(s, layout, current);
     input.ShowPointer();

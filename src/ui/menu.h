@@ -47,9 +47,8 @@ struct MenuBar {
   std::vector<HotArea> areas;
   // Extended keys that open the first menu as well (F10).
   std::vector<uint8_t> firstMenuScans;
-  int textColour = 0;
-  int frameColour = 4;
-  int background = 7;
+  Colours text = palette::kMenuText;
+  Colours frame = palette::kMenuFrame;
   // ESC and Ctrl-C on the main screen.
   std::function<void()> onEscape;
   // Wraps every chosen item and action, so that one ending early lands back here.

@@ -1,6 +1,8 @@
 // Pull-down menu drawing and tracking.
 #include "ui/pulldown.h"
 
+#include "ui/draw.h"
+
 #include <cstdlib>
 
 namespace bw::ui {
@@ -8,33 +10,33 @@ namespace bw::ui {
 using platform::TextScreen;
 
 void DrawPullDown(TextScreen& s, int n, int width, const std::vector<std::string>& items, int topRow,
-                  int leftColumn, int textColour, int background, int frameColour) {
+                  int leftColumn, Colours text, Colours frame) {
   const int w = std::abs(width - 2);
-  s.SetColours(frameColour, background);
+  SetColours(s, frame);
   s.Locate(topRow, leftColumn);
   s.WriteChar(213);
   s.WriteChar(205, w);
   s.WriteChar(184);
   for (int i = 1; i <= n; ++i) {
     s.Locate(topRow + i, leftColumn);
-    s.SetColours(frameColour, background);
+    SetColours(s, frame);
     s.WriteChar(179);
-    std::string text = i <= static_cast<int>(items.size()) ? items[i - 1] : std::string();
-    if (static_cast<int>(text.size()) > w) text.resize(w);
-    text.resize(w, static_cast<char>(255));
-    s.SetColours(textColour, background);
-    s.Write(text);
-    s.SetColours(frameColour, background);
+    std::string item = i <= static_cast<int>(items.size()) ? items[i - 1] : std::string();
+    if (static_cast<int>(item.size()) > w) item.resize(w);
+    item.resize(w, static_cast<char>(255));
+    SetColours(s, text);
+    s.Write(item);
+    SetColours(s, frame);
     s.WriteChar(179);
-    s.SetColours(0, 0);
+    SetColours(s, palette::kShadow);
     s.WriteChar(255);
   }
   s.Locate(topRow + n + 1, leftColumn);
-  s.SetColours(frameColour, background);
+  SetColours(s, frame);
   s.WriteChar(212);
   s.WriteChar(205, w);
   s.WriteChar(190);
-  s.SetColours(0, 0);
+  SetColours(s, palette::kShadow);
   s.WriteChar(255);
   s.Locate(topRow + n + 2, leftColumn + 1);
   s.WriteChar(255, w + 2);
@@ -58,7 +60,7 @@ std::optional<int> PullDownMenu(TextScreen& s, platform::Input& input, platform:
   input.HidePointer();
   s.SavePage();
   DrawPullDown(s, static_cast<int>(layout.items.size()), layout.width, layout.items, layout.topRow, layout.leftColumn,
-               layout.textColour, layout.background, layout.frameColour);
+               layout.text, layout.frame);
   input.ShowPointer();
   auto choice = TrackPullDown(input, mouse, layout);
   input.HidePointer();

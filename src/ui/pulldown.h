@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/palette.h"
 
 namespace bw::ui {
 
@@ -14,9 +15,8 @@ struct PullDownLayout {
   int width = 0;
   int topRow = 2;
   int leftColumn = 1;
-  int textColour = 0;
-  int frameColour = 4;
-  int background = 7;
+  Colours text = palette::kMenuText;
+  Colours frame = palette::kMenuFrame;
   int titleFirst = 1;
   int titleLast = 1;
   int hitFirst = 1;
@@ -24,7 +24,7 @@ struct PullDownLayout {
 };
 
 void DrawPullDown(platform::TextScreen& s, int n, int width, const std::vector<std::string>& items, int topRow,
-                  int leftColumn, int textColour, int background, int frameColour);
+                  int leftColumn, Colours text = palette::kMenuText, Colours frame = palette::kMenuFrame);
 
 // Polls the mouse until an item is chosen (1..n) or the menu closes (nothing).
 std::optional<int> TrackPullDown(platform::Input& input, platform::MouseState& mouse, const PullDownLayout& layout);

@@ -570,6 +570,12 @@ TEST(ParamWrites, ASetChangesItsBitsAndTheFieldsDerivedFromItOnly) {
   EXPECT_EQ(Diff(before, s.bytes), (std::vector<size_t>{100}));
   EXPECT_EQ(s.bytes[100], 0);
   s.Set("osc.C.bus", "BD");
+  // A slope typed as shown, in fiftieths rounded half away from zero.
+  for (const auto& [text, stored] : {std::pair{"-.25", -13}, {"0.01", 1}, {"+1.999", 100}, {" -0.5 ", -25}}) {
+    s.Set("osc.C.slope", text);
+    EXPECT_EQ(s.Value("osc.C.slope"), stored) << text;
+  }
+  for (const char* text : {"1.2.3", ".", "1.5e0", "12.0"}) EXPECT_THROW(s.Set("osc.C.slope", text), ParamError) << text;
   s.Set("osc.C.slope", "1.5");
   EXPECT_EQ(s.Value("osc.C.slope"), 75);
   EXPECT_EQ(s.bytes[90 + 168 + 82] & 0x0F, 0x0A);

@@ -115,13 +115,7 @@ TEST(StepPool, CopyIntoAnotherPoolPlaysTheSameWavesInOrderWithGoodLinks) {
 }
 
 TEST(StepPool, RefusesWhenThePoolIsNearlyFullAndLeavesItUntouched) {
-  Bytes block = fixtures::LibraryDecoded(fixtures::BankType::WaveSequence);
-  std::vector<uint16_t> slots, waves;
-  for (uint16_t s = 45; s <= 495; ++s) {
-    slots.push_back(s);
-    waves.push_back(40);
-  }
-  fixtures::PutSequence(block, 12, slots, waves, "BIG");
+  Bytes block = fixtures::NearlyFullSequences(12, "BIG");
   ASSERT_EQ(FreeSteps(block), 5);
   const Bytes before = block;
   PlaceResult r = PlaceSequence(block, 20, TakeSequence(block, 7));

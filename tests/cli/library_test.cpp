@@ -209,13 +209,7 @@ TEST(CliLibrary, SequenceCopyRelinksIntoTheTargetPoolOrRefuses) {
   WorkDir dir;
   const Bytes a = fixtures::LibraryCombined();
   fixtures::WriteBytes("a.syx", a);
-  Bytes full = fixtures::LibraryDecoded(BankType::WaveSequence);
-  std::vector<uint16_t> slots, waves;
-  for (uint16_t s = 45; s <= 495; ++s) {
-    slots.push_back(s);
-    waves.push_back(40);
-  }
-  fixtures::PutSequence(full, 12, slots, waves, "BIG");
+  const Bytes full = fixtures::NearlyFullSequences(12, "BIG");
   fixtures::WriteBytes("full.syx", fixtures::Message(0x54, full, 1, true, 1));
   const Bytes fullBefore = fixtures::ReadBytes("full.syx");
 

@@ -51,8 +51,8 @@ TEST(ScreenWriter, TerminalShowsPageAfterEachDraw) {
   EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
 
   s.SavePage();
-  ui::DrawPullDown(s, 4, 29, {" one", " two", " three", " four"}, 2, 13, 0, 7, 4);
-  ui::MessageBox(s, "Done !", 11, 30, 3, 14);
+  ui::DrawPullDown(s, 4, 29, {" one", " two", " three", " four"}, 2, 13);
+  ui::MessageBox(s, "Done !", 11, 30, ui::palette::kNoticeBox);
   Render(w, vt, s);
   EXPECT_EQ(vt.Compare(s.Shown()), "") << vt.Dump();
 

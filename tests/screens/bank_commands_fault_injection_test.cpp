@@ -25,97 +25,68 @@ std::function<void(SimApp&)> Placing(const std::string& name, fixtures::Bytes by
   };
 }
 
-TEST(BankFaults, AnalyseOfEveryContainer) {
-  struct Case {
+// The user's way through a command: choose the container in the Select menu (none: the one
+// selected at start), the File menu item, the first file, then the keys that finish it.
+std::function<void(SimApp&)> Through(int selectRow, std::string_view item, std::function<void(platform::sim::SimInput&)> keys) {
+  return [selectRow, item, keys](SimApp& sim) {
+    auto& in = sim.input;
+    if (selectRow != 0) SelectMenu(in, selectRow);
+    FileMenu(in, item);
+    FirstFile(in);
+    keys(in);
+  };
+}
+
+void Dismiss(platform::sim::SimInput& in) { in.Key(' '); }
+
+// Analyse of every container, Convert both ways and over an existing output (which must stay
+// whole), Change MIDI channel and Split, each with every file operation failing in turn.
+std::vector<FaultScenario> Scenarios() {
+  std::vector<FaultScenario> all;
+  struct Analysed {
     const char* name;
     ContainerFormat format;
     int selectRow;
     const char* file;
   };
-  for (const Case& c : {Case{"analyse_syx", ContainerFormat::SYX, 4, "PATCHES.SYX"},
-                        Case{"analyse_sx", ContainerFormat::SX, 3, "PATCHES.SX"},
-                        Case{"analyse_blk", ContainerFormat::BLK, 5, "PATCHES.BLK"},
-                        Case{"analyse_xor", ContainerFormat::XOR, 6, "PATCHES.WPT"}}) {
-    SCOPED_TRACE(c.name);
+  for (const Analysed& c : {Analysed{"analyse_syx", ContainerFormat::SYX, 4, "PATCHES.SYX"},
+                            Analysed{"analyse_sx", ContainerFormat::SX, 3, "PATCHES.SX"},
+                            Analysed{"analyse_blk", ContainerFormat::BLK, 5, "PATCHES.BLK"},
+                            Analysed{"analyse_xor", ContainerFormat::XOR, 6, "PATCHES.WPT"}}) {
     const fixtures::Bytes bytes = c.format == ContainerFormat::XOR ? fixtures::XorFile(BankType::Patch)
                                                                    : fixtures::BankFile(c.format, BankType::Patch);
-    FaultScenario s{c.name, Placing(c.file, bytes), [c](SimApp& sim) {
-                      auto& in = sim.input;
-                      SelectMenu(in, c.selectRow);
-                      FileMenu(in, "Analyse");
-                      FirstFile(in);
-                      in.Key(' ');
-                    }};
-    FaultRunner(s).Run();
+    all.push_back({c.name, Placing(c.file, bytes), Through(c.selectRow, "Analyse", Dismiss)});
   }
+  const auto namedOut = [](platform::sim::SimInput& in) { in.Line("OUT").Key(' '); };
+  all.push_back({"convert_syx_to_sx", Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
+                 Through(0, "Convert", namedOut), {"home/OUT.sx"}});
+  all.push_back({"convert_sx_to_syx", Placing("PATCHES.SX", fixtures::SxFile(BankType::Performance)),
+                 Through(3, "Convert", namedOut), {"home/OUT.syx"}});
+  all.push_back({"convert_replacing",
+                 [](SimApp& sim) {
+                   Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch))(sim);
+                   test::WriteFile(sim.Home("OUT.sx"), "an older output");
+                 },
+                 // OK to the question whether to replace it.
+                 Through(0, "Convert",
+                         [](platform::sim::SimInput& in) {
+                           in.Line("OUT").Extended(platform::keys::kLeft).Key(platform::keys::kEnter).Key(' ');
+                         }),
+                 {"home/OUT.sx"}});
+  all.push_back({"change_channel", Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
+                 Through(0, "Change MIDI CH", [](platform::sim::SimInput& in) { in.Line("16").Key(' '); }),
+                 {"home/PATCHES.SYX"}});
+  all.push_back({"split", Placing("COMBINED.SYX", fixtures::SyxFile(BankType::Combined)), Through(0, "Split", Dismiss),
+                 {"home/%patch%.syx", "home/%perf%.syx", "home/%seq%.syx"}});
+  return all;
 }
 
-TEST(BankFaults, ConvertBothWays) {
-  FaultScenario toSx{"convert_syx_to_sx",
-                     Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
-                     [](SimApp& sim) {
-                       auto& in = sim.input;
-                       FileMenu(in, "Convert");
-                       FirstFile(in);
-                       in.Line("OUT").Key(' ');
-                     },
-                     {"home/OUT.sx"}};
-  FaultRunner(toSx).Run();
-  FaultScenario toSyx{"convert_sx_to_syx",
-                      Placing("PATCHES.SX", fixtures::SxFile(BankType::Performance)),
-                      [](SimApp& sim) {
-                        auto& in = sim.input;
-                        SelectMenu(in, 3);
-                        FileMenu(in, "Convert");
-                        FirstFile(in);
-                        in.Line("OUT").Key(' ');
-                      },
-                      {"home/OUT.syx"}};
-  FaultRunner(toSyx).Run();
-}
+class BankFaults : public testing::TestWithParam<FaultScenario> {};
 
-TEST(BankFaults, ConvertOverAnExistingOutputKeepsItWhole) {
-  FaultScenario s{"convert_replacing",
-                  [](SimApp& sim) {
-                    Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch))(sim);
-                    test::WriteFile(sim.Home("OUT.sx"), "an older output");
-                  },
-                  [](SimApp& sim) {
-                    auto& in = sim.input;
-                    FileMenu(in, "Convert");
-                    FirstFile(in);
-                    // OK to the question whether to replace it.
-                    in.Line("OUT").Extended(platform::keys::kLeft).Key(platform::keys::kEnter).Key(' ');
-                  },
-                  {"home/OUT.sx"}};
-  FaultRunner(s).Run();
-}
+TEST_P(BankFaults, EveryOperationFailingEndsInTheErrorBoxAndLosesNothing) { FaultRunner(GetParam()).Run(); }
 
-TEST(BankFaults, ChangeMidiChannel) {
-  FaultScenario s{"change_channel",
-                  Placing("PATCHES.SYX", fixtures::SyxFile(BankType::Patch)),
-                  [](SimApp& sim) {
-                    auto& in = sim.input;
-                    FileMenu(in, "Change MIDI CH");
-                    FirstFile(in);
-                    in.Line("16").Key(' ');
-                  },
-                  {"home/PATCHES.SYX"}};
-  FaultRunner(s).Run();
-}
-
-TEST(BankFaults, Split) {
-  FaultScenario s{"split",
-                  Placing("COMBINED.SYX", fixtures::SyxFile(BankType::Combined)),
-                  [](SimApp& sim) {
-                    auto& in = sim.input;
-                    FileMenu(in, "Split");
-                    FirstFile(in);
-                    in.Key(' ');
-                  },
-                  {"home/%patch%.syx", "home/%perf%.syx", "home/%seq%.syx"}};
-  FaultRunner(s).Run();
-}
+INSTANTIATE_TEST_SUITE_P(Commands, BankFaults, testing::ValuesIn(Scenarios()),
+                         [](const testing::TestParamInfo<FaultScenario>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace bw

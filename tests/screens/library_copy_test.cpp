@@ -147,14 +147,7 @@ TEST_F(LibraryCopy, InsideOneFileOnlyThatFileChangesAndNoReferenceMoves) {
 }
 
 TEST_F(LibraryCopy, AWaveSequenceThatDoesNotFitTheTargetPoolIsRefusedAndNothingIsWritten) {
-  Bytes block = fixtures::LibraryDecoded(banks::BankType::WaveSequence);
-  std::vector<uint16_t> slots, waves;
-  for (uint16_t k = 45; k <= 495; ++k) {
-    slots.push_back(k);
-    waves.push_back(40);
-  }
-  fixtures::PutSequence(block, 20, slots, waves, "FULL");
-  const Bytes full = fixtures::Message(banks::kSequenceBankType, block, 1, true, 0);
+  const Bytes full = fixtures::Message(banks::kSequenceBankType, fixtures::NearlyFullSequences(20, "FULL"), 1, true, 0);
   fixtures::WriteBytes(sim.Home("B.SYX"), full);
   test::LibraryItemByKeys(sim, "Copy Sound");
   test::FileByKeys(sim, 0);

@@ -17,8 +17,8 @@ using platform::sim::SimInput;
 // Three buttons in a row: answers 10, 20, 30; ESC and the right button give 0.
 ui::ButtonBox Three(size_t focus) {
   ui::ButtonBox b;
-  b.buttons = {{{"One", 5, 10, 6, 7}, 6, 11, 15, 10}, {{"Two", 5, 20, 6, 7}, 6, 21, 25, 20},
-               {{"Six", 5, 30, 6, 7}, 6, 31, 35, 30}};
+  b.buttons = {{{"One", 5, 10, ui::palette::kButton}, 6, 11, 15, 10}, {{"Two", 5, 20, ui::palette::kButton}, 6, 21, 25, 20},
+               {{"Six", 5, 30, ui::palette::kButton}, 6, 31, 35, 30}};
   b.focus = focus;
   b.escape = 0;
   return b;
@@ -100,16 +100,68 @@ TEST(Notice, DrawsBothBoxesRingsWaitsAndPutsThePageBack) {
   s.SavePage();
   SimInput in;
   in.Key('k');
-  ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit a key to continue", 8, 3, 7, 1}, true});
+  ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit a key to continue", 8, 3, ui::palette::kPlainPromptBox}, true});
   EXPECT_EQ(s.BellCount(), 1);
   EXPECT_EQ(s.At(4, 5).ch, ' ');  // restored
   // An extended key answers it whole: nothing of it is left to be read as a character.
   in.Extended(platform::keys::kUp).Key('z');
-  ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}});
+  ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit", 8, 3, ui::palette::kPlainPromptBox}});
   EXPECT_EQ(in.WaitChar(), 'z');
   in.Key(3);
-  EXPECT_THROW(ui::ShowNotice(s, in, {{"Message", 3, 3, 4, 14}, {"Hit", 8, 3, 7, 1}}), ui::QuitRequested);
+  EXPECT_THROW(ui::ShowNotice(s, in, {{"Message", 3, 3, ui::palette::kErrorBox}, {"Hit", 8, 3, ui::palette::kPlainPromptBox}}), ui::QuitRequested);
 }
 
 }  // namespace
+// The entry prompt of the kit: the question's box, the answer typed after its mark in the
+// value colours, and every way of leaving it giving nothing.
+TEST(AskLine, TypesAfterTheMarkInsideTheBoxAndLeavingGivesNothing) {
+  const ui::EntryPrompt prompt{"Name:        ", 5, 10, 18, 4};
+  struct Way {
+    const char* name;
+    std::function<void(SimInput&)> script;
+    std::string answer;
+  };
+  const Way ways[] = {
+      {"Typed", [](SimInput& in) { in.Line("ab"); }, "ab"},
+      {"CutAtTheLength", [](SimInput& in) { in.Line("abcdef"); }, "abcd"},
+      {"Esc", [](SimInput& in) { in.Type("ab").Key(keys::kEsc); }, ""},
+      {"CtrlC", [](SimInput& in) { in.Type("ab").Key(3); }, ""},
+      {"EmptyLine", [](SimInput& in) { in.Key(keys::kEnter); }, ""},
+  };
+  for (const Way& w : ways) {
+    platform::TextScreen s;
+    SimInput in;
+    w.script(in);
+    EXPECT_EQ(ui::AskLine(s, in, prompt), w.answer) << w.name;
+    EXPECT_EQ(test::RowText(s, 6, 10, 13), "│ Na") << w.name;
+    // Box text LightGrey on blue; the mark yellow on blue.
+    EXPECT_EQ(test::RowColours(s, 6, 12, 13), "7171") << w.name;
+    EXPECT_EQ(test::RowColours(s, 6, 18, 18), "E1") << w.name;
+  }
+  // The answer is echoed after the mark in the mark's colours.
+  platform::TextScreen s;
+  SimInput in;
+  in.Line("ab");
+  ui::AskLine(s, in, prompt);
+  EXPECT_EQ(test::RowText(s, 6, 18, 21), " ab ");
+  EXPECT_EQ(test::RowColours(s, 6, 18, 21), "E1E1E171");
+}
+
+// The way out of every dialog: the right button or ESC, nothing else.
+TEST(Tick, CancelledByTheRightButtonOrEscAlone) {
+  const auto tick = [](int buttons, std::optional<platform::KeyPress> key) {
+    ui::Tick t;
+    t.mouse.buttons = buttons;
+    t.key = key;
+    return t;
+  };
+  EXPECT_TRUE(tick(2, std::nullopt).Cancelled());
+  EXPECT_TRUE(tick(0, platform::KeyPress{keys::kEsc, 0}).Cancelled());
+  EXPECT_FALSE(tick(1, std::nullopt).Cancelled());
+  EXPECT_FALSE(tick(0, std::nullopt).Cancelled());
+  EXPECT_FALSE(tick(0, platform::KeyPress{'q', 0}).Cancelled());
+  // An extended key whose scan code is ESC's character code is no ESC.
+  EXPECT_FALSE(tick(0, platform::KeyPress{0, keys::kEsc}).Cancelled());
+}
+
 }  // namespace bw

@@ -25,7 +25,7 @@ TextScreen Dotted() {
 
 TEST(MessageBox, OneCharacterTextGivesAFiveByThreeBoxAndItsShadow) {
   TextScreen s = Dotted();
-  ui::MessageBox(s, "X", 5, 10, 3, 14);
+  ui::MessageBox(s, "X", 5, 10, ui::palette::kNoticeBox);
   EXPECT_EQ(RowText(s, 4, 9, 16), "........");
   EXPECT_EQ(RowText(s, 5, 9, 16), ".┌───┐..");
   EXPECT_EQ(RowText(s, 6, 9, 16), ".│ X │█.");
@@ -46,7 +46,7 @@ TEST(MessageBox, OneCharacterTextGivesAFiveByThreeBoxAndItsShadow) {
 
 TEST(MessageBox, ErrorBoxCoversColumns28To52WithShadowOn53AndRow14) {
   TextScreen s = Dotted();
-  ui::MessageBox(s, "Not Expected Error  !", 11, 28, 4, 14);
+  ui::MessageBox(s, "Not Expected Error  !", 11, 28, ui::palette::kErrorBox);
   EXPECT_EQ(RowText(s, 10, 27, 54), "............................");
   EXPECT_EQ(RowText(s, 11, 27, 54), ".┌───────────────────────┐..");
   EXPECT_EQ(RowText(s, 12, 27, 54), ".│ Not Expected Error  ! │█.");
@@ -59,7 +59,7 @@ TEST(MessageBox, ErrorBoxCoversColumns28To52WithShadowOn53AndRow14) {
 
 TEST(MessageBox, BlankTextMakesAnEmptyEntryField) {
   TextScreen s = Dotted();
-  ui::MessageBox(s, std::string(53, ' '), 13, 10, 7, 14);
+  ui::MessageBox(s, std::string(53, ' '), 13, 10, ui::palette::kPathEntryBox);
   EXPECT_EQ(RowText(s, 14, 12, 64), std::string(53, ' '));
   EXPECT_EQ(RowText(s, 14, 65, 68), " │█.");
 }
@@ -68,7 +68,7 @@ TEST(DrawFramedScreen, EightyCharacterBarWritesNoFiller) {
   TextScreen s = Dotted();
   const std::string bar = "0123456789" "0123456789" "0123456789" "0123456789" "0123456789" "0123456789"
                           "0123456789" "012345678Z";
-  ui::DrawFramedScreen(s, bar, 0, 7, 7, 1);
+  ui::DrawFramedScreen(s, bar);
   EXPECT_EQ(RowText(s, 1), bar);
   EXPECT_EQ(s.At(1, 80).ch, 'Z');
   EXPECT_EQ(RowColours(s, 1, 79, 80), "0707");
@@ -77,7 +77,7 @@ TEST(DrawFramedScreen, EightyCharacterBarWritesNoFiller) {
 
 TEST(DrawFramedScreen, ShortBarIsFilledAndRow25StaysBlank) {
   TextScreen s = Dotted();
-  ui::DrawFramedScreen(s, "Bar", 0, 7, 7, 1);
+  ui::DrawFramedScreen(s, "Bar");
   EXPECT_EQ(RowText(s, 1, 1, 3), "Bar");
   for (int c = 4; c <= 80; ++c) ASSERT_EQ(s.At(1, c).ch, 255) << c;
   EXPECT_EQ(RowText(s, 2, 1, 3), "┌──");

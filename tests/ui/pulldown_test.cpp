@@ -14,7 +14,7 @@ using test::RowText;
 
 TEST(DrawPullDown, CutsLongItemsAndPadsShortOnesWithBlanks) {
   TextScreen s;
-  ui::DrawPullDown(s, 2, 8, {"ABCDEFGHIJ", "ab"}, 2, 3, 0, 7, 4);
+  ui::DrawPullDown(s, 2, 8, {"ABCDEFGHIJ", "ab"}, 2, 3);
   EXPECT_EQ(RowText(s, 2, 3, 12), "╒══════╕  ");
   EXPECT_EQ(RowText(s, 3, 3, 12), "│ABCDEF│  ");
   EXPECT_EQ(RowText(s, 4, 3, 12), "│ab    │  ");

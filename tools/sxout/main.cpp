@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include <CLI/CLI.hpp>
+#include "platform/cli11.h"
 
 #include "sender.h"
 #include "midi/midi_out.h"
