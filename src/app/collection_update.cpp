@@ -134,8 +134,10 @@ std::vector<IndexedFile> CollectionUpdate::Scan(const std::vector<Pending>& pend
   std::atomic<size_t> next{0};
   auto work = [&] {
     platform::Files files;
-    for (size_t i = next++; i < pending.size(); i = next++)
+    for (size_t i = next++; i < pending.size(); i = next++) {
       scanned[i] = ScanFile(files, pending[i].path, pending[i].size, pending[i].mtime);
+      PrepareSounds(scanned[i]);
+    }
   };
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::thread> pool;
@@ -159,7 +161,7 @@ void CollectionUpdate::Store(const std::vector<IndexedFile>& scanned) {
       case FileState::NotBank: ++figures_.notBanks; break;
       case FileState::Unreadable: ++figures_.unreadable; break;
     }
-    figures_.sounds += f.sounds.size();
+    figures_.sounds += f.SoundCount();
     if (observer_.read) observer_.read(f);
   }
   if (observer_.progress) observer_.progress(figures_);
