@@ -99,38 +99,15 @@ int Change(const ChannelOptions& opt, Report& report) {
 // Several files: each changed in turn as alone, its lines (blocks apart by a blank line) or its
 // object (in an array) told; the worst status is the run's.
 int ChangeEach(const ChannelOptions& opt, Report& report) {
-  Context& context = report.context;
   if (!banks::ParseChannelEntry(opt.channel))
     return report.Refuse(kExitUsage, opt.channel + ": the channel is a whole number from 1 to 16");
-  int status = kExitOk;
-  bool first = true;
+  FilesInTurn each(report);
   for (const std::string& file : opt.files) {
     ChannelOptions one = opt;
     one.file = file;
-    std::ostringstream out;
-    Context own(out, context.err, context.errIsTerminal);
-    own.files = context.files;
-    Report alone(own, "channel", opt.json, ReportShape::OneObject, Blank());
-    int fileStatus = kExitFailure;
-    try {
-      fileStatus = Change(one, alone);
-    } catch (const Refusal& r) {
-      fileStatus = alone.Refuse(r.status, r.what());
-    } catch (const std::exception& e) {
-      fileStatus = alone.Refuse(kExitFailure, ErrorText(e));
-    }
-    status = WorseStatus(status, fileStatus);
-    if (opt.json) {
-      Json object = alone.fields;
-      object["status"] = fileStatus;
-      object["error"] = alone.FirstError() ? JsonText(*alone.FirstError()) : Json(nullptr);
-      report.Line(object);
-    } else if (!out.str().empty()) {
-      context.out << (first ? "" : "\n") << out.str();
-      first = false;
-    }
+    each.Run([&](Report& alone) { return Change(one, alone); }, [](const Report& alone) { return alone.fields; }, Blank());
   }
-  return status;
+  return each.Status();
 }
 
 int Run(ChannelOptions opt, Context& context) {

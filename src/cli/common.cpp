@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -164,6 +165,33 @@ int RunReported(Context& context, std::string_view subcommand, bool json, Report
     report.Line(ClosingObject(shape, report.fields, status, report.FirstError()));
   }
   report.Close();
+  return status;
+}
+
+int FilesInTurn::Run(const std::function<int(Report& alone)>& body, const std::function<Json(const Report& alone)>& object,
+                     Json fields) {
+  Context& context = run_.context;
+  std::ostringstream out;
+  Context own(out, context.err, context.errIsTerminal);
+  own.files = context.files;
+  own.templateDir = context.templateDir;
+  Report alone(own, run_.subcommand, run_.json, ReportShape::OneObject, std::move(fields));
+  int status = kExitFailure;
+  try {
+    status = body(alone);
+  } catch (const std::exception& e) {
+    status = alone.Failed(e);
+  }
+  status_ = WorseStatus(status_, status);
+  if (run_.json) {
+    Json line = object(alone);
+    line["status"] = status;
+    line["error"] = alone.FirstError() ? JsonText(*alone.FirstError()) : Json(nullptr);
+    run_.Line(line);
+  } else if (!out.str().empty()) {
+    context.out << (first_ ? "" : "\n") << out.str();
+    first_ = false;
+  }
   return status;
 }
 

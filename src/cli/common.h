@@ -108,6 +108,27 @@ class Report {
 // no line prints {"file": null, "error", "status"}.
 int RunReported(Context& context, std::string_view subcommand, bool json, ReportShape shape,
                 const std::function<int(Report&)>& body, Json fields = Json::object());
+
+// A run over several files, each in turn as if alone: with a context (the run's files and
+// templates) and a one-object report of its own, its output held back and then told in the
+// run: with --json its object, with its status and first error, as the run's next array
+// element; else its lines, after a blank line when another file's came before.
+class FilesInTurn {
+ public:
+  explicit FilesInTurn(Report& run) : run_(run) {}
+  // Runs one file: body with the file's report (its fields starting as given); whatever body
+  // throws is the file's failure. object gives the file's JSON object from its report. Gives
+  // the file's status.
+  int Run(const std::function<int(Report& alone)>& body, const std::function<Json(const Report& alone)>& object,
+          Json fields = Json::object());
+  // The worst status of the files so far: the run's.
+  int Status() const { return status_; }
+
+ private:
+  Report& run_;
+  int status_ = kExitOk;
+  bool first_ = true;
+};
 // The same for a one-object subcommand, its blank members first.
 inline int RunReported(Context& context, std::string_view subcommand, bool json, Json blank,
                        const std::function<int(Report&)>& body) {

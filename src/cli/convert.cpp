@@ -262,11 +262,9 @@ std::optional<ContainerFormat> NaturalTarget(const ConvertOptions& opt, const st
 // line) or its object (in an array) told; the worst status is the run's. An output that an
 // earlier file of the run has written is refused, never replaced.
 int ConvertEach(const ConvertOptions& opt, Report& report) {
-  Context& context = report.context;
   if (!std::filesystem::is_directory(opt.dir))
     return report.Refuse(kExitFailure, opt.dir + ": no such folder; nothing written");
-  int status = kExitOk;
-  bool first = true;
+  FilesInTurn each(report);
   std::vector<std::string> written;
   for (const std::string& file : opt.files) {
     ConvertOptions one = opt;
@@ -278,35 +276,18 @@ int ConvertEach(const ConvertOptions& opt, Report& report) {
     ConvertReport fileReport;
     fileReport.file = one.file;
     fileReport.output = one.output;
-    std::ostringstream out;
-    Context own(out, context.err, context.errIsTerminal);
-    own.files = context.files;
-    own.templateDir = context.templateDir;
-    Report alone(own, "convert", opt.json, ReportShape::OneObject);
-    int fileStatus = kExitFailure;
-    if (std::find(written.begin(), written.end(), one.output) != written.end()) {
-      fileStatus = alone.Refuse(kExitFailure, file + ": " + one.output +
-                                                  " was written from an earlier file of this run; nothing written");
-    } else {
-      try {
-        fileStatus = Convert(one, alone, fileReport);
-      } catch (const std::exception& e) {
-        fileStatus = alone.Refuse(kExitFailure, ErrorText(e));
-      }
-    }
-    if (fileStatus == kExitOk) written.push_back(one.output);
-    status = WorseStatus(status, fileStatus);
-    if (opt.json) {
-      Json object = fileReport.Fields();
-      object["status"] = fileStatus;
-      object["error"] = alone.FirstError() ? JsonText(*alone.FirstError()) : Json(nullptr);
-      report.Line(object);
-    } else if (!out.str().empty()) {
-      context.out << (first ? "" : "\n") << out.str();
-      first = false;
-    }
+    const bool writtenBefore = std::find(written.begin(), written.end(), one.output) != written.end();
+    const int status = each.Run(
+        [&](Report& alone) {
+          if (writtenBefore)
+            return alone.Refuse(kExitFailure,
+                                file + ": " + one.output + " was written from an earlier file of this run; nothing written");
+          return Convert(one, alone, fileReport);
+        },
+        [&](const Report&) { return fileReport.Fields(); });
+    if (status == kExitOk) written.push_back(one.output);
   }
-  return status;
+  return each.Status();
 }
 
 int Run(ConvertOptions opt, Context& context) {

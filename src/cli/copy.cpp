@@ -77,15 +77,7 @@ int Copy(const CopyOptions& opt, Context& context, CopyReport& report) {
   const std::string what = std::string(opt.swap ? "exchange " : "copy ") + from.Text() + " " + Quoted(fromName) + " of " +
                            a.path + (opt.swap ? " and " : " to ") + to.Text() + (opt.swap ? " " + Quoted(toName) : "") +
                            " of " + b.path;
-  if (!opt.json) {
-    if (!report.changes.empty()) {
-      context.out << "References whose meaning changes:\n";
-      for (const std::string& c : report.changes) context.out << "  " << Escaped(c) << "\n";
-    }
-  }
-  if (opt.strict && !report.changes.empty())
-    throw Refusal(kExitFailure, "--strict: " + std::to_string(report.changes.size()) +
-                                    " references change meaning; nothing written");
+  TellMeaningChanges(context, opt.json, opt.strict, report.changes);
   if (opt.dryRun) {
     if (!opt.json) context.out << "Would " << Escaped(what) << " (dry run, nothing written)\n";
     return kExitOk;

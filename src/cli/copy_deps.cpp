@@ -41,6 +41,15 @@ banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<s
   return slots;
 }
 
+void TellMeaningChanges(Context& context, bool json, bool strict, const std::vector<std::string>& changes) {
+  if (!json && !changes.empty()) {
+    context.out << "References whose meaning changes:\n";
+    for (const std::string& c : changes) context.out << "  " << Escaped(c) << "\n";
+  }
+  if (strict && !changes.empty())
+    throw Refusal(kExitFailure, "--strict: " + std::to_string(changes.size()) + " references change meaning; nothing written");
+}
+
 std::vector<std::string> PlacedLines(const banks::WholeCopy& copy) {
   std::vector<std::string> lines;
   for (const banks::PlacedSound& p : copy.placed) lines.push_back(banks::PlacedLine(p, Printable(p.name)));
@@ -109,14 +118,8 @@ int RunCopyWithDeps(const WholeCopyRequest& r, Context& context) {
         context.out << "Played but not in " << Escaped(a.path) << " (references left as they are):\n";
         for (const std::string& m : plan.missing) context.out << "  " << Escaped(m) << "\n";
       }
-      if (!plan.meaningChanges.empty()) {
-        context.out << "References whose meaning changes:\n";
-        for (const std::string& c : plan.meaningChanges) context.out << "  " << Escaped(c) << "\n";
-      }
     }
-    if (r.strict && !plan.meaningChanges.empty())
-      throw Refusal(kExitFailure, "--strict: " + std::to_string(plan.meaningChanges.size()) +
-                                      " references change meaning; nothing written");
+    TellMeaningChanges(context, r.json, r.strict, plan.meaningChanges);
     if (r.dryRun) {
       if (!r.json) context.out << "Dry run: nothing written\n";
       return kExitOk;

@@ -21,6 +21,10 @@ int RunCopyWithDeps(const WholeCopyRequest& request, Context& context);
 // holds no such bank.
 banks::TargetSlots ParseTargetSlots(app::BankDocument& file, const std::vector<std::string>& ranges);
 
+// The references whose meaning a copy changes, under their heading (none without --json when
+// there are none); with --strict any of them refuses the copy (Refusal 1).
+void TellMeaningChanges(Context& context, bool json, bool strict, const std::vector<std::string>& changes);
+
 // "  RAM1:patch:12 "Soft EP" -> RAM2:patch:30" lines of a copy, and their JSON.
 std::vector<std::string> PlacedLines(const banks::WholeCopy& copy);
 Json PlacedJson(const banks::WholeCopy& copy);
