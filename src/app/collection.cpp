@@ -377,8 +377,15 @@ class NameCache {
       if (s.length == name.size() && std::memcmp(s.name, name.data(), name.size()) == 0) return s.id;
     }
   }
+  // Whether every name of the database is here, so that a name not found is a new one: so from
+  // an empty table of names until anything is let go.
+  bool Complete() const { return complete_; }
+  void SetComplete() { complete_ = true; }
   void Put(std::string_view name, uint64_t hash, int64_t id) {
-    if (name.size() > sizeof(Slot::name) || id <= 0 || id > 0xFFFFFFFFll) return;
+    if (name.size() > sizeof(Slot::name) || id <= 0 || id > 0xFFFFFFFFll) {
+      complete_ = false;
+      return;
+    }
     if (used_ >= kSlots / 4 * 3) Clear();
     size_t i = hash & (kSlots - 1);
     while (slots_[i].id != 0) i = (i + 1) & (kSlots - 1);
@@ -390,6 +397,7 @@ class NameCache {
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
+    complete_ = false;
   }
 
  private:
@@ -401,6 +409,7 @@ class NameCache {
   static constexpr size_t kSlots = size_t{1} << 18;
   std::vector<Slot> slots_;
   size_t used_ = 0;
+  bool complete_ = false;
 };
 
 void PrepareSounds(IndexedFile& file) {
@@ -409,15 +418,25 @@ void PrepareSounds(IndexedFile& file) {
   p.ready = true;
   p.count = file.sounds.size();
   p.packed.reserve(file.sounds.size() * 48);
-  std::unordered_map<std::string, uint32_t> local;
+  // The file's names each once, by open addressing over a table twice as large as they can be.
+  size_t slots = 64;
+  size_t most = file.sounds.size();
+  for (const IndexedSound& s : file.sounds) most += s.refs.size();
+  while (slots < 2 * most) slots *= 2;
+  std::vector<uint32_t> table(slots, UINT32_MAX);
+  std::string lower;
   auto indexOf = [&](const std::string& name) {
-    std::string lower = LowerName(name);
-    const auto [it, added] = local.emplace(std::move(lower), static_cast<uint32_t>(p.names.size()));
-    if (added) {
-      p.names.push_back(it->first);
-      p.hashes.push_back(ContentHash(reinterpret_cast<const uint8_t*>(it->first.data()), it->first.size()));
-    }
-    return it->second;
+    lower.assign(name);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const uint64_t hash = ContentHash(reinterpret_cast<const uint8_t*>(lower.data()), lower.size());
+    size_t at = hash & (slots - 1);
+    for (; table[at] != UINT32_MAX; at = (at + 1) & (slots - 1))
+      if (p.hashes[table[at]] == hash && p.names[table[at]] == lower) return table[at];
+    table[at] = static_cast<uint32_t>(p.names.size());
+    p.names.push_back(lower);
+    p.hashes.push_back(hash);
+    return table[at];
   };
   std::vector<uint32_t> used;
   for (const IndexedSound& s : file.sounds) {
@@ -489,6 +508,26 @@ uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
   h = (h ^ tail) * kMul;
   h ^= h >> 32;
   return h;
+}
+
+uint64_t FileHash(const uint8_t* data, size_t length) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 29);
+  };
+  // Four lanes of eight bytes at a time, each its own chain, so that the multiplications overlap;
+  // what is left over as ContentHash takes it.
+  uint64_t lane[4] = {length * kMul, 0x632BE59BD9B4E019ull, 0x8CB92BA72F3D8DD7ull, 0x4CF5AD432745937Full};
+  size_t i = 0;
+  for (; i + 32 <= length; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, data + i + 8 * l, 8);
+      lane[l] = mix(lane[l], w);
+    }
+  const uint64_t seed = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
+  return ContentHash(data + i, length - i, seed);
 }
 
 Collection::Collection(Collection&& o) noexcept
@@ -799,9 +838,12 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement addNameText(db_, path_, "INSERT INTO names_text(rowid, lname) VALUES(?1, ?2)");
   auto idOfName = [&](const std::string& lower, uint64_t hash) {
     if (const int64_t id = nameIds_->Find(lower, hash)) return id;
-    nameId.Bind(1, lower);
-    int64_t id = nameId.Step() ? nameId.Int(0) : 0;
-    nameId.Reset();
+    int64_t id = 0;
+    if (!nameIds_->Complete()) {
+      nameId.Bind(1, lower);
+      id = nameId.Step() ? nameId.Int(0) : 0;
+      nameId.Reset();
+    }
     if (id == 0) {
       addName.Bind(1, lower).Run();
       id = sqlite3_last_insert_rowid(db_);
@@ -897,8 +939,11 @@ bool Collection::BeginBulk() {
   Transaction t(db_, path_);
   if (PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM files LIMIT 1)") != 0) return false;
   Exec(db_, path_, "INSERT OR IGNORE INTO pending(what) VALUES('names')");
+  const bool noNames = PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM names LIMIT 1)") == 0;
   t.Commit();
   bulk_ = true;
+  nameIds_ = std::make_unique<NameCache>();
+  if (noNames) nameIds_->SetComplete();
   return true;
 }
 

@@ -181,5 +181,7 @@ class CollectionLock {
 std::string LowerName(std::string_view name);
 // A 64-bit hash of bytes (not for security: tells copies apart from other data).
 uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed = 0);
+// The same for a whole file, faster over many bytes (other values than ContentHash gives).
+uint64_t FileHash(const uint8_t* data, size_t length);
 
 }  // namespace bw::app
