@@ -23,6 +23,7 @@ namespace {
 constexpr int kApplicationId = 0x42574958;
 constexpr int kSchemaVersion = 3;
 constexpr int kBusyMilliseconds = 10000;
+constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
 constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it, so
@@ -532,10 +533,12 @@ uint64_t FileHash(const uint8_t* data, size_t length) {
 
 Collection::Collection(Collection&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)), findFile_(std::exchange(o.findFile_, nullptr)),
-      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)) {}
+      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)),
+      held_(std::exchange(o.held_, false)), heldFiles_(std::exchange(o.heldFiles_, 0)) {}
 
 Collection& Collection::operator=(Collection&& o) noexcept {
   if (this != &o) {
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(findFile_);
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
@@ -544,11 +547,15 @@ Collection& Collection::operator=(Collection&& o) noexcept {
     nameIds_ = std::move(o.nameIds_);
     reading_ = std::exchange(o.reading_, false);
     bulk_ = std::exchange(o.bulk_, false);
+    held_ = std::exchange(o.held_, false);
+    heldFiles_ = std::exchange(o.heldFiles_, 0);
   }
   return *this;
 }
 
 Collection::~Collection() {
+  // Batches stored whole are kept, as each would have been had it been written alone.
+  if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(findFile_);
   sqlite3_close_v2(db_);
 }
@@ -699,6 +706,11 @@ CollectionLock::~CollectionLock() {
 }
 
 void Collection::EndRead() {
+  if (held_) {
+    held_ = false;
+    heldFiles_ = 0;
+    Exec(db_, path_, "COMMIT");
+  }
   if (!reading_) return;
   reading_ = false;
   Exec(db_, path_, "COMMIT");
@@ -707,7 +719,7 @@ void Collection::EndRead() {
 std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
   // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
-  if (!reading_) {
+  if (!reading_ && !held_) {
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
@@ -812,16 +824,28 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   std::vector<int64_t> ids;
   if (files.empty()) return ids;
   if (!nameIds_) nameIds_ = std::make_unique<NameCache>();
-  // Names added by a transaction that is rolled back are gone again: so are their cached ids.
-  struct ForgetNamesUnlessDone {
-    NameCache& names;
+  // One transaction for many batches while a first index fills an empty collection (fewer
+  // pages written again and again), for each batch otherwise. One that fails is rolled back
+  // whole, with the names it added: their cached ids go too.
+  if (reading_) {
+    reading_ = false;
+    Exec(db_, path_, "COMMIT");
+  }
+  if (!held_) {
+    Exec(db_, path_, "BEGIN IMMEDIATE");
+    held_ = true;
+  }
+  struct RollBackUnlessDone {
+    Collection& c;
     bool done = false;
-    ~ForgetNamesUnlessDone() {
-      if (!done) names.Clear();
+    ~RollBackUnlessDone() {
+      if (done) return;
+      sqlite3_exec(c.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      c.held_ = false;
+      c.heldFiles_ = 0;
+      c.nameIds_->Clear();
     }
-  } guard{*nameIds_};
-  EndRead();
-  Transaction t(db_, path_);
+  } guard{*this};
   Dropper dropper(db_, path_);
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
   Statement findContent(db_, path_, "SELECT id, sounds FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
@@ -911,8 +935,9 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
   for (const auto& [content, k] : newKeys) addKeys.Bind(1, content).BindBlob(2, k).Run();
-  t.Commit();
   guard.done = true;
+  heldFiles_ += files.size();
+  if (!bulk_ || heldFiles_ >= kHeldFiles) EndRead();
   return ids;
 }
 
@@ -958,6 +983,7 @@ void Collection::EndBulk() {
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
 
 Collection::Totals Collection::Count() {
+  EndRead();
   Totals t;
   // From the files alone: a content's row is as large as its sounds.
   Statement s(db_, path_, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
@@ -1177,6 +1203,7 @@ void Collection::EachSound(const std::function<void(const std::string& name, con
 }
 
 void Collection::IdenticalFiles(const std::function<void(const std::vector<std::string>& paths)>& visit) {
+  EndRead();
   Statement s(db_, path_,
               "SELECT f.content, f.path FROM files f JOIN (SELECT content FROM files WHERE content IS NOT NULL "
               "GROUP BY content HAVING count(*) > 1) g ON g.content = f.content ORDER BY f.content, f.path");

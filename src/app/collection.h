@@ -158,7 +158,9 @@ class Collection {
   std::unique_ptr<NameCache> nameIds_;  // lower-cased name to its row, made by the first Store
   bool reading_ = false;  // Find's read transaction is open
   bool bulk_ = false;     // between BeginBulk and EndBulk: names' text index made at the end
-  void EndRead();
+  bool held_ = false;     // Store's write transaction is left open for the next batches
+  size_t heldFiles_ = 0;  // files it holds
+  void EndRead();  // ends the transaction left open, of reading or of writing
   bool NamesPending();  // a first index has not made the names' text index yet
 };
 
