@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <utility>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace bw::app {
 
@@ -24,6 +28,8 @@ constexpr int kApplicationId = 0x42574958;
 constexpr int kSchemaVersion = 3;
 constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
+constexpr off_t kJournalLarge = 64 << 20;
+constexpr const char* kAutoCheckpoint = "PRAGMA wal_autocheckpoint=8192";
 constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it, so
@@ -470,6 +476,47 @@ void PrepareSounds(IndexedFile& file) {
   file.sounds.shrink_to_fit();
 }
 
+// Copies the journal into the database on its own connection and thread while a first index
+// writes, rather than the writer stopping for it every few megabytes. Passive: it never waits for
+// the writer nor holds it up; what is left at the end the writer's closing copies.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_close_v2(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; })) {
+      lock.unlock();
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+};
+
 std::string_view FileStateWord(FileState s) {
   switch (s) {
     case FileState::Bank: return "bank";
@@ -533,11 +580,12 @@ uint64_t FileHash(const uint8_t* data, size_t length) {
 
 Collection::Collection(Collection&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)), findFile_(std::exchange(o.findFile_, nullptr)),
-      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)),
+      nameIds_(std::move(o.nameIds_)), checkpointer_(std::move(o.checkpointer_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)),
       held_(std::exchange(o.held_, false)), heldFiles_(std::exchange(o.heldFiles_, 0)) {}
 
 Collection& Collection::operator=(Collection&& o) noexcept {
   if (this != &o) {
+    checkpointer_.reset();
     if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(findFile_);
     sqlite3_close_v2(db_);
@@ -545,6 +593,7 @@ Collection& Collection::operator=(Collection&& o) noexcept {
     path_ = std::move(o.path_);
     findFile_ = std::exchange(o.findFile_, nullptr);
     nameIds_ = std::move(o.nameIds_);
+    checkpointer_ = std::move(o.checkpointer_);
     reading_ = std::exchange(o.reading_, false);
     bulk_ = std::exchange(o.bulk_, false);
     held_ = std::exchange(o.held_, false);
@@ -554,6 +603,7 @@ Collection& Collection::operator=(Collection&& o) noexcept {
 }
 
 Collection::~Collection() {
+  checkpointer_.reset();
   // Batches stored whole are kept, as each would have been had it been written alone.
   if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(findFile_);
@@ -651,7 +701,7 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   // (the indexes' inner pages) are copied into the file fewer times. The journal is cut back to
   // 64 MiB once checkpointed, after a first index's large last transaction too.
   if (write) {
-    Exec(c.db_, path, "PRAGMA wal_autocheckpoint=8192");
+    Exec(c.db_, path, kAutoCheckpoint);
     Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
   }
   // Queries read the file's pages where the system keeps them rather than copying each one in.
@@ -937,7 +987,15 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   for (const auto& [content, k] : newKeys) addKeys.Bind(1, content).BindBlob(2, k).Run();
   guard.done = true;
   heldFiles_ += files.size();
-  if (!bulk_ || heldFiles_ >= kHeldFiles) EndRead();
+  if (!bulk_ || heldFiles_ >= kHeldFiles) {
+    EndRead();
+    // The journal starts again from its beginning only when all of it is in the file as the
+    // next transaction begins: the copying that is left is done here once it has grown large,
+    // so it never grows much past that.
+    struct stat journal {};
+    if (checkpointer_ && ::stat((path_ + "-wal").c_str(), &journal) == 0 && journal.st_size > kJournalLarge)
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+  }
   return ids;
 }
 
@@ -969,12 +1027,16 @@ bool Collection::BeginBulk() {
   bulk_ = true;
   nameIds_ = std::make_unique<NameCache>();
   if (noNames) nameIds_->SetComplete();
+  Exec(db_, path_, "PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::make_unique<Checkpointer>(path_);
   return true;
 }
 
 void Collection::EndBulk() {
   EndRead();
   bulk_ = false;
+  checkpointer_.reset();
+  Exec(db_, path_, kAutoCheckpoint);
   Transaction t(db_, path_);
   Exec(db_, path_, kMakeNamesText);
   t.Commit();

@@ -88,6 +88,7 @@ struct KnownFile {
 // A sound as find and dupes give it. Files of the same content share their sounds: content
 // names the one record, paths every file that holds it (find: the one file of the line).
 class NameCache;
+class Checkpointer;
 
 struct FoundSound {
   std::string name;
@@ -156,6 +157,7 @@ class Collection {
   std::string path_;
   sqlite3_stmt* findFile_ = nullptr;
   std::unique_ptr<NameCache> nameIds_;  // lower-cased name to its row, made by the first Store
+  std::unique_ptr<Checkpointer> checkpointer_;  // between BeginBulk and EndBulk
   bool reading_ = false;  // Find's read transaction is open
   bool bulk_ = false;     // between BeginBulk and EndBulk: names' text index made at the end
   bool held_ = false;     // Store's write transaction is left open for the next batches
