@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <utility>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace bw::app {
 
@@ -23,6 +27,9 @@ namespace {
 constexpr int kApplicationId = 0x42574958;
 constexpr int kSchemaVersion = 3;
 constexpr int kBusyMilliseconds = 10000;
+constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
+constexpr off_t kJournalLarge = 64 << 20;
+constexpr const char* kAutoCheckpoint = "PRAGMA wal_autocheckpoint=8192";
 constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it, so
@@ -377,8 +384,15 @@ class NameCache {
       if (s.length == name.size() && std::memcmp(s.name, name.data(), name.size()) == 0) return s.id;
     }
   }
+  // Whether every name of the database is here, so that a name not found is a new one: so from
+  // an empty table of names until anything is let go.
+  bool Complete() const { return complete_; }
+  void SetComplete() { complete_ = true; }
   void Put(std::string_view name, uint64_t hash, int64_t id) {
-    if (name.size() > sizeof(Slot::name) || id <= 0 || id > 0xFFFFFFFFll) return;
+    if (name.size() > sizeof(Slot::name) || id <= 0 || id > 0xFFFFFFFFll) {
+      complete_ = false;
+      return;
+    }
     if (used_ >= kSlots / 4 * 3) Clear();
     size_t i = hash & (kSlots - 1);
     while (slots_[i].id != 0) i = (i + 1) & (kSlots - 1);
@@ -390,6 +404,7 @@ class NameCache {
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
+    complete_ = false;
   }
 
  private:
@@ -401,6 +416,7 @@ class NameCache {
   static constexpr size_t kSlots = size_t{1} << 18;
   std::vector<Slot> slots_;
   size_t used_ = 0;
+  bool complete_ = false;
 };
 
 void PrepareSounds(IndexedFile& file) {
@@ -409,15 +425,25 @@ void PrepareSounds(IndexedFile& file) {
   p.ready = true;
   p.count = file.sounds.size();
   p.packed.reserve(file.sounds.size() * 48);
-  std::unordered_map<std::string, uint32_t> local;
+  // The file's names each once, by open addressing over a table twice as large as they can be.
+  size_t slots = 64;
+  size_t most = file.sounds.size();
+  for (const IndexedSound& s : file.sounds) most += s.refs.size();
+  while (slots < 2 * most) slots *= 2;
+  std::vector<uint32_t> table(slots, UINT32_MAX);
+  std::string lower;
   auto indexOf = [&](const std::string& name) {
-    std::string lower = LowerName(name);
-    const auto [it, added] = local.emplace(std::move(lower), static_cast<uint32_t>(p.names.size()));
-    if (added) {
-      p.names.push_back(it->first);
-      p.hashes.push_back(ContentHash(reinterpret_cast<const uint8_t*>(it->first.data()), it->first.size()));
-    }
-    return it->second;
+    lower.assign(name);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const uint64_t hash = ContentHash(reinterpret_cast<const uint8_t*>(lower.data()), lower.size());
+    size_t at = hash & (slots - 1);
+    for (; table[at] != UINT32_MAX; at = (at + 1) & (slots - 1))
+      if (p.hashes[table[at]] == hash && p.names[table[at]] == lower) return table[at];
+    table[at] = static_cast<uint32_t>(p.names.size());
+    p.names.push_back(lower);
+    p.hashes.push_back(hash);
+    return table[at];
   };
   std::vector<uint32_t> used;
   for (const IndexedSound& s : file.sounds) {
@@ -449,6 +475,47 @@ void PrepareSounds(IndexedFile& file) {
   file.sounds.clear();
   file.sounds.shrink_to_fit();
 }
+
+// Copies the journal into the database on its own connection and thread while a first index
+// writes, rather than the writer stopping for it every few megabytes. Passive: it never waits for
+// the writer nor holds it up; what is left at the end the writer's closing copies.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_close_v2(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; })) {
+      lock.unlock();
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+};
 
 std::string_view FileStateWord(FileState s) {
   switch (s) {
@@ -491,25 +558,54 @@ uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
   return h;
 }
 
+uint64_t FileHash(const uint8_t* data, size_t length) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 29);
+  };
+  // Four lanes of eight bytes at a time, each its own chain, so that the multiplications overlap;
+  // what is left over as ContentHash takes it.
+  uint64_t lane[4] = {length * kMul, 0x632BE59BD9B4E019ull, 0x8CB92BA72F3D8DD7ull, 0x4CF5AD432745937Full};
+  size_t i = 0;
+  for (; i + 32 <= length; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, data + i + 8 * l, 8);
+      lane[l] = mix(lane[l], w);
+    }
+  const uint64_t seed = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
+  return ContentHash(data + i, length - i, seed);
+}
+
 Collection::Collection(Collection&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)), findFile_(std::exchange(o.findFile_, nullptr)),
-      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)) {}
+      nameIds_(std::move(o.nameIds_)), checkpointer_(std::move(o.checkpointer_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)),
+      held_(std::exchange(o.held_, false)), heldFiles_(std::exchange(o.heldFiles_, 0)) {}
 
 Collection& Collection::operator=(Collection&& o) noexcept {
   if (this != &o) {
+    checkpointer_.reset();
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(findFile_);
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
     findFile_ = std::exchange(o.findFile_, nullptr);
     nameIds_ = std::move(o.nameIds_);
+    checkpointer_ = std::move(o.checkpointer_);
     reading_ = std::exchange(o.reading_, false);
     bulk_ = std::exchange(o.bulk_, false);
+    held_ = std::exchange(o.held_, false);
+    heldFiles_ = std::exchange(o.heldFiles_, 0);
   }
   return *this;
 }
 
 Collection::~Collection() {
+  checkpointer_.reset();
+  // Batches stored whole are kept, as each would have been had it been written alone.
+  if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(findFile_);
   sqlite3_close_v2(db_);
 }
@@ -605,7 +701,7 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   // (the indexes' inner pages) are copied into the file fewer times. The journal is cut back to
   // 64 MiB once checkpointed, after a first index's large last transaction too.
   if (write) {
-    Exec(c.db_, path, "PRAGMA wal_autocheckpoint=8192");
+    Exec(c.db_, path, kAutoCheckpoint);
     Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
   }
   // Queries read the file's pages where the system keeps them rather than copying each one in.
@@ -660,6 +756,11 @@ CollectionLock::~CollectionLock() {
 }
 
 void Collection::EndRead() {
+  if (held_) {
+    held_ = false;
+    heldFiles_ = 0;
+    Exec(db_, path_, "COMMIT");
+  }
   if (!reading_) return;
   reading_ = false;
   Exec(db_, path_, "COMMIT");
@@ -668,7 +769,7 @@ void Collection::EndRead() {
 std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
   // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
-  if (!reading_) {
+  if (!reading_ && !held_) {
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
@@ -773,16 +874,28 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   std::vector<int64_t> ids;
   if (files.empty()) return ids;
   if (!nameIds_) nameIds_ = std::make_unique<NameCache>();
-  // Names added by a transaction that is rolled back are gone again: so are their cached ids.
-  struct ForgetNamesUnlessDone {
-    NameCache& names;
+  // One transaction for many batches while a first index fills an empty collection (fewer
+  // pages written again and again), for each batch otherwise. One that fails is rolled back
+  // whole, with the names it added: their cached ids go too.
+  if (reading_) {
+    reading_ = false;
+    Exec(db_, path_, "COMMIT");
+  }
+  if (!held_) {
+    Exec(db_, path_, "BEGIN IMMEDIATE");
+    held_ = true;
+  }
+  struct RollBackUnlessDone {
+    Collection& c;
     bool done = false;
-    ~ForgetNamesUnlessDone() {
-      if (!done) names.Clear();
+    ~RollBackUnlessDone() {
+      if (done) return;
+      sqlite3_exec(c.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      c.held_ = false;
+      c.heldFiles_ = 0;
+      c.nameIds_->Clear();
     }
-  } guard{*nameIds_};
-  EndRead();
-  Transaction t(db_, path_);
+  } guard{*this};
   Dropper dropper(db_, path_);
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
   Statement findContent(db_, path_, "SELECT id, sounds FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
@@ -799,9 +912,12 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   Statement addNameText(db_, path_, "INSERT INTO names_text(rowid, lname) VALUES(?1, ?2)");
   auto idOfName = [&](const std::string& lower, uint64_t hash) {
     if (const int64_t id = nameIds_->Find(lower, hash)) return id;
-    nameId.Bind(1, lower);
-    int64_t id = nameId.Step() ? nameId.Int(0) : 0;
-    nameId.Reset();
+    int64_t id = 0;
+    if (!nameIds_->Complete()) {
+      nameId.Bind(1, lower);
+      id = nameId.Step() ? nameId.Int(0) : 0;
+      nameId.Reset();
+    }
     if (id == 0) {
       addName.Bind(1, lower).Run();
       id = sqlite3_last_insert_rowid(db_);
@@ -869,8 +985,17 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
   for (const auto& [content, k] : newKeys) addKeys.Bind(1, content).BindBlob(2, k).Run();
-  t.Commit();
   guard.done = true;
+  heldFiles_ += files.size();
+  if (!bulk_ || heldFiles_ >= kHeldFiles) {
+    EndRead();
+    // The journal starts again from its beginning only when all of it is in the file as the
+    // next transaction begins: the copying that is left is done here once it has grown large,
+    // so it never grows much past that.
+    struct stat journal {};
+    if (checkpointer_ && ::stat((path_ + "-wal").c_str(), &journal) == 0 && journal.st_size > kJournalLarge)
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+  }
   return ids;
 }
 
@@ -897,14 +1022,21 @@ bool Collection::BeginBulk() {
   Transaction t(db_, path_);
   if (PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM files LIMIT 1)") != 0) return false;
   Exec(db_, path_, "INSERT OR IGNORE INTO pending(what) VALUES('names')");
+  const bool noNames = PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM names LIMIT 1)") == 0;
   t.Commit();
   bulk_ = true;
+  nameIds_ = std::make_unique<NameCache>();
+  if (noNames) nameIds_->SetComplete();
+  Exec(db_, path_, "PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::make_unique<Checkpointer>(path_);
   return true;
 }
 
 void Collection::EndBulk() {
   EndRead();
   bulk_ = false;
+  checkpointer_.reset();
+  Exec(db_, path_, kAutoCheckpoint);
   Transaction t(db_, path_);
   Exec(db_, path_, kMakeNamesText);
   t.Commit();
@@ -913,6 +1045,7 @@ void Collection::EndBulk() {
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
 
 Collection::Totals Collection::Count() {
+  EndRead();
   Totals t;
   // From the files alone: a content's row is as large as its sounds.
   Statement s(db_, path_, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
@@ -1132,6 +1265,7 @@ void Collection::EachSound(const std::function<void(const std::string& name, con
 }
 
 void Collection::IdenticalFiles(const std::function<void(const std::vector<std::string>& paths)>& visit) {
+  EndRead();
   Statement s(db_, path_,
               "SELECT f.content, f.path FROM files f JOIN (SELECT content FROM files WHERE content IS NOT NULL "
               "GROUP BY content HAVING count(*) > 1) g ON g.content = f.content ORDER BY f.content, f.path");

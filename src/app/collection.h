@@ -88,6 +88,7 @@ struct KnownFile {
 // A sound as find and dupes give it. Files of the same content share their sounds: content
 // names the one record, paths every file that holds it (find: the one file of the line).
 class NameCache;
+class Checkpointer;
 
 struct FoundSound {
   std::string name;
@@ -156,9 +157,12 @@ class Collection {
   std::string path_;
   sqlite3_stmt* findFile_ = nullptr;
   std::unique_ptr<NameCache> nameIds_;  // lower-cased name to its row, made by the first Store
+  std::unique_ptr<Checkpointer> checkpointer_;  // between BeginBulk and EndBulk
   bool reading_ = false;  // Find's read transaction is open
   bool bulk_ = false;     // between BeginBulk and EndBulk: names' text index made at the end
-  void EndRead();
+  bool held_ = false;     // Store's write transaction is left open for the next batches
+  size_t heldFiles_ = 0;  // files it holds
+  void EndRead();  // ends the transaction left open, of reading or of writing
   bool NamesPending();  // a first index has not made the names' text index yet
 };
 
@@ -181,5 +185,7 @@ class CollectionLock {
 std::string LowerName(std::string_view name);
 // A 64-bit hash of bytes (not for security: tells copies apart from other data).
 uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed = 0);
+// The same for a whole file, faster over many bytes (other values than ContentHash gives).
+uint64_t FileHash(const uint8_t* data, size_t length);
 
 }  // namespace bw::app
