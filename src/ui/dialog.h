@@ -24,7 +24,7 @@ struct Box {
 void DrawBox(platform::TextScreen& s, const Box& box);
 
 inline constexpr std::string_view kHitAKey = "Hit a key to continue";
-// The same one blank wider, as the send and split refusals show it.
+// The same one blank wider, as the notices of Send and Split show it.
 inline constexpr std::string_view kHitAKeyWide = "Hit a key to continue ";
 
 // The hit-a-key prompt: one key (an extended key taken whole) or one click of either mouse

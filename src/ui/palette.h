@@ -36,9 +36,9 @@ constexpr Colours Reversed(Colours c) { return {c.bg, c.fg}; }
 // The three colours of a grid dialog (file selector, directory picker): the text, the frame
 // around the cells and the cells' field.
 struct GridColours {
-  int ink = 0;
-  int frame = 4;
-  int field = 7;
+  int ink = colour::kBlack;
+  int frame = colour::kRed;
+  int field = colour::kLightGrey;
 };
 
 // What each colour pair on the screens is for. A role used by one screen alone is named here

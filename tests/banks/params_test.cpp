@@ -18,19 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Hex(std::string_view text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ' || text[i] == '|') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-
 void Put16(Bytes& b, size_t at, int v) {
   b[at] = static_cast<uint8_t>(v >> 8);
   b[at + 1] = static_cast<uint8_t>(v);
@@ -366,7 +353,7 @@ TEST(ParamValues, PatchesDecodeAsTheNamedSoundsRead) {
 Bytes Performance(std::string_view name, std::string_view block) {
   Bytes r(kPerformanceRecordLength);
   std::copy(name.begin(), name.end(), r.begin());
-  Bytes fx = Hex(block);
+  Bytes fx = fixtures::Hex(block);
   std::copy(fx.begin(), fx.end(), r.begin() + 16);
   for (int p = 0; p < 8; ++p) r[37 + 18 * static_cast<size_t>(p) + 1] = 0xFF;
   return r;
@@ -374,8 +361,8 @@ Bytes Performance(std::string_view name, std::string_view block) {
 
 TEST(ParamValues, PerformancesDecodeAsTheNamedSoundsRead) {
   Bytes r = Performance("Ski Jam", "98 0C BB 00 00 | 0A 05 16 1C 2C 75 0B 09 | 08 01 02 C8 09 1D 09 00");
-  const Bytes part0 = Hex("00 00 50 68 34 07 3C 01 7F 00 00 00 00 00 00 00 00 00");
-  const Bytes part1 = Hex("02 16 32 00 3E 3D 7F 01 7F F4 FB 00 00 01 FF 01 00 00");
+  const Bytes part0 = fixtures::Hex("00 00 50 68 34 07 3C 01 7F 00 00 00 00 00 00 00 00 00");
+  const Bytes part1 = fixtures::Hex("02 16 32 00 3E 3D 7F 01 7F F4 FB 00 00 01 FF 01 00 00");
   std::copy(part0.begin(), part0.end(), r.begin() + 37);
   std::copy(part1.begin(), part1.end(), r.begin() + 55);
   Put16(r, 73 + 16, 42);
@@ -470,7 +457,7 @@ TEST(ParamValues, PerformancesDecodeAsTheNamedSoundsRead) {
 // Dump B "TineVel": eight steps of 32 with crossfade 31, start step 5, the header as stored.
 Bytes TineVel(int n = 15) {
   Bytes block(kSequenceBlockLength);
-  const Bytes header = Hex("00 CF 00 D3 00 07 FF 05 83 BA FF 6B 00 A0 01 0F");
+  const Bytes header = fixtures::Hex("00 CF 00 D3 00 07 FF 05 83 BA FF 6B 00 A0 01 0F");
   std::copy(header.begin(), header.end(), block.begin() + 16 * n);
   for (int k = 0; k < 8; ++k) {
     const size_t s = 512 + 16 * static_cast<size_t>(207 + k);

@@ -22,13 +22,6 @@ using platform::Bytes;
 using platform::Files;
 using test::TempDir;
 
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat Stat(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -122,7 +115,7 @@ TEST(FileLock, AFileChangedSinceItWasReadIsNotWrittenOver) {
         },
         platform::FileChanged);
     EXPECT_EQ(test::ReadFileText(dir / "bank"), replaced ? "theirs" : "theirs!");
-    EXPECT_EQ(Names(dir), std::vector<std::string>{"bank"});
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"bank"});
   }
   // Unchanged, it is written, and the identity given back is that of the new file.
   platform::FileIdentity read;
@@ -158,7 +151,7 @@ TEST(FileIdentity, AHardLinkedTargetIsRewrittenInPlace) {
   if (attributes) {
     EXPECT_EQ(Attribute(dir / "bank"), "kept");
   }
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"bank", "other name"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bank", "other name"}));
 }
 
 // Two hard-linked targets of one write: when the second fails, the first gets its old content
@@ -174,7 +167,7 @@ TEST(FileIdentity, AFailedWriteOfTwoLinkedTargetsPutsTheFirstBack) {
   EXPECT_THROW(files.WriteAllOrNothing({{dir / "a", Bytes{'A'}}, {dir / "b", Bytes{'B'}}}), std::system_error);
   EXPECT_EQ(test::ReadFileText(dir / "a2"), "first");
   EXPECT_EQ(test::ReadFileText(dir / "b2"), "second");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"a", "a2", "b", "b2"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "a2", "b", "b2"}));
 }
 
 // A replaced file keeps its mode and extended attributes; what is being written is private
@@ -206,7 +199,7 @@ TEST(FileIdentity, ReplacedFilesKeepModeAndAttributesAndTemporaryFilesArePrivate
     GTEST_LOG_(INFO) << "this file system keeps no user attributes; their part is not tested";
   }
   EXPECT_EQ(Attribute(dir / "new"), "(none)");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"new", "private", "shared"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"new", "private", "shared"}));
 }
 
 // An access control list (user 1234 may read) goes with the file it was given to.
@@ -242,7 +235,7 @@ TEST(AtomicFile, RefusesAReadOnlyTargetBeforeAnyOutput) {
   Files files;
   EXPECT_THROW(Files::AtomicFile(files, dir / "kept"), std::system_error);
   EXPECT_THROW(Files::AtomicFile(files, dir / "folder"), std::system_error);
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"folder", "kept"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "kept"}));
 }
 
 }  // namespace

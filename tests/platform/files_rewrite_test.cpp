@@ -17,13 +17,6 @@ using platform::Bytes;
 using platform::Files;
 using test::TempDir;
 
-std::vector<std::string> Names(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A replaced file keeps its mode and its owner (the tests run as root, who may give it back); a
 // new one gets the usual defaults.
 TEST(WriteAllOrNothing, ReplacedFilesKeepModeAndOwner) {
@@ -40,7 +33,7 @@ TEST(WriteAllOrNothing, ReplacedFilesKeepModeAndOwner) {
   EXPECT_EQ(st.st_gid, 5678u);
   EXPECT_EQ(test::ReadFileText(dir / "old"), "new");
   EXPECT_EQ(test::ReadFileText(dir / "fresh"), "x");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"fresh", "old"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fresh", "old"}));
 }
 
 // The single-file write replaces what a link names and leaves the link; the replaced file keeps
@@ -77,7 +70,7 @@ TEST(AtomicFile, FollowsLinksAndKeepsModeAndOwner) {
       },
       std::system_error);
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"dangling", "folder", "link", "real"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"dangling", "folder", "link", "real"}));
 }
 
 // Targets that cannot be written, or two names for one file, are refused before anything is.
@@ -103,11 +96,11 @@ TEST(WriteAllOrNothing, RefusesBeforeWritingAny) {
     TempDir dir;
     test::WriteFile(dir / "a", "a");
     c.setup(dir);
-    const std::vector<std::string> before = Names(dir);
+    const std::vector<std::string> before = dir.Names();
     Files files;
     EXPECT_THROW(files.WriteAllOrNothing({{dir / "a", Bytes{'1'}}, {dir / c.second, Bytes{'2'}}}), std::system_error);
     EXPECT_EQ(test::ReadFileText(dir / "a"), "a");
-    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(dir.Names(), before);
   }
 }
 

@@ -86,7 +86,7 @@ class BankFaults : public testing::TestWithParam<FaultScenario> {};
 TEST_P(BankFaults, EveryOperationFailingEndsInTheErrorBoxAndLosesNothing) { FaultRunner(GetParam()).Run(); }
 
 INSTANTIATE_TEST_SUITE_P(Commands, BankFaults, testing::ValuesIn(Scenarios()),
-                         [](const testing::TestParamInfo<FaultScenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FaultScenario>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace bw

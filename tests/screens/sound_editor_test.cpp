@@ -35,29 +35,16 @@ void PutEasyRiser(Bytes& patches) {
   std::copy(r.begin(), r.end(), patches.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(SoundKind::Patch, 0)));
 }
 
-Bytes Hex(std::string_view text) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ' || text[i] == '|') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
-
 // Performance B/first 4D #0 "Ski Jam": its effects block and first two parts as dumped.
 void PutSkiJam(Bytes& perfs) {
   Bytes r(banks::kPerformanceRecordLength);
   const std::string name = "Ski Jam";
   std::copy(name.begin(), name.end(), r.begin());
-  const Bytes fx = Hex("98 0C BB 00 00 | 0A 05 16 1C 2C 75 0B 09 | 08 01 02 C8 09 1D 09 00");
+  const Bytes fx = fixtures::Hex("98 0C BB 00 00 | 0A 05 16 1C 2C 75 0B 09 | 08 01 02 C8 09 1D 09 00");
   std::copy(fx.begin(), fx.end(), r.begin() + 16);
   for (int p = 0; p < 8; ++p) r[37 + 18 * static_cast<size_t>(p) + 1] = 0xFF;
-  const Bytes part0 = Hex("00 00 50 68 34 07 3C 01 7F 00 00 00 00 00 00 00 00 00");
-  const Bytes part1 = Hex("02 16 32 00 3E 3D 7F 01 7F F4 FB 00 00 01 FF 01 00 00");
+  const Bytes part0 = fixtures::Hex("00 00 50 68 34 07 3C 01 7F 00 00 00 00 00 00 00 00 00");
+  const Bytes part1 = fixtures::Hex("02 16 32 00 3E 3D 7F 01 7F F4 FB 00 00 01 FF 01 00 00");
   std::copy(part0.begin(), part0.end(), r.begin() + 37);
   std::copy(part1.begin(), part1.end(), r.begin() + 55);
   Put16(r, 73 + 16, 42);

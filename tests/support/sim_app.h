@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sim/sim.h"
 #include "app/app.h"
@@ -27,6 +28,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& Path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // The names of what it holds, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::filesystem::path path_;
