@@ -49,12 +49,14 @@ struct JackTestPort::Link {
   bool input = true;
   std::atomic<bool> gone{false};
   std::atomic<bool> overflowed{false};
+  std::atomic<uint64_t> cycles{0};  // process callbacks run: libjack's own close stops them
 };
 
 namespace {
 
 int ProcessInput(jack_nframes_t frames, void* self) {
   auto* link = static_cast<JackTestPort::Link*>(self);
+  link->cycles.fetch_add(1);
   void* buffer = jack_port_get_buffer(link->port, frames);
   const uint32_t count = jack_midi_get_event_count(buffer);
   bool queued = false;
@@ -76,6 +78,7 @@ int ProcessInput(jack_nframes_t frames, void* self) {
 
 int ProcessOutput(jack_nframes_t frames, void* self) {
   auto* link = static_cast<JackTestPort::Link*>(self);
+  link->cycles.fetch_add(1);
   void* buffer = jack_port_get_buffer(link->port, frames);
   jack_midi_clear_buffer(buffer);
   Length length = 0;
@@ -91,6 +94,20 @@ int ProcessOutput(jack_nframes_t frames, void* self) {
 }
 
 void Shutdown(void* self) { static_cast<JackTestPort::Link*>(self)->gone = true; }
+
+// Whether cycles still come, waiting a second for the next. libjack marks its servers as gone for
+// the whole process when any client loses its server or a client's opening fails on the way, and
+// its next open then closes and deletes every client the process has, telling none of them: a
+// client that gets no cycles any more may be one of those and must not be touched.
+bool StillCycling(const std::atomic<uint64_t>& cycles) {
+  const uint64_t seen = cycles.load();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (cycles.load() == seen) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // The threads libjack starts for a client opened while this lives block the signals sent to the
 // process, so that a test's signal reaches a thread that takes it and never cuts a read of
@@ -194,7 +211,7 @@ JackTestPort::JackTestPort(const std::string& client, const std::string& port, D
 }
 
 JackTestPort::~JackTestPort() {
-  if (link_->gone || serversKilled.load() != killsBefore_) {
+  if (link_->gone || serversKilled.load() != killsBefore_ || !StillCycling(link_->cycles)) {
     KeepForGood(link_);
     return;
   }
@@ -257,9 +274,15 @@ struct JackClientWatcher::Counts {
   char prefix[64] = {};
   std::atomic<int> registered{0};
   std::atomic<int> removed{0};
+  std::atomic<uint64_t> cycles{0};
 };
 
 namespace {
+
+int CountCycle(jack_nframes_t, void* self) {
+  static_cast<JackClientWatcher::Counts*>(self)->cycles.fetch_add(1);
+  return 0;
+}
 
 void ClientRegistered(const char* name, int registered, void* self) {
   auto* counts = static_cast<JackClientWatcher::Counts*>(self);
@@ -278,6 +301,7 @@ JackClientWatcher::JackClientWatcher(const std::string& prefix)
   // Notifications come only to an active client; the callback is set before.
   if (counts_->client == nullptr ||
       jack_set_client_registration_callback(counts_->client, &ClientRegistered, counts_) != 0 ||
+      jack_set_process_callback(counts_->client, &CountCycle, counts_) != 0 ||
       jack_activate(counts_->client) != 0) {
     if (counts_->client != nullptr) jack_client_close(counts_->client);
     delete counts_;
@@ -287,7 +311,8 @@ JackClientWatcher::JackClientWatcher(const std::string& prefix)
 }
 
 JackClientWatcher::~JackClientWatcher() {
-  if (serversKilled.load() != killsBefore_) return;  // libjack may have taken the client apart
+  // libjack may have taken the client apart.
+  if (serversKilled.load() != killsBefore_ || !StillCycling(counts_->cycles)) return;
   MaskKept kept;
   jack_deactivate(counts_->client);
   jack_client_close(counts_->client);

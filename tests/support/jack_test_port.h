@@ -80,8 +80,9 @@ class JackClientWatcher {
 };
 
 // Told by the test server when it kills a server. libjack marks its servers as gone for the
-// whole process, and the next client opened then takes apart every client the process still
-// has, on any server: a port opened before a kill is left alone from then on.
+// whole process (also when a client's opening fails on the way), and the next client opened then
+// takes apart every client the process still has, on any server, telling none: a port opened
+// before a kill, or one that gets no cycles any more, is left alone from then on.
 void JackServerKilled();
 
 // Whether a client can be opened on the server JACK_DEFAULT_SERVER names (and is closed again).
