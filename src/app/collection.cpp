@@ -1004,6 +1004,12 @@ size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>&
   const auto [from, to] = FolderRange(dir);
   std::vector<int64_t> gone;
   {
+    // Each file kept is one under the folder, once: as many as there are means none is gone.
+    Statement count(db_, path_, "SELECT count(*) FROM files WHERE path >= ?1 AND path < ?2");
+    count.BindBlob(1, from).BindBlob(2, to);
+    if (count.Step() && static_cast<uint64_t>(count.Int(0)) == keep.size()) return 0;
+  }
+  {
     Statement s(db_, path_, "SELECT id FROM files WHERE path >= ?1 AND path < ?2");
     s.BindBlob(1, from).BindBlob(2, to);
     while (s.Step())
