@@ -153,15 +153,20 @@ int main(int argc, char** argv) {
   CLI::App cli{"Bankwright: SysEx bank files of the Korg Wavestation A/D, full screen in the terminal.",
                "bankwright"};
   cli.formatter(std::make_shared<platform::HelpFormatter>());  // the subcommands take it over
-  cli.set_version_flag("-V,--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
   midi::PortOptions portOptions = midi::PortOptionsFromEnvironment();
   bool noPacing = false;
   bool listOutputs = false;
-  cli.add_option("--midi-out", portOptions.midiOut, "MIDI output for the internal transmitter: its number or part of its name")
-      ->type_name("NAME|N");
-  cli.add_flag("--mpu-direct", portOptions.direct, "Drive a real MPU-401 card by port I/O (Linux x86, as root)");
-  cli.add_flag("--no-pacing", noPacing, "Send as fast as the MIDI output takes bytes");
-  cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
+  // A command line that starts with a subcommand hands all the rest to it (none falls through),
+  // so the full-screen program's own options are set up only without one: a short run's parser
+  // is built for what it can be given.
+  if (argc < 2 || !bw::cli::NamesSubcommand(argv[1])) {
+    cli.set_version_flag("-V,--version", std::string("bankwright ") + BANKWRIGHT_VERSION);
+    cli.add_option("--midi-out", portOptions.midiOut, "MIDI output for the internal transmitter: its number or part of its name")
+        ->type_name("NAME|N");
+    cli.add_flag("--mpu-direct", portOptions.direct, "Drive a real MPU-401 card by port I/O (Linux x86, as root)");
+    cli.add_flag("--no-pacing", noPacing, "Send as fast as the MIDI output takes bytes");
+    cli.add_flag("--list-midi-outputs", listOutputs, "List the MIDI outputs, numbered from 1, and exit");
+  }
   // Subcommands run one job and exit; without one the full-screen program starts.
   bw::cli::Context cliContext(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
   auto subcommands = bw::cli::AddSubcommands(cli, cliContext, argc > 1 ? std::string_view(argv[1]) : std::string_view());

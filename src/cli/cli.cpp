@@ -129,6 +129,8 @@ class SubcommandSet : public Subcommands {
 
 }  // namespace
 
+bool NamesSubcommand(std::string_view word) { return IsSubcommand(word); }
+
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std::string_view firstArgument) {
   const bool named = IsSubcommand(firstArgument);
   auto set = std::make_unique<SubcommandSet>(context, firstArgument);

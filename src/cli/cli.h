@@ -52,6 +52,9 @@ class Subcommands {
   virtual int ReportParseError(CLI::App& app, const CLI::ParseError& error) = 0;
 };
 
+// Whether word is the name of a subcommand.
+bool NamesSubcommand(std::string_view word);
+
 // Adds every subcommand to app; when firstArgument names one, only that one, since building a
 // parser for each takes longer than most subcommands' whole work. context must outlive the result.
 std::unique_ptr<Subcommands> AddSubcommands(CLI::App& app, Context& context, std::string_view firstArgument = {});

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -12,12 +13,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <atomic>
 #include <system_error>
 
 namespace bw::platform {
 
 namespace {
+
+// A random word for a fresh file name, from the kernel's generator without waiting for it; else
+// from the clock, the process and a counter. A clash costs only another try (the name is made
+// exclusively). Not std::random_device: its set-up asks the processor what it offers, which
+// costs a short run more than the rest of its writing where the machine is virtual.
+uint32_t NameWord() {
+  uint32_t word = 0;
+  if (::getrandom(&word, sizeof word, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof word)) return word;
+  static std::atomic<uint32_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(now.tv_nsec) ^ static_cast<uint32_t>(::getpid()) << 16 ^
+         counter.fetch_add(0x9E3779B9u, std::memory_order_relaxed);
+}
 
 const char* OpName(Files::Op op) {
   switch (op) {
@@ -537,10 +552,9 @@ Files::AtomicFile::AtomicFile(Files& files, std::string target) : files_(files),
     ThrowErrno("create", target_, errno);
   }
   const std::string dir = DirectoryOf(real_);
-  std::random_device rd;
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".bw-%08x.tmp", static_cast<unsigned>(rd()));
+    std::snprintf(suffix, sizeof suffix, ".bw-%08x.tmp", static_cast<unsigned>(NameWord()));
     temp_ = dir + suffix;
     // Private until complete: what is being written is nobody else's to read meanwhile.
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -594,11 +608,10 @@ namespace {
 // A fresh ".bw-" name beside target ending in suffix. With fd, the file is created exclusively
 // and left open in *fd; without, the name is only one that nothing holds yet.
 std::string FreshName(const std::string& target, const char* suffix, int* fd) {
-  std::random_device rd;
   const std::string dir = DirectoryOf(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[48];
-    std::snprintf(name, sizeof name, ".bw-%08x%s", static_cast<unsigned>(rd()), suffix);
+    std::snprintf(name, sizeof name, ".bw-%08x%s", static_cast<unsigned>(NameWord()), suffix);
     std::string candidate = dir + name;
     if (fd == nullptr) {
       struct stat st {};
