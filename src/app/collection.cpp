@@ -30,7 +30,7 @@ constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
 constexpr off_t kJournalLarge = 64 << 20;
 constexpr const char* kAutoCheckpoint = "PRAGMA wal_autocheckpoint=8192";
-constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
+constexpr const char* kCacheSize = "PRAGMA cache_size=-8192";  // 8 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it, so
 // copies under other names cost a row each. A content's sounds are two records, not a row each:
