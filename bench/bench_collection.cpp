@@ -2,8 +2,6 @@
 // file, a second index of the unchanged tree against find -printf, the peak memory of both, and
 // find by name and by use over an index of about a million sounds against grep -c of the names.
 // BENCH_COLLECTION_FILES sets the size of the big tree (100,000 by default).
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/collection.h"
 #include "banks/records.h"
 #include "fixtures/wavestation.h"
 #include "launch.h"
@@ -105,27 +104,23 @@ uint64_t WriteTree(const std::string& tree, int files) {
   return bytes;
 }
 
-// Every sound's name, and every named reference, as text files of one a line: grep's input.
+// Every sound's name, and every name a sound uses, once for each file holding it: grep's input.
 std::pair<uint64_t, uint64_t> WriteNameFiles(const std::string& db, const std::string& names, const std::string& refs) {
-  sqlite3* h = nullptr;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) throw std::runtime_error("cannot open " + db);
-  auto dump = [&](const char* sql, const std::string& path) {
-    std::ofstream out(path);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
-    uint64_t n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      out << reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) << "\n";
-      ++n;
-    }
-    sqlite3_finalize(s);
-    return n;
-  };
-  const uint64_t sounds = dump("SELECT s.name FROM sounds s JOIN files f ON f.content = s.content", names);
-  const uint64_t used = dump("SELECT n.lname FROM uses u JOIN names n ON n.id = u.name_id JOIN sounds s ON s.id = u.sound "
-                             "JOIN files f ON f.content = s.content", refs);
-  sqlite3_close(h);
+  bw::app::Collection c = bw::app::Collection::Open(db, bw::app::Collection::Mode::Read);
+  std::ofstream namesOut(names), refsOut(refs);
+  uint64_t sounds = 0, used = 0;
+  c.EachSound([&](const std::string& name, const std::vector<std::string>& uses) {
+    namesOut << name << "\n";
+    ++sounds;
+    for (const std::string& u : uses) refsOut << u << "\n";
+    used += uses.size();
+  });
   return {sounds, used};
+}
+
+void PrintLoad() {
+  double load[3] = {0, 0, 0};
+  if (::getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 }
 
 double Seconds(const std::vector<std::string>& args, std::vector<int> statuses = {0}) {
@@ -152,18 +147,28 @@ int main() {
     const uint64_t bytes = WriteTree(tree, files);
     std::printf("bench_collection: %d bank files (%.1f MB) in %d folders\n", files, static_cast<double>(bytes) / 1e6,
                 (files + kPerFolder - 1) / kPerFolder);
+    PrintLoad();
 
     // A new tree: the index made from nothing, beside cat of every file (both with the files cached).
+    // BENCH_COLLECTION_ROUNDS paired rounds (3 by default), each index made from nothing.
+    const char* roundsText = std::getenv("BENCH_COLLECTION_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 3;
     const std::vector<std::string> cat = {"find", tree, "-type", "f", "-exec", "cat", "{}", "+"};
-    Seconds(cat);
-    const double catSeconds = Seconds(cat);
-    const bw::bench::Launched first = bw::bench::LaunchExpecting({binary, "index", tree, "--db", db}, {0});
-    bw::bench::PrintBeside("index, a new tree", first.seconds, "find -exec cat {} +", catSeconds, "s", 2.0);
+    long peak = 0;
+    const auto first = bw::bench::PairedRounds(
+        rounds,
+        [&] {
+          for (const char* side : {"", "-wal", "-shm"}) fs::remove(db + side);
+          const bw::bench::Launched r = bw::bench::LaunchExpecting({binary, "index", tree, "--db", db}, {0});
+          peak = std::max(peak, r.maxRssKiB);
+          return r.seconds;
+        },
+        [&] { return Seconds(cat); });
+    bw::bench::PrintBeside("index, a new tree", first, "find -exec cat {} +", "s", 2.0);
 
     // The same tree unchanged.
-    long peak = first.maxRssKiB;
     const auto again = bw::bench::PairedRounds(
-        3,
+        rounds,
         [&] {
           const bw::bench::Launched r = bw::bench::LaunchExpecting({binary, "index", tree, "--db", db}, {0});
           peak = std::max(peak, r.maxRssKiB);
@@ -188,8 +193,8 @@ int main() {
     const std::string names = (dir.Path() / "names.txt").string();
     const std::string refs = (dir.Path() / "refs.txt").string();
     const auto [sounds, used] = WriteNameFiles(small, names, refs);
-    std::printf("find over %llu sounds (%llu named references), median of 5 paired rounds\n",
-                static_cast<unsigned long long>(sounds), static_cast<unsigned long long>(used));
+    std::printf("find over %llu sounds (%llu named references), median of %d paired rounds\n",
+                static_cast<unsigned long long>(sounds), static_cast<unsigned long long>(used), rounds);
     struct Query {
       const char* figure;
       std::vector<std::string> find;
@@ -206,9 +211,10 @@ int main() {
     };
     for (const Query& q : queries) {
       const auto p = bw::bench::PairedRounds(
-          5, [&] { return Seconds(q.find, {0, 1}); }, [&] { return Seconds(q.grep, {0, 1}); });
+          rounds, [&] { return Seconds(q.find, {0, 1}); }, [&] { return Seconds(q.grep, {0, 1}); });
       bw::bench::PrintBeside(q.figure, p, "grep -c", "s", 0.2);
     }
+    PrintLoad();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_collection: %s\n", e.what());

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <utility>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace bw::app {
 
@@ -21,17 +25,20 @@ namespace {
 
 // "BWIX": tells this program's databases from any other SQLite file.
 constexpr int kApplicationId = 0x42574958;
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr int kBusyMilliseconds = 10000;
-constexpr size_t kNameCache = 100000;
+constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
+constexpr off_t kJournalLarge = 64 << 20;
+constexpr const char* kAutoCheckpoint = "PRAGMA wal_autocheckpoint=8192";
 constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
 
-// Files of one content (same bytes, read as the same container) share one record of it and
-// its sounds, so copies under other names cost a row each. A sound's references are kept with
-// it as records of kind, bank, number and name (fields split by 1F, records by 1E); uses pairs
-// each named reference with the sound, for finding what uses a name. The secondary indexes are
-// kIndexes: a first index of an empty collection makes them once at its end, from sorted rows,
-// rather than keeping them up to date through every insert.
+// Files of one content (same bytes, read as the same container) share one record of it, so
+// copies under other names cost a row each. A content's sounds are two records, not a row each:
+// sounds, every sound's kind, bank, number, name, fingerprint and references, read for the
+// lines find and dupes print; keys, a narrow record of every sound's kind, name and the names it
+// uses (as rows of names), which find reads through for every query. Names are rows once each,
+// found by the trigram index over them; a first index of an empty collection makes that index
+// once at its end (pending holds 'names' meanwhile, and find then reads the names themselves).
 constexpr const char* kSchema = R"(
 CREATE TABLE contents(
   id INTEGER PRIMARY KEY,
@@ -39,53 +46,43 @@ CREATE TABLE contents(
   size INTEGER NOT NULL,
   container TEXT NOT NULL,
   sounds INTEGER NOT NULL,
+  data BLOB NOT NULL,
   UNIQUE(hash, size, container));
+CREATE TABLE sound_keys(
+  content INTEGER PRIMARY KEY REFERENCES contents(id),
+  keys BLOB NOT NULL);
 CREATE TABLE files(
   id INTEGER PRIMARY KEY,
   path BLOB NOT NULL UNIQUE,
   size INTEGER NOT NULL,
   mtime INTEGER NOT NULL,
   content INTEGER REFERENCES contents(id),
+  sounds INTEGER NOT NULL,
   container TEXT NOT NULL,
   kinds TEXT NOT NULL,
   hash INTEGER NOT NULL,
   state TEXT NOT NULL,
   problem TEXT NOT NULL);
+CREATE INDEX files_content ON files(content);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
 CREATE VIRTUAL TABLE names_text USING fts5(lname, content='names', content_rowid='id', tokenize='trigram');
-CREATE TABLE sounds(
-  id INTEGER PRIMARY KEY,
-  content INTEGER NOT NULL REFERENCES contents(id),
-  kind TEXT NOT NULL,
-  bank TEXT NOT NULL,
-  number INTEGER NOT NULL,
-  slot TEXT NOT NULL,
-  name BLOB NOT NULL,
-  name_id INTEGER NOT NULL REFERENCES names(id),
-  fingerprint INTEGER NOT NULL,
-  empty INTEGER NOT NULL,
-  refs BLOB NOT NULL);
-CREATE TABLE uses(
-  name_id INTEGER NOT NULL REFERENCES names(id),
-  sound INTEGER NOT NULL REFERENCES sounds(id));
+CREATE TABLE pending(what TEXT PRIMARY KEY) WITHOUT ROWID;
 )";
 
-constexpr const char* kIndexes = R"(
-CREATE INDEX IF NOT EXISTS files_content ON files(content);
-CREATE INDEX IF NOT EXISTS sounds_content ON sounds(content);
-CREATE INDEX IF NOT EXISTS sounds_name ON sounds(name_id);
-CREATE INDEX IF NOT EXISTS uses_name ON uses(name_id, sound);
-CREATE INDEX IF NOT EXISTS uses_sound ON uses(sound);
-)";
+// The kinds of sound as keys hold them, one byte each; another kind is kOtherKind.
+constexpr const char* kKinds[] = {"patch", "perf", "seq"};
+constexpr uint8_t kOtherKind = 0xFF;
 
-// Only the indexes that rows arrive at in no order: those in order of content or sound grow at
-// their end, cheaply.
-constexpr const char* kDropIndexes = R"(
-DROP INDEX IF EXISTS sounds_name;
-DROP INDEX IF EXISTS uses_name;
-)";
+constexpr const char* kMakeNamesText =
+    "INSERT INTO names_text(names_text) VALUES('rebuild'); DELETE FROM pending WHERE what = 'names'";
+
+uint8_t KindCode(std::string_view kind) {
+  for (uint8_t i = 0; i < 3; ++i)
+    if (kind == kKinds[i]) return i;
+  return kOtherKind;
+}
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& path, const std::string& doing) {
   const int code = db ? sqlite3_extended_errcode(db) & 0xFF : SQLITE_ERROR;
@@ -145,6 +142,7 @@ class Statement {
     sqlite3_clear_bindings(stmt_);
   }
   int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+  sqlite3_stmt* Raw() const { return stmt_; }
   std::string Text(int col) const {
     const void* p = sqlite3_column_blob(stmt_, col);
     const int n = sqlite3_column_bytes(stmt_, col);
@@ -194,7 +192,330 @@ bool TrigramUsable(std::string_view pattern) {
   return false;
 }
 
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out += static_cast<char>((v & 0x7F) | 0x80);
+    v >>= 7;
+  }
+  out += static_cast<char>(v);
+}
+
+void PutText(std::string& out, std::string_view text) {
+  PutVarint(out, text.size());
+  out.append(text);
+}
+
+// The words kinds and banks are told in, each kept as its one byte; another word as kOtherWord
+// and its text.
+constexpr std::string_view kWords[] = {"",     "patch",    "perf",  "seq",  "wave", "expansion wave", "sequence",
+                                       "input", "RAM1",    "RAM2",  "ROM",  "CARD", "RAM3"};
+constexpr uint8_t kOtherWord = 0xFF;
+
+void PutWord(std::string& out, std::string_view word) {
+  for (size_t i = 0; i < std::size(kWords); ++i)
+    if (word == kWords[i]) {
+      out += static_cast<char>(i);
+      return;
+    }
+  out += static_cast<char>(kOtherWord);
+  PutText(out, word);
+}
+
+// Reads a packed record; a record that ends early or runs past its end (a damaged or altered
+// database) is told as a damaged index, never read beyond.
+class Unpacker {
+ public:
+  Unpacker(const void* data, int length, const std::string& path)
+      : p_(static_cast<const uint8_t*>(data)), end_(p_ + (data ? length : 0)), path_(path) {}
+  bool AtEnd() const { return p_ == end_; }
+  uint64_t Varint() {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64 && p_ < end_; shift += 7) {
+      const uint8_t b = *p_++;
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    Broken();
+  }
+  uint8_t Byte() {
+    if (p_ == end_) Broken();
+    return *p_++;
+  }
+  std::string_view Word() {
+    const uint8_t code = Byte();
+    if (code == kOtherWord) return Text();
+    if (code >= std::size(kWords)) Broken();
+    return kWords[code];
+  }
+  std::string_view Text() {
+    const uint64_t n = Varint();
+    if (n > static_cast<uint64_t>(end_ - p_)) Broken();
+    const std::string_view t(reinterpret_cast<const char*>(p_), n);
+    p_ += n;
+    return t;
+  }
+  // The next count items of width bytes, read in place.
+  const uint8_t* Take(uint64_t count, size_t width) {
+    if (count > static_cast<uint64_t>(end_ - p_) / width) Broken();
+    const uint8_t* at = p_;
+    p_ += count * width;
+    return at;
+  }
+  uint64_t Fixed64() {
+    if (end_ - p_ < 8) Broken();
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p_[i]) << (8 * i);
+    p_ += 8;
+    return v;
+  }
+  [[noreturn]] void Broken() const {
+    throw CollectionFault(CollectionFault::Kind::Damaged,
+                          path_ + ": the index is damaged (a record of sounds is cut short); "
+                                  "'bankwright index --rebuild' starts a new one and keeps this one beside it");
+  }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+  const std::string& path_;
+};
+
+// One sound of a content's sounds record, its references passed over.
+struct PackedSound {
+  std::string_view kind, bank, name;
+  int64_t number = 0;
+  uint64_t fingerprint = 0;
+  bool empty = false;
+};
+
+PackedSound NextSound(Unpacker& u) {
+  PackedSound s;
+  s.kind = u.Word();
+  s.bank = u.Word();
+  s.number = static_cast<int64_t>(u.Varint());
+  s.name = u.Text();
+  s.fingerprint = u.Fixed64();
+  s.empty = u.Byte() != 0;
+  for (uint64_t refs = u.Varint(); refs > 0; --refs) {
+    u.Word();
+    u.Word();
+    u.Varint();
+    u.Text();
+  }
+  return s;
+}
+
+// A content's keys: how many sounds; each sound's kind (a byte) and the row of its name; then
+// each sound's count of names used and their rows. Find reads the first part alone when it asks
+// for names only.
+struct Keys {
+  std::vector<uint8_t> kinds;
+  std::vector<int64_t> names;
+  std::vector<std::vector<int64_t>> uses;
+};
+
+constexpr size_t kKeyWidth = 5;  // a sound's kind, then its name's row in four bytes
+
+uint32_t Row32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+void ReadKeys(Unpacker& u, Keys& k) {
+  const uint64_t n = u.Varint();
+  const uint8_t* p = u.Take(n, kKeyWidth);
+  k.kinds.resize(n);
+  k.names.resize(n);
+  k.uses.resize(n);
+  for (uint64_t i = 0; i < n; ++i, p += kKeyWidth) {
+    k.kinds[i] = p[0];
+    k.names[i] = Row32(p + 1);
+  }
+  for (uint64_t i = 0; i < n; ++i) {
+    k.uses[i].clear();
+    for (uint64_t c = u.Varint(); c > 0; --c) k.uses[i].push_back(static_cast<int64_t>(u.Varint()));
+  }
+}
+
+// Rows of names asked for, as a set of bits by row.
+class RowSet {
+ public:
+  void Add(int64_t row) {
+    if (row < 0) return;
+    if (static_cast<uint64_t>(row) >= bits_.size()) bits_.resize(static_cast<size_t>(row) + 1);
+    bits_[static_cast<size_t>(row)] = 1;
+    ++count_;
+  }
+  bool Has(uint64_t row) const { return row < bits_.size() && bits_[row] != 0; }
+  bool Empty() const { return count_ == 0; }
+
+ private:
+  std::vector<uint8_t> bits_;
+  size_t count_ = 0;
+};
+
+std::string SlotOf(std::string_view kind, std::string_view bank, int64_t number) {
+  std::string slot(bank);
+  slot += ':';
+  slot += kind;
+  slot += ':';
+  slot += std::to_string(number);
+  return slot;
+}
+
+std::string_view Blob(sqlite3_stmt* s, int col, int& length) {
+  const void* p = sqlite3_column_blob(s, col);
+  length = sqlite3_column_bytes(s, col);
+  return {static_cast<const char*>(p), p ? static_cast<size_t>(length) : 0};
+}
+
 }  // namespace
+
+// Lower-cased names to their rows, for as many names as a large collection holds in a few
+// megabytes: open addressing over a fixed table, emptied when three quarters full. A name too
+// long for a slot, or a row past 32 bits, is not kept and is asked of the database each time.
+class NameCache {
+ public:
+  NameCache() : slots_(kSlots) {}
+  int64_t Find(std::string_view name, uint64_t hash) const {
+    for (size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+      const Slot& s = slots_[i];
+      if (s.id == 0) return 0;
+      if (s.length == name.size() && std::memcmp(s.name, name.data(), name.size()) == 0) return s.id;
+    }
+  }
+  // Whether every name of the database is here, so that a name not found is a new one: so from
+  // an empty table of names until anything is let go.
+  bool Complete() const { return complete_; }
+  void SetComplete() { complete_ = true; }
+  void Put(std::string_view name, uint64_t hash, int64_t id) {
+    if (name.size() > sizeof(Slot::name) || id <= 0 || id > 0xFFFFFFFFll) {
+      complete_ = false;
+      return;
+    }
+    if (used_ >= kSlots / 4 * 3) Clear();
+    size_t i = hash & (kSlots - 1);
+    while (slots_[i].id != 0) i = (i + 1) & (kSlots - 1);
+    slots_[i].id = static_cast<uint32_t>(id);
+    slots_[i].length = static_cast<uint8_t>(name.size());
+    std::memcpy(slots_[i].name, name.data(), name.size());
+    ++used_;
+  }
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+    complete_ = false;
+  }
+
+ private:
+  struct Slot {
+    uint32_t id = 0;  // 0: free
+    uint8_t length = 0;
+    char name[27] = {};
+  };
+  static constexpr size_t kSlots = size_t{1} << 18;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  bool complete_ = false;
+};
+
+void PrepareSounds(IndexedFile& file) {
+  IndexedFile::Prepared& p = file.prepared;
+  p = {};
+  p.ready = true;
+  p.count = file.sounds.size();
+  p.packed.reserve(file.sounds.size() * 48);
+  // The file's names each once, by open addressing over a table twice as large as they can be.
+  size_t slots = 64;
+  size_t most = file.sounds.size();
+  for (const IndexedSound& s : file.sounds) most += s.refs.size();
+  while (slots < 2 * most) slots *= 2;
+  std::vector<uint32_t> table(slots, UINT32_MAX);
+  std::string lower;
+  auto indexOf = [&](const std::string& name) {
+    lower.assign(name);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const uint64_t hash = ContentHash(reinterpret_cast<const uint8_t*>(lower.data()), lower.size());
+    size_t at = hash & (slots - 1);
+    for (; table[at] != UINT32_MAX; at = (at + 1) & (slots - 1))
+      if (p.hashes[table[at]] == hash && p.names[table[at]] == lower) return table[at];
+    table[at] = static_cast<uint32_t>(p.names.size());
+    p.names.push_back(lower);
+    p.hashes.push_back(hash);
+    return table[at];
+  };
+  std::vector<uint32_t> used;
+  for (const IndexedSound& s : file.sounds) {
+    PutWord(p.packed, s.kind);
+    PutWord(p.packed, s.bank);
+    PutVarint(p.packed, static_cast<uint64_t>(s.number));
+    PutText(p.packed, s.name);
+    for (int i = 0; i < 8; ++i) p.packed += static_cast<char>((s.fingerprint >> (8 * i)) & 0xFF);
+    p.packed += static_cast<char>(s.empty ? 1 : 0);
+    PutVarint(p.packed, s.refs.size());
+    // Names get their rows in the order they come: the sound's, then those it uses.
+    const uint32_t own = indexOf(s.name);
+    used.clear();
+    for (const IndexedRef& r : s.refs) {
+      PutWord(p.packed, r.kind);
+      PutWord(p.packed, r.bank);
+      PutVarint(p.packed, static_cast<uint64_t>(r.number));
+      PutText(p.packed, r.name);
+      if (!r.name.empty()) used.push_back(indexOf(r.name));
+    }
+    // A name used by several references of the sound is kept once.
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    p.keys.push_back(KindCode(s.kind));
+    p.keys.push_back(own);
+    p.keys.push_back(static_cast<uint32_t>(used.size()));
+    p.keys.insert(p.keys.end(), used.begin(), used.end());
+  }
+  file.sounds.clear();
+  file.sounds.shrink_to_fit();
+}
+
+// Copies the journal into the database on its own connection and thread while a first index
+// writes, rather than the writer stopping for it every few megabytes. Passive: it never waits for
+// the writer nor holds it up; what is left at the end the writer's closing copies.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_close_v2(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; })) {
+      lock.unlock();
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+};
 
 std::string_view FileStateWord(FileState s) {
   switch (s) {
@@ -237,24 +558,54 @@ uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
   return h;
 }
 
+uint64_t FileHash(const uint8_t* data, size_t length) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * kMul;
+    return h ^ (h >> 29);
+  };
+  // Four lanes of eight bytes at a time, each its own chain, so that the multiplications overlap;
+  // what is left over as ContentHash takes it.
+  uint64_t lane[4] = {length * kMul, 0x632BE59BD9B4E019ull, 0x8CB92BA72F3D8DD7ull, 0x4CF5AD432745937Full};
+  size_t i = 0;
+  for (; i + 32 <= length; i += 32)
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, data + i + 8 * l, 8);
+      lane[l] = mix(lane[l], w);
+    }
+  const uint64_t seed = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
+  return ContentHash(data + i, length - i, seed);
+}
+
 Collection::Collection(Collection&& o) noexcept
     : db_(std::exchange(o.db_, nullptr)), path_(std::move(o.path_)), findFile_(std::exchange(o.findFile_, nullptr)),
-      nameIds_(std::move(o.nameIds_)), reading_(std::exchange(o.reading_, false)) {}
+      nameIds_(std::move(o.nameIds_)), checkpointer_(std::move(o.checkpointer_)), reading_(std::exchange(o.reading_, false)), bulk_(std::exchange(o.bulk_, false)),
+      held_(std::exchange(o.held_, false)), heldFiles_(std::exchange(o.heldFiles_, 0)) {}
 
 Collection& Collection::operator=(Collection&& o) noexcept {
   if (this != &o) {
+    checkpointer_.reset();
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(findFile_);
     sqlite3_close_v2(db_);
     db_ = std::exchange(o.db_, nullptr);
     path_ = std::move(o.path_);
     findFile_ = std::exchange(o.findFile_, nullptr);
     nameIds_ = std::move(o.nameIds_);
+    checkpointer_ = std::move(o.checkpointer_);
     reading_ = std::exchange(o.reading_, false);
+    bulk_ = std::exchange(o.bulk_, false);
+    held_ = std::exchange(o.held_, false);
+    heldFiles_ = std::exchange(o.heldFiles_, 0);
   }
   return *this;
 }
 
 Collection::~Collection() {
+  checkpointer_.reset();
+  // Batches stored whole are kept, as each would have been had it been written alone.
+  if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(findFile_);
   sqlite3_close_v2(db_);
 }
@@ -323,7 +674,6 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
     Exec(c.db_, path, "BEGIN IMMEDIATE");
     Exec(c.db_, path, kSchema);
-    Exec(c.db_, path, kIndexes);
     Exec(c.db_, path, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     Exec(c.db_, path, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(c.db_, path, "COMMIT");
@@ -338,8 +688,12 @@ Collection Collection::Open(const std::string& path, Mode mode) {
                               std::to_string(kSchemaVersion) + rebuild);
   } else if (write) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
-    // A first index cut short left its indexes unmade: made now, before anything is written.
-    Exec(c.db_, path, kIndexes);
+    // A first index cut short left its names' text index unmade: made now, before anything is written.
+    if (c.NamesPending()) {
+      Exec(c.db_, path, "BEGIN IMMEDIATE");
+      Exec(c.db_, path, kMakeNamesText);
+      Exec(c.db_, path, "COMMIT");
+    }
   }
   Exec(c.db_, path, "PRAGMA synchronous=NORMAL");
   Exec(c.db_, path, kCacheSize);
@@ -347,7 +701,7 @@ Collection Collection::Open(const std::string& path, Mode mode) {
   // (the indexes' inner pages) are copied into the file fewer times. The journal is cut back to
   // 64 MiB once checkpointed, after a first index's large last transaction too.
   if (write) {
-    Exec(c.db_, path, "PRAGMA wal_autocheckpoint=8192");
+    Exec(c.db_, path, kAutoCheckpoint);
     Exec(c.db_, path, "PRAGMA journal_size_limit=67108864");
   }
   // Queries read the file's pages where the system keeps them rather than copying each one in.
@@ -402,6 +756,11 @@ CollectionLock::~CollectionLock() {
 }
 
 void Collection::EndRead() {
+  if (held_) {
+    held_ = false;
+    heldFiles_ = 0;
+    Exec(db_, path_, "COMMIT");
+  }
   if (!reading_) return;
   reading_ = false;
   Exec(db_, path_, "COMMIT");
@@ -410,32 +769,42 @@ void Collection::EndRead() {
 std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
   // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
-  if (!reading_) {
+  if (!reading_ && !held_) {
     Exec(db_, path_, "BEGIN");
     reading_ = true;
   }
+  // In path order from the folder's first path; the files of a subfolder are passed over by
+  // asking again from past them, so a folder's own files cost a row each however deep the tree.
   if (findFile_ == nullptr &&
-      sqlite3_prepare_v2(db_,
-                         "SELECT substr(path, ?3), id, size, mtime FROM files "
-                         "WHERE path >= ?1 AND path < ?2 AND instr(substr(path, ?3), '/') = 0",
-                         -1, &findFile_, nullptr) != SQLITE_OK)
+      sqlite3_prepare_v2(db_, "SELECT path, id, size, mtime FROM files WHERE path >= ?1 AND path < ?2 ORDER BY path", -1,
+                         &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
   const auto [from, to] = FolderRange(dir);
-  sqlite3_bind_blob(findFile_, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
-  sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(findFile_, 3, static_cast<int64_t>(from.size()) + 1);
   std::unordered_map<std::string, KnownFile> known;
-  int rc;
-  while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
-    const char* name = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
-    const int length = sqlite3_column_bytes(findFile_, 0);
-    known.emplace(std::string(name ? name : "", static_cast<size_t>(length)),
-                  KnownFile{sqlite3_column_int64(findFile_, 1), static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
-                            sqlite3_column_int64(findFile_, 3)});
+  std::string start = from;
+  int rc = SQLITE_DONE;
+  for (bool again = true; again;) {
+    again = false;
+    sqlite3_bind_blob(findFile_, 1, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(findFile_, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+    while ((rc = sqlite3_step(findFile_)) == SQLITE_ROW) {
+      const char* path = static_cast<const char*>(sqlite3_column_blob(findFile_, 0));
+      const int length = sqlite3_column_bytes(findFile_, 0);
+      if (path == nullptr || static_cast<size_t>(length) <= from.size()) continue;
+      const std::string_view name(path + from.size(), static_cast<size_t>(length) - from.size());
+      if (const size_t slash = name.find('/'); slash != std::string_view::npos) {
+        start = from + std::string(name.substr(0, slash)) + "0";  // "0" follows "/"
+        again = true;
+        break;
+      }
+      known.emplace(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
+                                                 static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                                                 sqlite3_column_int64(findFile_, 3)});
+    }
+    sqlite3_reset(findFile_);
+    sqlite3_clear_bindings(findFile_);
+    if (!again && rc != SQLITE_DONE) Fail(db_, path_, "query");
   }
-  sqlite3_reset(findFile_);
-  sqlite3_clear_bindings(findFile_);
-  if (rc != SQLITE_DONE) Fail(db_, path_, "query");
   return known;
 }
 
@@ -456,15 +825,14 @@ struct Transaction {
   bool done = false;
 };
 
-// Deleting files: each file's record, then its content's sounds once no file holds it.
+// Deleting files: each file's record, then its content's records once no file holds it.
 class Dropper {
  public:
   Dropper(sqlite3* db, const std::string& path)
       : contentOf_(db, path, "SELECT content FROM files WHERE id = ?1"),
         delFile_(db, path, "DELETE FROM files WHERE id = ?1"),
         held_(db, path, "SELECT 1 FROM files WHERE content = ?1 LIMIT 1"),
-        delRefs_(db, path, "DELETE FROM uses WHERE sound IN (SELECT id FROM sounds WHERE content = ?1)"),
-        delSounds_(db, path, "DELETE FROM sounds WHERE content = ?1"),
+        delKeys_(db, path, "DELETE FROM sound_keys WHERE content = ?1"),
         delContent_(db, path, "DELETE FROM contents WHERE id = ?1") {}
 
   // The content the file held (0 for none).
@@ -481,88 +849,123 @@ class Dropper {
     const bool held = held_.Step();
     held_.Reset();
     if (held) return;
-    delRefs_.Bind(1, content).Run();
-    delSounds_.Bind(1, content).Run();
+    delKeys_.Bind(1, content).Run();
     delContent_.Bind(1, content).Run();
   }
 
  private:
-  Statement contentOf_, delFile_, held_, delRefs_, delSounds_, delContent_;
+  Statement contentOf_, delFile_, held_, delKeys_, delContent_;
+};
+
+// A read of the database at one moment, whatever is written meanwhile.
+struct Snapshot {
+  Snapshot(sqlite3* d, const std::string& p) : db(d) { Exec(db, p, "BEGIN"); }
+  ~Snapshot() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+  sqlite3* db;
 };
 
 }  // namespace
 
+bool Collection::NamesPending() {
+  return PragmaInt(db_, path_, "SELECT count(*) FROM pending WHERE what = 'names'") != 0;
+}
+
 std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   std::vector<int64_t> ids;
   if (files.empty()) return ids;
-  // Names added by a transaction that is rolled back are gone again: so are their cached ids.
-  struct ForgetNamesUnlessDone {
-    std::unordered_map<std::string, int64_t>& names;
+  if (!nameIds_) nameIds_ = std::make_unique<NameCache>();
+  // One transaction for many batches while a first index fills an empty collection (fewer
+  // pages written again and again), for each batch otherwise. One that fails is rolled back
+  // whole, with the names it added: their cached ids go too.
+  if (reading_) {
+    reading_ = false;
+    Exec(db_, path_, "COMMIT");
+  }
+  if (!held_) {
+    Exec(db_, path_, "BEGIN IMMEDIATE");
+    held_ = true;
+  }
+  struct RollBackUnlessDone {
+    Collection& c;
     bool done = false;
-    ~ForgetNamesUnlessDone() {
-      if (!done) names.clear();
+    ~RollBackUnlessDone() {
+      if (done) return;
+      sqlite3_exec(c.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      c.held_ = false;
+      c.heldFiles_ = 0;
+      c.nameIds_->Clear();
     }
-  } guard{nameIds_};
-  EndRead();
-  Transaction t(db_, path_);
+  } guard{*this};
   Dropper dropper(db_, path_);
   Statement old(db_, path_, "SELECT id FROM files WHERE path = ?1");
-  Statement findContent(db_, path_, "SELECT id FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
-  Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container, sounds) VALUES(?1, ?2, ?3, ?4)");
+  Statement findContent(db_, path_, "SELECT id, sounds FROM contents WHERE hash = ?1 AND size = ?2 AND container = ?3");
+  Statement addContent(db_, path_, "INSERT INTO contents(hash, size, container, sounds, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+  // After the batch's other rows, so that the pages of keys find reads through lie together.
+  Statement addKeys(db_, path_,
+                    "INSERT INTO sound_keys(content, keys) SELECT ?1, ?2 WHERE EXISTS (SELECT 1 FROM contents WHERE id = ?1)");
+  std::vector<std::pair<int64_t, std::string>> newKeys;
   Statement addFile(db_, path_,
-                    "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem) "
-                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-  Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1) ON CONFLICT(lname) DO NOTHING");
+                    "INSERT INTO files(path, size, mtime, content, container, kinds, hash, state, problem, sounds) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
   Statement nameId(db_, path_, "SELECT id FROM names WHERE lname = ?1");
+  Statement addName(db_, path_, "INSERT INTO names(lname) VALUES(?1)");
   Statement addNameText(db_, path_, "INSERT INTO names_text(rowid, lname) VALUES(?1, ?2)");
-  Statement addSound(db_, path_,
-                     "INSERT INTO sounds(content, kind, bank, number, slot, name, name_id, fingerprint, refs, empty) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  Statement addUse(db_, path_, "INSERT INTO uses(name_id, sound) VALUES(?1, ?2)");
-  std::vector<int64_t> used;
-  auto idOfName = [&](const std::string& name) {
-    std::string lower = LowerName(name);
-    if (const auto it = nameIds_.find(lower); it != nameIds_.end()) return it->second;
-    addName.Bind(1, lower).Run();
-    const bool added = sqlite3_changes(db_) > 0;
-    nameId.Bind(1, lower);
-    nameId.Step();
-    const int64_t id = nameId.Int(0);
-    nameId.Reset();
-    if (added) addNameText.Bind(1, id).Bind(2, lower).Run();
-    // Bounded, so memory stays small whatever the collection; ids never change.
-    if (nameIds_.size() >= kNameCache) nameIds_.clear();
-    nameIds_.emplace(std::move(lower), id);
+  auto idOfName = [&](const std::string& lower, uint64_t hash) {
+    if (const int64_t id = nameIds_->Find(lower, hash)) return id;
+    int64_t id = 0;
+    if (!nameIds_->Complete()) {
+      nameId.Bind(1, lower);
+      id = nameId.Step() ? nameId.Int(0) : 0;
+      nameId.Reset();
+    }
+    if (id == 0) {
+      addName.Bind(1, lower).Run();
+      id = sqlite3_last_insert_rowid(db_);
+      // A first index makes the text index of all names at its end, at once.
+      if (!bulk_) addNameText.Bind(1, id).Bind(2, lower).Run();
+    }
+    nameIds_->Put(lower, hash, id);
     return id;
   };
-  std::string refs;
+  IndexedFile::Prepared preparedHere;
+  std::string keys;
+  std::vector<int64_t> nameRows;
+  int64_t sounds = 0;  // of the content contentOf gave
   auto contentOf = [&](const IndexedFile& f) -> int64_t {
     findContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
     const bool known = findContent.Step();
     const int64_t id = known ? findContent.Int(0) : 0;
+    sounds = known ? findContent.Int(1) : 0;
     findContent.Reset();
     if (known) return id;
-    addContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
-    addContent.Bind(4, static_cast<int64_t>(f.sounds.size())).Run();
-    const int64_t content = sqlite3_last_insert_rowid(db_);
-    for (const IndexedSound& s : f.sounds) {
-      const int64_t nid = idOfName(s.name);
-      addSound.Bind(1, content).Bind(2, s.kind).Bind(3, s.bank).Bind(4, s.number).Bind(5, s.slot).BindBlob(6, s.name);
-      refs.clear();
-      for (const IndexedRef& r : s.refs) {
-        if (!refs.empty()) refs += '\x1e';
-        refs += r.kind + '\x1f' + r.bank + '\x1f' + std::to_string(r.number) + '\x1f' + r.name;
-      }
-      addSound.Bind(7, nid).Bind(8, static_cast<int64_t>(s.fingerprint)).BindBlob(9, refs).Bind(10, s.empty ? 1 : 0).Run();
-      const int64_t soundId = sqlite3_last_insert_rowid(db_);
-      // A name used by several references of the sound is one row.
-      used.clear();
-      for (const IndexedRef& r : s.refs)
-        if (!r.name.empty()) used.push_back(idOfName(r.name));
-      std::sort(used.begin(), used.end());
-      used.erase(std::unique(used.begin(), used.end()), used.end());
-      for (int64_t n : used) addUse.Bind(1, n).Bind(2, soundId).Run();
+    const IndexedFile::Prepared* p = &f.prepared;
+    if (!p->ready) {
+      IndexedFile copy;
+      copy.sounds = f.sounds;
+      PrepareSounds(copy);
+      preparedHere = std::move(copy.prepared);
+      p = &preparedHere;
     }
+    addContent.Bind(1, static_cast<int64_t>(f.hash)).Bind(2, static_cast<int64_t>(f.size)).Bind(3, f.container);
+    sounds = static_cast<int64_t>(p->count);
+    addContent.Bind(4, sounds).BindBlob(5, p->packed).Run();
+    const int64_t content = sqlite3_last_insert_rowid(db_);
+    nameRows.resize(p->names.size());
+    for (size_t i = 0; i < p->names.size(); ++i) nameRows[i] = idOfName(p->names[i], p->hashes[i]);
+    keys.clear();
+    PutVarint(keys, p->count);
+    for (size_t i = 0; i + 2 < p->keys.size(); i += 3 + p->keys[i + 2]) {
+      keys += static_cast<char>(p->keys[i]);
+      const int64_t row = nameRows[p->keys[i + 1]];
+      if (row > 0xFFFFFFFFll) throw CollectionFault(CollectionFault::Kind::Other, path_ + ": more names than an index holds");
+      for (int b = 0; b < 4; ++b) keys += static_cast<char>((row >> (8 * b)) & 0xFF);
+    }
+    for (size_t i = 0; i + 2 < p->keys.size(); i += 3 + p->keys[i + 2]) {
+      const uint32_t used = p->keys[i + 2];
+      PutVarint(keys, used);
+      for (uint32_t u = 0; u < used; ++u) PutVarint(keys, static_cast<uint64_t>(nameRows[p->keys[i + 3 + u]]));
+    }
+    newKeys.emplace_back(content, keys);
     return content;
   };
   for (const IndexedFile& f : files) {
@@ -577,12 +980,22 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
     if (content != 0) addFile.Bind(4, content);
     else addFile.BindNull(4);
     addFile.Bind(5, f.container).Bind(6, f.kinds).Bind(7, static_cast<int64_t>(f.hash)).Bind(8, FileStateWord(f.state));
-    addFile.Bind(9, f.problem).Run();
+    addFile.Bind(9, f.problem).Bind(10, content != 0 ? sounds : 0).Run();
     ids.push_back(sqlite3_last_insert_rowid(db_));
     if (oldContent != content) dropper.PurgeIfUnheld(oldContent);
   }
-  t.Commit();
+  for (const auto& [content, k] : newKeys) addKeys.Bind(1, content).BindBlob(2, k).Run();
   guard.done = true;
+  heldFiles_ += files.size();
+  if (!bulk_ || heldFiles_ >= kHeldFiles) {
+    EndRead();
+    // The journal starts again from its beginning only when all of it is in the file as the
+    // next transaction begins: the copying that is left is done here once it has grown large,
+    // so it never grows much past that.
+    struct stat journal {};
+    if (checkpointer_ && ::stat((path_ + "-wal").c_str(), &journal) == 0 && journal.st_size > kJournalLarge)
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr);
+  }
   return ids;
 }
 
@@ -608,72 +1021,201 @@ bool Collection::BeginBulk() {
   EndRead();
   Transaction t(db_, path_);
   if (PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM files LIMIT 1)") != 0) return false;
-  Exec(db_, path_, kDropIndexes);
+  Exec(db_, path_, "INSERT OR IGNORE INTO pending(what) VALUES('names')");
+  const bool noNames = PragmaInt(db_, path_, "SELECT count(*) FROM (SELECT 1 FROM names LIMIT 1)") == 0;
   t.Commit();
+  bulk_ = true;
+  nameIds_ = std::make_unique<NameCache>();
+  if (noNames) nameIds_->SetComplete();
+  Exec(db_, path_, "PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::make_unique<Checkpointer>(path_);
   return true;
 }
 
 void Collection::EndBulk() {
   EndRead();
-  // Sorting for an index takes as much memory again as the page cache: both smaller meanwhile,
-  // so a large collection sorts through temporary files rather than growing the program.
-  Exec(db_, path_, "PRAGMA cache_size=-4096");
+  bulk_ = false;
+  checkpointer_.reset();
+  Exec(db_, path_, kAutoCheckpoint);
   Transaction t(db_, path_);
-  Exec(db_, path_, kIndexes);
+  Exec(db_, path_, kMakeNamesText);
   t.Commit();
-  Exec(db_, path_, kCacheSize);
 }
 
 size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
 
 Collection::Totals Collection::Count() {
+  EndRead();
   Totals t;
-  t.files = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files"));
-  t.banks = static_cast<uint64_t>(PragmaInt(db_, path_, "SELECT count(*) FROM files WHERE content IS NOT NULL"));
-  t.sounds = static_cast<uint64_t>(
-      PragmaInt(db_, path_, "SELECT coalesce(sum(c.sounds), 0) FROM files f JOIN contents c ON c.id = f.content"));
+  // From the files alone: a content's row is as large as its sounds.
+  Statement s(db_, path_, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
+  if (s.Step()) {
+    t.files = static_cast<uint64_t>(s.Int(0));
+    t.banks = static_cast<uint64_t>(s.Int(1));
+    t.sounds = static_cast<uint64_t>(s.Int(2));
+  }
   return t;
 }
 
 void Collection::FindSounds(const std::string& pattern, const std::string& kind, const std::string& uses,
                             const std::string& under, const std::function<void(const FoundSound&)>& visit) {
-  // Fixed fragments chosen by which filters are given; every value is a bound parameter.
-  std::string sql =
-      "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content, f.path FROM sounds s "
-      "JOIN files f ON f.content = s.content WHERE 1";
-  // Three characters in a row without a wildcard let the trigram index find the names; a
-  // shorter run is matched against every name.
-  if (!pattern.empty())
-    sql += TrigramUsable(pattern) ? " AND s.name_id IN (SELECT rowid FROM names_text WHERE lname GLOB ?1)"
-                                  : " AND s.name_id IN (SELECT id FROM names WHERE lname GLOB ?1)";
-  if (!kind.empty()) sql += " AND s.kind = ?2";
-  if (!uses.empty())
-    sql += " AND s.id IN (SELECT u.sound FROM uses u WHERE u.name_id IN (SELECT id FROM names WHERE lname GLOB ?3))";
-  if (!under.empty()) sql += " AND f.path >= ?4 AND f.path < ?5";
-  sql += " ORDER BY lower(s.name), f.path, s.kind, s.bank, s.number";
-  Statement s(db_, path_, sql.c_str());
-  if (!pattern.empty()) s.Bind(1, "*" + GlobOf(pattern) + "*");
-  if (!kind.empty()) s.Bind(2, kind);
-  if (!uses.empty()) s.Bind(3, GlobOf(uses));
-  if (!under.empty()) {
+  EndRead();
+  std::vector<FoundSound> found;
+  {
+    const Snapshot snapshot(db_, path_);
+    // The rows of the names asked for: three characters in a row without a wildcard let the
+    // trigram index find them (once it is made); a shorter run is matched against every name.
+    auto namesMatching = [&](const std::string& glob, bool text) {
+      RowSet rows;
+      Statement s(db_, path_, text ? "SELECT rowid FROM names_text WHERE lname GLOB ?1" : "SELECT id FROM names WHERE lname GLOB ?1");
+      s.Bind(1, glob);
+      while (s.Step()) rows.Add(s.Int(0));
+      return rows;
+    };
+    const bool textMade = !NamesPending();
+    RowSet named, using_;
+    if (!pattern.empty()) {
+      named = namesMatching("*" + GlobOf(pattern) + "*", textMade && TrigramUsable(pattern));
+      if (named.Empty()) return;
+    }
+    if (!uses.empty()) {
+      using_ = namesMatching(GlobOf(uses), false);
+      if (using_.Empty()) return;
+    }
+    const uint8_t kindCode = kind.empty() ? kOtherKind : KindCode(kind);
     const auto [from, to] = FolderRange(under);
-    s.BindBlob(4, from).BindBlob(5, to);
+    Statement scan(db_, path_,
+                   under.empty() ? "SELECT content, keys FROM sound_keys"
+                                 : "SELECT content, keys FROM sound_keys WHERE content IN "
+                                   "(SELECT content FROM files WHERE path >= ?1 AND path < ?2)");
+    if (!under.empty()) scan.BindBlob(1, from).BindBlob(2, to);
+    Statement sounds(db_, path_, "SELECT data FROM contents WHERE id = ?1");
+    Statement paths(db_, path_,
+                    under.empty() ? "SELECT path FROM files WHERE content = ?1"
+                                  : "SELECT path FROM files WHERE content = ?1 AND path >= ?2 AND path < ?3");
+    std::vector<uint8_t> chosen;
+    std::vector<size_t> hits;
+    std::vector<std::string> held;
+    while (scan.Step()) {
+      int length = 0;
+      const std::string_view keys = Blob(scan.Raw(), 1, length);
+      Unpacker u(keys.data(), length, path_);
+      const uint64_t count = u.Varint();
+      const uint8_t* at = u.Take(count, kKeyWidth);
+      chosen.assign(count, 0);
+      bool any = false;
+      for (uint64_t n = 0; n < count; ++n, at += kKeyWidth) {
+        const uint8_t k = at[0];
+        const uint32_t name = Row32(at + 1);
+        const bool take = (kind.empty() || kindCode == kOtherKind || k == kindCode) && (pattern.empty() || named.Has(name));
+        chosen[n] = take;
+        any |= take;
+      }
+      if (!any) continue;
+      if (!uses.empty()) {
+        any = false;
+        for (uint64_t n = 0; n < count; ++n) {
+          bool used = false;
+          for (uint64_t c = u.Varint(); c > 0; --c) used |= using_.Has(u.Varint());
+          chosen[n] &= used ? 1 : 0;
+          any |= chosen[n] != 0;
+        }
+        if (!any) continue;
+      }
+      hits.clear();
+      for (uint64_t n = 0; n < count; ++n)
+        if (chosen[n]) hits.push_back(n);
+      if (hits.empty()) continue;
+      const int64_t content = scan.Int(0);
+      held.clear();
+      paths.Bind(1, content);
+      if (!under.empty()) paths.BindBlob(2, from).BindBlob(3, to);
+      while (paths.Step()) held.push_back(paths.Text(0));
+      paths.Reset();
+      sounds.Bind(1, content);
+      if (!sounds.Step()) continue;
+      int dataLength = 0;
+      const std::string_view data = Blob(sounds.Raw(), 0, dataLength);
+      Unpacker d(data.data(), dataLength, path_);
+      size_t next = 0;
+      for (size_t n = 0; next < hits.size(); ++n) {
+        const PackedSound p = NextSound(d);
+        if (n != hits[next]) continue;
+        ++next;
+        if (!kind.empty() && p.kind != kind) continue;
+        for (const std::string& path : held)
+          found.push_back({std::string(p.name), std::string(p.kind), SlotOf(p.kind, p.bank, p.number), p.fingerprint, content,
+                           {path}});
+      }
+      sounds.Reset();
+    }
   }
-  while (s.Step())
-    visit({s.Text(0), s.Text(1), s.Text(2), static_cast<uint64_t>(s.Int(3)), s.Int(4), {s.Text(5)}});
+  // By name (any case), then file, kind, bank and number. The slot is bank:kind:number, so
+  // bank and number are read back from it.
+  struct Order {
+    std::string lname;
+    std::string_view bank;
+    int64_t number;
+  };
+  std::vector<Order> keys(found.size());
+  std::vector<size_t> order(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    order[i] = i;
+    const std::string& slot = found[i].slot;
+    const size_t colon = slot.find(':');
+    keys[i] = {LowerName(found[i].name), std::string_view(slot).substr(0, colon),
+               std::strtoll(slot.c_str() + slot.rfind(':') + 1, nullptr, 10)};
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const FoundSound& x = found[a];
+    const FoundSound& y = found[b];
+    if (int c = keys[a].lname.compare(keys[b].lname)) return c < 0;
+    if (int c = x.paths[0].compare(y.paths[0])) return c < 0;
+    if (int c = x.kind.compare(y.kind)) return c < 0;
+    if (int c = keys[a].bank.compare(keys[b].bank)) return c < 0;
+    return keys[a].number < keys[b].number;
+  });
+  for (size_t i : order) visit(found[i]);
 }
 
 void Collection::Duplicates(bool byName, const std::function<void(const FoundSound&)>& visit) {
-  // A sound counts once per content; the files holding that content come with it.
+  EndRead();
+  // The sounds as rows for the grouping, in a temporary table of this connection (on disc
+  // when large): a sound counts once per content; empty wave sequences are never duplicates.
+  Exec(db_, path_,
+       "DROP TABLE IF EXISTS temp.dup; CREATE TEMP TABLE dup(content INTEGER, kind TEXT, bank TEXT, number INTEGER, "
+       "name BLOB, name_id INTEGER, fingerprint INTEGER)");
+  const Snapshot snapshot(db_, path_);
+  {
+    Statement scan(db_, path_, "SELECT k.content, k.keys, c.data FROM sound_keys k JOIN contents c ON c.id = k.content");
+    Statement add(db_, path_, "INSERT INTO temp.dup VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    Keys key;
+    while (scan.Step()) {
+      int keysLength = 0, dataLength = 0;
+      const std::string_view keys = Blob(scan.Raw(), 1, keysLength);
+      const std::string_view data = Blob(scan.Raw(), 2, dataLength);
+      Unpacker k(keys.data(), keysLength, path_);
+      Unpacker d(data.data(), dataLength, path_);
+      ReadKeys(k, key);
+      for (size_t n = 0; n < key.names.size(); ++n) {
+        const PackedSound p = NextSound(d);
+        if (p.empty) continue;
+        add.Bind(1, scan.Int(0)).Bind(2, p.kind).Bind(3, p.bank).Bind(4, p.number).BindBlob(5, p.name).Bind(6, key.names[n]);
+        add.Bind(7, static_cast<int64_t>(p.fingerprint)).Run();
+      }
+    }
+  }
+  Exec(db_, path_, byName ? "CREATE INDEX temp.dup_group ON dup(name_id, kind, fingerprint)"
+                          : "CREATE INDEX temp.dup_group ON dup(fingerprint)");
   const char* sql = byName
-                        ? "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "JOIN (SELECT name_id, kind FROM sounds WHERE empty = 0 GROUP BY name_id, kind "
+                        ? "SELECT s.name, s.kind, s.bank || ':' || s.kind || ':' || s.number AS slot, s.fingerprint, s.content "
+                          "FROM temp.dup s JOIN (SELECT name_id, kind FROM temp.dup GROUP BY name_id, kind "
                           "HAVING count(DISTINCT fingerprint) > 1) g ON g.name_id = s.name_id AND g.kind = s.kind "
-                          "WHERE s.empty = 0 ORDER BY s.name_id, s.kind, s.fingerprint, s.content, s.slot"
-                        : "SELECT s.name, s.kind, s.slot, s.fingerprint, s.content FROM sounds s "
-                          "WHERE s.empty = 0 AND s.fingerprint IN (SELECT fingerprint FROM sounds WHERE empty = 0 "
+                          "ORDER BY s.name_id, s.kind, s.fingerprint, s.content, slot"
+                        : "SELECT s.name, s.kind, s.bank || ':' || s.kind || ':' || s.number AS slot, s.fingerprint, s.content "
+                          "FROM temp.dup s WHERE s.fingerprint IN (SELECT fingerprint FROM temp.dup "
                           "GROUP BY fingerprint HAVING count(*) > 1) "
-                          "ORDER BY s.fingerprint, s.content, s.slot";
+                          "ORDER BY s.fingerprint, s.content, slot";
   Statement s(db_, path_, sql);
   Statement paths(db_, path_, "SELECT path FROM files WHERE content = ?1 ORDER BY path");
   int64_t lastContent = 0;
@@ -692,7 +1234,38 @@ void Collection::Duplicates(bool byName, const std::function<void(const FoundSou
   }
 }
 
+void Collection::EachSound(const std::function<void(const std::string& name, const std::vector<std::string>& uses)>& visit) {
+  EndRead();
+  const Snapshot snapshot(db_, path_);
+  std::unordered_map<int64_t, std::string> names;
+  {
+    Statement s(db_, path_, "SELECT id, lname FROM names");
+    while (s.Step()) names.emplace(s.Int(0), s.Text(1));
+  }
+  Statement scan(db_, path_,
+                 "SELECT k.keys, c.data, (SELECT count(*) FROM files f WHERE f.content = k.content) "
+                 "FROM sound_keys k JOIN contents c ON c.id = k.content");
+  Keys key;
+  std::vector<std::string> used;
+  while (scan.Step()) {
+    int keysLength = 0, dataLength = 0;
+    const std::string_view keys = Blob(scan.Raw(), 0, keysLength);
+    const std::string_view data = Blob(scan.Raw(), 1, dataLength);
+    Unpacker k(keys.data(), keysLength, path_);
+    Unpacker d(data.data(), dataLength, path_);
+    const int64_t files = scan.Int(2);
+    ReadKeys(k, key);
+    for (size_t n = 0; n < key.names.size(); ++n) {
+      const std::string name(NextSound(d).name);
+      used.clear();
+      for (int64_t id : key.uses[n]) used.push_back(names[id]);
+      for (int64_t f = 0; f < files; ++f) visit(name, used);
+    }
+  }
+}
+
 void Collection::IdenticalFiles(const std::function<void(const std::vector<std::string>& paths)>& visit) {
+  EndRead();
   Statement s(db_, path_,
               "SELECT f.content, f.path FROM files f JOIN (SELECT content FROM files WHERE content IS NOT NULL "
               "GROUP BY content HAVING count(*) > 1) g ON g.content = f.content ORDER BY f.content, f.path");

@@ -62,7 +62,21 @@ struct IndexedFile {
   FileState state = FileState::NotBank;
   std::string problem;    // why damaged, not a bank or unreadable
   std::vector<IndexedSound> sounds;
+  // The sounds made ready for storing (PrepareSounds), beside the reading rather than on the
+  // one thread that writes: packed as the index keeps them, their names lower-cased once each.
+  struct Prepared {
+    bool ready = false;
+    uint64_t count = 0;          // sounds
+    std::string packed;          // kind, bank, number, name, fingerprint, references of each
+    std::vector<std::string> names;  // lower-cased, each once
+    std::vector<uint64_t> hashes;    // of names
+    std::vector<uint32_t> keys;  // each sound: kind, its name, how many it uses, the names used
+  } prepared;
+  uint64_t SoundCount() const { return prepared.ready ? prepared.count : sounds.size(); }
 };
+
+// Fills file.prepared from file.sounds, then lets the sounds go.
+void PrepareSounds(IndexedFile& file);
 
 // What a file's size and time were when it was last indexed.
 struct KnownFile {
@@ -73,6 +87,9 @@ struct KnownFile {
 
 // A sound as find and dupes give it. Files of the same content share their sounds: content
 // names the one record, paths every file that holds it (find: the one file of the line).
+class NameCache;
+class Checkpointer;
+
 struct FoundSound {
   std::string name;
   std::string kind;
@@ -130,15 +147,23 @@ class Collection {
   void Duplicates(bool byName, const std::function<void(const FoundSound&)>& visit);
   // Bank files of one content, a group at a time, each group in path order.
   void IdenticalFiles(const std::function<void(const std::vector<std::string>& paths)>& visit);
+  // Every sound once for each file holding it, with the names it uses (lower-cased), in no set
+  // order: the index as plain lines, for comparing with other tools.
+  void EachSound(const std::function<void(const std::string& name, const std::vector<std::string>& uses)>& visit);
 
  private:
   Collection() = default;
   sqlite3* db_ = nullptr;
   std::string path_;
   sqlite3_stmt* findFile_ = nullptr;
-  std::unordered_map<std::string, int64_t> nameIds_;  // lower-cased name to its row
+  std::unique_ptr<NameCache> nameIds_;  // lower-cased name to its row, made by the first Store
+  std::unique_ptr<Checkpointer> checkpointer_;  // between BeginBulk and EndBulk
   bool reading_ = false;  // Find's read transaction is open
-  void EndRead();
+  bool bulk_ = false;     // between BeginBulk and EndBulk: names' text index made at the end
+  bool held_ = false;     // Store's write transaction is left open for the next batches
+  size_t heldFiles_ = 0;  // files it holds
+  void EndRead();  // ends the transaction left open, of reading or of writing
+  bool NamesPending();  // a first index has not made the names' text index yet
 };
 
 // Held by the one program bringing an index up to date (a lock on PATH.lock beside it); a
@@ -160,5 +185,7 @@ class CollectionLock {
 std::string LowerName(std::string_view name);
 // A 64-bit hash of bytes (not for security: tells copies apart from other data).
 uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed = 0);
+// The same for a whole file, faster over many bytes (other values than ContentHash gives).
+uint64_t FileHash(const uint8_t* data, size_t length);
 
 }  // namespace bw::app

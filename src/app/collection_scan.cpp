@@ -32,13 +32,15 @@ uint64_t Fingerprint(const banks::HeldBank& bank, int n) {
   if (bank.kind == banks::SoundKind::WaveSequence) {
     // By header and steps in play order, not by where the pool keeps them.
     const banks::LooseSequence seq = banks::TakeSequence(data, n);
-    std::vector<uint8_t> bytes(seq.header.begin(), seq.header.end());
+    thread_local std::vector<uint8_t> bytes;
+    bytes.assign(seq.header.begin(), seq.header.end());
     for (const banks::Step& s : seq.steps) bytes.insert(bytes.end(), s.begin(), s.end());
     return ContentHash(bytes.data(), bytes.size(), seed);
   }
   const size_t length = bank.kind == banks::SoundKind::Patch ? banks::kPatchRecordLength : banks::kPerformanceRecordLength;
-  std::vector<uint8_t> record(data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, n)),
-                              data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, n) + length));
+  thread_local std::vector<uint8_t> record;
+  record.assign(data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, n)),
+                data.begin() + static_cast<std::ptrdiff_t>(banks::RecordOffset(bank.kind, n) + length));
   const size_t nameAt = banks::NameOffset(bank.kind, n) - banks::RecordOffset(bank.kind, n);
   std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(nameAt), banks::NameWidth(bank.kind), 0);
   return ContentHash(record.data(), record.size(), seed);
@@ -144,7 +146,7 @@ IndexedFile ScanFile(platform::Files& files, const std::string& path, uint64_t s
   try {
     const platform::Bytes bytes = files.ReadAll(path);
     out.size = bytes.size();
-    out.hash = ContentHash(bytes.data(), bytes.size());
+    out.hash = FileHash(bytes.data(), bytes.size());
     ReadContent(bytes, *format, path, out);
   } catch (const std::exception& e) {
     out = IndexedFile();

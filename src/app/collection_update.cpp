@@ -19,12 +19,13 @@ namespace bw::app {
 namespace {
 
 constexpr size_t kBatch = 128;
+constexpr size_t kAhead = 2;  // batches read while one is stored
 
 }  // namespace
 
 CollectionUpdate::~CollectionUpdate() {
-  // A walk left by a throw: the batch being read is waited for, never stored.
-  if (inFlight_.valid()) inFlight_.wait();
+  // A walk left by a throw: the batches being read are waited for, never stored.
+  for (auto& batch : inFlight_) batch.wait();
   CloseFolder();
   if (bulk_) {
     try {
@@ -114,19 +115,26 @@ void CollectionUpdate::Visit(const std::string& path) {
   if (pending_.size() >= kBatch) Flush();
 }
 
-// The database is used on this thread only; the reading runs beside it.
+// The database is used on this thread only; the reading runs beside it, a few batches ahead so
+// that the readers are not kept waiting while a batch is stored.
 void CollectionUpdate::Flush() {
   if (pending_.empty()) return;
-  std::future<std::vector<IndexedFile>> next =
-      std::async(std::launch::async, [files = std::move(pending_)] { return Scan(files); });
+  inFlight_.push_back(std::async(std::launch::async, [files = std::move(pending_)] { return Scan(files); }));
   pending_.clear();
-  if (inFlight_.valid()) Store(inFlight_.get());
-  inFlight_ = std::move(next);
+  if (inFlight_.size() > kAhead) {
+    std::vector<IndexedFile> scanned = inFlight_.front().get();
+    inFlight_.pop_front();
+    Store(scanned);
+  }
 }
 
 void CollectionUpdate::Finish() {
   Flush();
-  if (inFlight_.valid()) Store(inFlight_.get());
+  while (!inFlight_.empty()) {
+    std::vector<IndexedFile> scanned = inFlight_.front().get();
+    inFlight_.pop_front();
+    Store(scanned);
+  }
 }
 
 std::vector<IndexedFile> CollectionUpdate::Scan(const std::vector<Pending>& pending) {
@@ -134,8 +142,10 @@ std::vector<IndexedFile> CollectionUpdate::Scan(const std::vector<Pending>& pend
   std::atomic<size_t> next{0};
   auto work = [&] {
     platform::Files files;
-    for (size_t i = next++; i < pending.size(); i = next++)
+    for (size_t i = next++; i < pending.size(); i = next++) {
       scanned[i] = ScanFile(files, pending[i].path, pending[i].size, pending[i].mtime);
+      PrepareSounds(scanned[i]);
+    }
   };
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   std::vector<std::thread> pool;
@@ -159,7 +169,7 @@ void CollectionUpdate::Store(const std::vector<IndexedFile>& scanned) {
       case FileState::NotBank: ++figures_.notBanks; break;
       case FileState::Unreadable: ++figures_.unreadable; break;
     }
-    figures_.sounds += f.sounds.size();
+    figures_.sounds += f.SoundCount();
     if (observer_.read) observer_.read(f);
   }
   if (observer_.progress) observer_.progress(figures_);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <string>
@@ -56,7 +57,7 @@ class CollectionUpdate {
   UpdateFigures figures_;
   std::vector<int64_t> keep_;
   std::vector<Pending> pending_;
-  std::future<std::vector<IndexedFile>> inFlight_;
+  std::deque<std::future<std::vector<IndexedFile>>> inFlight_;  // batches being read, in walk order
   std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
   int folderFd_ = -1;
   std::vector<std::pair<std::string, std::unordered_map<std::string, KnownFile>>> known_;  // by folder, outermost first

@@ -230,7 +230,7 @@ int Send(const SendOptions& opt, Context& context, Report& shared, SendReport& r
     }
     out = midi::OpenMidiOutput(*port);
   } catch (const std::exception& e) {
-    return shared.Refuse(kExitFailure, "cannot open " + port->name + ": " + e.what());
+    return shared.Refuse(kExitFailure, "cannot open " + port->name + ": " + e.what() + "; nothing sent");
   }
 
   std::unique_ptr<app::SynthLock> lock;  // held to the end of the send

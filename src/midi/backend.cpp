@@ -161,7 +161,7 @@ class ModuleBackend : public MidiBackend {
     } found;
     const auto port = [](void* c, int api, unsigned index, const char* name) {
       auto* me = static_cast<Found*>(c);
-      me->Guard([&] { me->ports.push_back({api, index, 0, name}); });
+      me->Guard([&] { me->ports.push_back({api, index, 0, name, {}}); });
     };
     BwMidiError error{};
     const int rc = module_.listInputs(&found, port, &error);

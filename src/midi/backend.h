@@ -27,6 +27,7 @@ struct MidiPort {
   unsigned index = 0;   // within its API
   size_t number = 0;    // in the list of every API, from 1: what --in and --out take
   std::string name;
+  std::string listed;   // an output's name as listed, with its API: "rx:in (JACK)"
 };
 
 // An open output that takes whole messages or SysEx pieces.

@@ -61,8 +61,10 @@ std::unique_ptr<MidiOutput> MidiOutput::Open(const std::string& selector, const 
   if (choice.fault == PortChoice::Fault::NoNumber)
     throw MidiUnavailable("No MIDI output number " + selector + " (" + std::to_string(entries.size()) + " listed)");
   if (choice.fault == PortChoice::Fault::NoName) throw MidiUnavailable("No MIDI output named \"" + selector + "\"");
-  const MidiOutputEntry& chosen = entries[*choice.index];
+  return Open(entries[*choice.index], clientName);
+}
 
+std::unique_ptr<MidiOutput> MidiOutput::Open(const MidiOutputEntry& chosen, const std::string& clientName) {
   auto impl = std::make_unique<Impl>();
   impl->name = chosen.name;
   impl->out = Backend().OpenOutput(chosen, clientName);

@@ -25,6 +25,9 @@ class MidiOutput : public MidiSink {
   // selector: empty for the first output, a number for the output with that number as
   // listed, otherwise the first output whose name contains it (letter case ignored).
   static std::unique_ptr<MidiOutput> Open(const std::string& selector, const std::string& clientName);
+  // An output of a list already taken, opened without listing again. The backend finds the
+  // port by its name; one that has gone since is an error (MidiUnavailable), nothing opened.
+  static std::unique_ptr<MidiOutput> Open(const MidiOutputEntry& chosen, const std::string& clientName);
   ~MidiOutput() override;
 
   void Send(uint8_t byte) override;

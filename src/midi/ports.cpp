@@ -44,7 +44,8 @@ std::vector<MidiPort> ListMidiPorts(bool inputs, const std::string& only) {
     for (size_t i = 0; i < out.size(); ++i) out[i].number = i + 1;
   } else {
     const std::vector<MidiOutputEntry> entries = FindMidiOutputs();
-    for (size_t i = 0; i < entries.size(); ++i) out.push_back({entries[i].api, entries[i].index, i + 1, entries[i].port});
+    for (size_t i = 0; i < entries.size(); ++i)
+      out.push_back({entries[i].api, entries[i].index, i + 1, entries[i].port, entries[i].name});
   }
   std::erase_if(out, [&](const MidiPort& p) { return !only.empty() && ApiWord(p.api) != only; });
   return out;
@@ -64,8 +65,11 @@ std::optional<MidiPort> ChooseMidiPort(const std::vector<MidiPort>& ports, const
   return std::nullopt;
 }
 
+// The output is opened as listed, without listing again (a JACK client each time); the backend
+// finds it by its name, so a list whose numbers have moved since opens the same port or none.
 std::unique_ptr<MidiOutput> OpenMidiOutput(const MidiPort& port) {
-  return MidiOutput::Open(std::to_string(port.number), kClientName);
+  const MidiOutputEntry entry{port.listed.empty() ? port.name : port.listed, port.name, port.api, port.index};
+  return MidiOutput::Open(entry, kClientName);
 }
 
 std::unique_ptr<MidiInput> OpenMidiInput(const MidiPort& port) { return Backend().OpenInput(port); }

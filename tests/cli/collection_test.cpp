@@ -272,25 +272,30 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(fixtures::ReadBytes(older), olderBytes);
 }
 
-// A first index cut short before its name indexes were made: the next run makes them, and find
-// answers the same meanwhile.
+// A first index cut short before its names' text index was made: find answers the same
+// meanwhile, and the next run makes it.
 TEST_F(CollectionTest, IndexesLeftUnmadeByARunCutShortAreMadeByTheNext) {
   ASSERT_EQ(Run({"index", work / "tree"}).status, 0);
   const auto expected = Found({"renamed"});
+  ASSERT_FALSE(expected.empty());
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  auto indexes = [&] {
+  auto pending = [&] {
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE name IN ('sounds_name', 'uses_name')", -1, &s, nullptr);
+    sqlite3_prepare_v2(h, "SELECT count(*) FROM pending", -1, &s, nullptr);
     sqlite3_step(s);
     const int n = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     return n;
   };
-  ASSERT_EQ(sqlite3_exec(h, "DROP INDEX sounds_name; DROP INDEX uses_name", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(pending(), 0);
+  ASSERT_EQ(sqlite3_exec(h, "INSERT INTO pending VALUES('names'); INSERT INTO names_text(names_text) VALUES('delete-all')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   EXPECT_EQ(Found({"renamed"}), expected);
   EXPECT_EQ(Run({"index", work / "tree"}).status, 0);
-  EXPECT_EQ(indexes(), 2);
+  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(Found({"renamed"}), expected);
   sqlite3_close(h);
 }
 

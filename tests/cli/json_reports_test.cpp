@@ -133,8 +133,8 @@ TEST_F(CliJsonReports, ReceiveRefusals) {
 // A list kept to one MIDI system shows each port under its number in the whole list, the number
 // --in and --out take.
 TEST(CliPorts, NumbersAreThoseOfTheWholeList) {
-  std::vector<midi::MidiPort> inputs = {{RtMidi::UNIX_JACK, 0, 3, "synth:out"}, {RtMidi::UNIX_JACK, 1, 12, "b:x"}};
-  std::vector<midi::MidiPort> outputs = {{RtMidi::UNIX_JACK, 0, 4, "synth:in"}};
+  std::vector<midi::MidiPort> inputs = {{RtMidi::UNIX_JACK, 0, 3, "synth:out", {}}, {RtMidi::UNIX_JACK, 1, 12, "b:x", {}}};
+  std::vector<midi::MidiPort> outputs = {{RtMidi::UNIX_JACK, 0, 4, "synth:in", "synth:in (JACK)"}};
   std::ostringstream human;
   cli::PrintPortLists(human, inputs, outputs, false);
   EXPECT_EQ(human.str(),

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "cli_run.h"
@@ -76,7 +77,7 @@ TEST_F(MidiEndToEnd, RequestSendsTheExactBytesAndRecordsTheAnswer) {
     return RunCli({"receive", "--api", "jack", "--request", "patch:card", "--channel", "3", "--out", "listen",
                    "--in", "speak", "-o", "patches.syx", "--timeout", "0.5", "--wait", "10"});
   });
-  ASSERT_TRUE(synth.WaitFor(7, 10));
+  ASSERT_TRUE(synth.WaitFor(7, 10)) << receiving.get().err;
   EXPECT_EQ(synth.Got(), (Bytes{0xF0, 0x42, 0x32, 0x28, 0x1C, 0x03, 0xF7}));
   synth.Say(patches);
   CliResult got = receiving.get();
@@ -93,7 +94,7 @@ TEST_F(MidiEndToEnd, ReceiveJsonDescribesMessagesAsInspectDoes) {
     return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
                    "global.syx", "--timeout", "0.3", "--wait", "10", "--json"});
   });
-  ASSERT_TRUE(synth.WaitFor(6, 10));
+  ASSERT_TRUE(synth.WaitFor(6, 10)) << receiving.get().err;
   synth.Say(global);
   CliResult got = receiving.get();
   ASSERT_EQ(got.status, 0) << got.err;
@@ -177,7 +178,7 @@ TEST_F(MidiEndToEnd, CtrlCWhileRecordingWritesWhatCame) {
     return RunCli({"receive", "--api", "jack", "--request", "system", "--out", "listen", "--in", "speak", "-o",
                    "got.syx", "--timeout", "60", "--wait", "60"});
   });
-  ASSERT_TRUE(synth.WaitFor(6, 10));
+  ASSERT_TRUE(synth.WaitFor(6, 10)) << receiving.get().err;
   synth.Say(patches);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   SignalEveryThread(SIGINT);
@@ -258,7 +259,9 @@ TEST(MidiStall, SendStopsWhenTheServerDies) {
   TempDir dir;
   fixtures::WriteBytes(dir / "patches.syx", fixtures::SyxFile(BankType::Patch));
   Child send(BANKWRIGHT_BINARY, {"send", "--api", "jack", "--out", "bwrx", dir / "patches.syx"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Killed once the bank is on its way: a loaded machine may take a while to get it going.
+  EXPECT_TRUE(receiver.WaitForFirstBytes(std::chrono::seconds(10))) << "nothing arrived from send";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   server.Kill();
   const auto result = send.Wait(std::chrono::seconds(5));
   ASSERT_FALSE(result.timedOut) << "send still running 5 s after the server died";
@@ -415,6 +418,43 @@ TEST_F(MidiEndToEnd, AnEmptyServerIsNamedAndTheProgramsOwnPortIsNoInput) {
   std::vector<std::string> inputs;
   for (const midi::MidiPort& p : midi::ListMidiPorts(true, "jack")) inputs.push_back(p.name);
   EXPECT_EQ(inputs, std::vector<std::string>{"synth-voice:speak"});
+}
+
+// send lists the outputs once and opens the port it listed: one client lists, one sends.
+TEST_F(MidiEndToEnd, SendListsTheOutputsOnceAndOpensThePortListed) {
+  MidiReceiver receiver("bwrx");
+  const Bytes global = fixtures::SyxFile(BankType::GlobalData);
+  fixtures::WriteBytes(work / "global.syx", global);
+  JackClientWatcher watcher("bankwright");
+  CliResult sent = RunCli({"send", "--api", "jack", "--out", "bwrx", "--rate", "20000", "global.syx"});
+  ASSERT_EQ(sent.status, 0) << sent.err;
+  // The server tells of the clients' comings and goings a moment after the run.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((watcher.Registered() < 2 || watcher.Removed() < watcher.Registered()) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(watcher.Registered(), 2) << "JACK clients the send opened";
+  EXPECT_EQ(watcher.Removed(), watcher.Registered());
+  EXPECT_TRUE(SameBytes(receiver.WaitFor(global.size(), std::chrono::seconds(5)), global));
+}
+
+// An output that goes between the listing and the opening is an error: the port listed after it
+// (now at its number) is not opened in its place.
+TEST_F(MidiEndToEnd, AnOutputGoneSinceTheListingIsNotOpened) {
+  std::optional<MidiReceiver> going(std::in_place, "bwgone");
+  FakeSynth synth;
+  std::string error;
+  const std::optional<midi::MidiPort> port = midi::ChooseMidiPort(midi::ListMidiPorts(false, "jack"), "bwgone", error);
+  ASSERT_TRUE(port) << error;
+  going.reset();
+  try {
+    const std::unique_ptr<midi::MidiOutput> out = midi::OpenMidiOutput(*port);
+    ADD_FAILURE() << "opened " << out->Name();
+  } catch (const midi::MidiUnavailable& e) {
+    EXPECT_NE(std::string(e.what()).find("MIDI output bwgone:in has gone"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(synth.WaitFor(1, 0.3));
 }
 
 TEST_F(MidiEndToEnd, PortsListsWhatSendAndReceiveTake) {

@@ -2,8 +2,6 @@
 // dump, which the screen saves byte for byte, and answers a bank sent from the screen with 23.
 #include <gtest/gtest.h>
 
-#include <RtMidi.h>
-
 #include <chrono>
 #include <future>
 #include <mutex>

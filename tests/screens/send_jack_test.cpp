@@ -119,7 +119,9 @@ TEST_P(SxoutStall, StopsAndSaysHowFarItGot) {
   fixtures::WriteBytes(dir / "BANK.SYX", fixtures::SyxFile(BankType::Patch));
 
   test::Child sxout(SXOUT_BINARY, {"-s", "-p", "bwrx", dir / "BANK.SYX"});
-  std::this_thread::sleep_for(1500ms);
+  // Stopped once the bank is on its way: a loaded machine may take a while to get it going.
+  EXPECT_TRUE(receiver.WaitForFirstBytes(10s)) << "nothing arrived from sxout";
+  std::this_thread::sleep_for(500ms);
   if (GetParam()) {
     server.Kill();
   } else {
@@ -145,7 +147,8 @@ TEST(JackMidi, InternalTransmitterStopsWhenTheServerDies) {
   fixtures::WriteBytes(sim.Work("PATCH.SYX"), fixtures::SyxFile(BankType::Patch));
   test::InstallPorts(sim, midi::MakeRealPorts({"bwrx", false, true}, sim.clock));
   std::thread killer([&] {
-    std::this_thread::sleep_for(1500ms);
+    receiver.WaitForFirstBytes(10s);
+    std::this_thread::sleep_for(500ms);
     server.Kill();
   });
   // No key is scripted: the run ends at the wait for one, with the result box on the screen.

@@ -1,8 +1,6 @@
 // The synthesizer's side of the JACK tests: an input that records what comes and an output it
-// answers on, as virtual ports "synth-ear:listen" and "synth-voice:speak".
+// answers on, as ports "synth-ear:listen" and "synth-voice:speak" of clients of the test's own.
 #pragma once
-
-#include <RtMidi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,22 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "support/jack_server.h"
+#include "support/jack_test_port.h"
 
 namespace bw::test {
 
 class FakeSynth {
  public:
   using Bytes = std::vector<uint8_t>;
-  FakeSynth() : in_(RtMidi::UNIX_JACK, "synth-ear", 4096), out_(RtMidi::UNIX_JACK, "synth-voice") {
-    in_.ignoreTypes(false, true, true);
-    in_.setCallback(&FakeSynth::OnMessage, this);
-    OpenVirtualPortPatiently(in_, "listen");
-    OpenVirtualPortPatiently(out_, "speak");
-    blocked_.End();
-  }
+  FakeSynth()
+      : in_("synth-ear", "listen", JackTestPort::Direction::In),
+        out_("synth-voice", "speak", JackTestPort::Direction::Out) {}
+  // What came so far, as whole messages (timing clock and active sensing left out).
   Bytes Got() {
     std::lock_guard<std::mutex> lock(mutex_);
+    const Bytes more = messages_.Add(in_.Take());
+    got_.insert(got_.end(), more.begin(), more.end());
     return got_;
   }
   // Waits until at least count bytes came; false after seconds.
@@ -41,24 +38,17 @@ class FakeSynth {
   // Sends in pieces of 256 bytes, 2 ms apart, as a synth's interface delivers a long dump.
   void Say(const Bytes& bytes) {
     for (size_t at = 0; at < bytes.size(); at += 256) {
-      out_.sendMessage(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
+      out_.Send(bytes.data() + at, std::min<size_t>(256, bytes.size() - at));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
  private:
-  static void OnMessage(double, std::vector<unsigned char>* m, void* self) {
-    auto* me = static_cast<FakeSynth*>(self);
-    std::lock_guard<std::mutex> lock(me->mutex_);
-    me->got_.insert(me->got_.end(), m->begin(), m->end());
-  }
-  // The ports are declared last so that they go first: the input's callback thread must never
-  // outlive what the callback writes to.
-  SignalsBlocked blocked_;
   std::mutex mutex_;
+  MidiMessages messages_{false};
   Bytes got_;
-  RtMidiIn in_;
-  RtMidiOut out_;
+  JackTestPort in_;
+  JackTestPort out_;
 };
 
 }  // namespace bw::test

@@ -1,14 +1,11 @@
-// A JACK server on its dummy driver for one test, and an RtMidi input on it that keeps every byte.
+// A JACK server on its dummy driver for one test, and an input on it that keeps every byte.
 #pragma once
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <pthread.h>
 #include <signal.h>
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,35 +21,9 @@
 #include <rtmidi/RtMidi.h>
 
 #include "support/child_process.h"
+#include "support/jack_test_port.h"
 
 namespace bw::test {
-
-// While it lives, the threads this thread starts (libjack's for a client opened now) block the
-// signals sent to the process, as the program's MIDI threads do, so that a test's kill reaches
-// a thread that takes it and never cuts a read of libjack short. End() lets them through again;
-// going, it puts the thread's mask back as it found it, since libjack gives the thread that
-// closes its last client the mask of the thread that opened its first.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    for (int synchronous : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS}) sigdelset(&all, synchronous);
-    pthread_sigmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-  void End() {
-    if (ended_) return;
-    ended_ = true;
-    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-  }
-
- private:
-  sigset_t before_{};
-  bool ended_ = false;
-};
 
 // Started under a name of its own (JACK_DEFAULT_SERVER, for this process and the programs it
 // starts), stopped by its pid. Ready() says whether a client could connect, Why() why not.
@@ -62,6 +33,7 @@ class JackServer {
     if (const char* before = std::getenv("JACK_DEFAULT_SERVER")) previous_ = before;
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
+    // The program lists JACK ports through librtmidi.
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     if (std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK) == apis.end()) {
@@ -83,7 +55,10 @@ class JackServer {
       server_->Signal(SIGCONT);
       server_->Signal(SIGTERM);
       // A server whose client died in mid-cycle can hang in its own stop: it is killed then.
-      if (server_->Wait(std::chrono::seconds(5)).timedOut) killed_ = true;
+      if (server_->Wait(std::chrono::seconds(5)).timedOut) {
+        JackServerKilled();
+        killed_ = true;
+      }
     }
     if (guard_ >= 0) {
       // Stopped in order: the guard goes without doing anything.
@@ -113,6 +88,7 @@ class JackServer {
   // Kills the server at once, as a crash or an unplugged device would end it in mid-transfer.
   void Kill() {
     if (!server_ || !server_->Started()) return;
+    JackServerKilled();
     server_->Signal(SIGKILL);
     server_->Wait(std::chrono::seconds(5));
     killed_ = true;
@@ -130,9 +106,6 @@ class JackServer {
   const std::string& Name() const { return name_; }
 
  private:
-  using Open = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
-  using Close = int (*)(jack_client_t*);
-
   void Launch() {
     server_ = std::make_unique<Child>("jackd", std::vector<std::string>{"--no-realtime", "--sync", "-t", "10000", "-n",
                                                                         name_, "-d", "dummy", "-r", "48000", "-p", "256"});
@@ -214,26 +187,14 @@ class JackServer {
   }
 
   void WaitUntilReady() {
-    // libjack is in the process through librtmidi.
-    auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "jack_client_open"));
-    auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "jack_client_close"));
-    if (open == nullptr || close == nullptr) {
-      why_ = "libjack is not loaded";
-      return;
-    }
-    // The tries before the server is up would each complain on standard error.
-    using Hook = void (*)(void (*)(const char*));
-    if (auto hook = reinterpret_cast<Hook>(dlsym(RTLD_DEFAULT, "jack_set_error_function"))) hook([](const char*) {});
+    QuietJackErrors();  // the tries before the server is up would each complain on standard error
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until) {
       if (server_->Ended()) {
         why_ = "jackd ended at once: " + server_->ErrorOutput();
         return;
       }
-      jack_status_t status{};
-      SignalsBlocked blocked;
-      if (jack_client_t* client = open("bwprobe", JackNoStartServer, &status)) {
-        close(client);
+      if (JackServerAnswers()) {
         ready_ = true;
         return;
       }
@@ -275,35 +236,30 @@ inline testing::AssertionResult SameBytes(const std::vector<uint8_t>& got, const
   return result;
 }
 
-// Opens a virtual port of a test's own RtMidi client. A server busy with other tests can turn
-// a client away for a moment, so the port is asked for again a few times before the test fails.
-template <typename Port>
-void OpenVirtualPortPatiently(Port& port, const std::string& name) {
-  for (int attempt = 1;; ++attempt) {
-    try {
-      port.openVirtualPort(name);
-      return;
-    } catch (const RtMidiError&) {
-      if (attempt == 6) throw;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
-  }
-}
-
 // A JACK MIDI input port "CLIENT:in" that keeps every byte it receives, SysEx included.
 class MidiReceiver {
  public:
-  explicit MidiReceiver(const std::string& client) : in_(RtMidi::UNIX_JACK, client) {
-    in_.ignoreTypes(false, false, false);
-    in_.setCallback(&MidiReceiver::OnMessage, this);
-    OpenVirtualPortPatiently(in_, "in");
-    blocked_.End();
-  }
-  ~MidiReceiver() { in_.closePort(); }
+  explicit MidiReceiver(const std::string& client) : in_(client, "in", JackTestPort::Direction::In) {}
 
   std::vector<uint8_t> Bytes() {
     std::lock_guard lock(mutex_);
+    const std::vector<uint8_t> more = messages_.Add(in_.Take());
+    bytes_.insert(bytes_.end(), more.begin(), more.end());
     return bytes_;
+  }
+  // Waits until the first bytes have come, a message begun being enough; false after timeout.
+  bool WaitForFirstBytes(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        const std::vector<uint8_t> more = messages_.Add(in_.Take());
+        bytes_.insert(bytes_.end(), more.begin(), more.end());
+        if (!bytes_.empty() || messages_.Pending() > 0) return true;
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   // Waits until count bytes have come or timeout has passed; gives what has come.
   std::vector<uint8_t> WaitFor(size_t count, std::chrono::milliseconds timeout) {
@@ -314,17 +270,10 @@ class MidiReceiver {
   }
 
  private:
-  static void OnMessage(double, std::vector<unsigned char>* message, void* self) {
-    auto* r = static_cast<MidiReceiver*>(self);
-    std::lock_guard lock(r->mutex_);
-    r->bytes_.insert(r->bytes_.end(), message->begin(), message->end());
-  }
-  // The port is declared last so that it goes first: its callback thread must never outlive
-  // what the callback writes to.
-  SignalsBlocked blocked_;
   std::mutex mutex_;
+  MidiMessages messages_{true};
   std::vector<uint8_t> bytes_;
-  RtMidiIn in_;
+  JackTestPort in_;
 };
 
 }  // namespace bw::test

@@ -18,6 +18,17 @@ jack_client_t* OpenJackClient(const std::string& name, jack_status_t& status) {
   }
 }
 
+bool ListJackMidiPorts(unsigned long flags, std::vector<std::string>& names, jack_status_t& status) {
+  jack_client_t* client = OpenJackClient("bankwright-list", status);
+  if (client == nullptr) return false;
+  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+    for (const char** port = ports; *port != nullptr; ++port) names.emplace_back(*port);
+    jack_free(ports);
+  }
+  jack_client_close(client);
+  return true;
+}
+
 std::string JackOpenFailure(jack_status_t status) {
   if (status & JackServerFailed) return "no JACK server";
   return "the JACK server refused the client (status " + std::to_string(static_cast<int>(status)) + ")";

@@ -43,6 +43,11 @@ JackInput::JackInput(const std::string& clientName, const std::string& portName,
     throw MidiUnavailable("Cannot open " + what + ": JACK refused the port");
   }
   jack_on_shutdown(link_->client, &JackInput::Shutdown, link_);
+  // The source was listed a moment ago; its program may have closed it since.
+  if (!source.empty() && jack_port_by_name(link_->client, source.c_str()) == nullptr) {
+    Close();
+    throw MidiUnavailable("MIDI input " + source + " has gone");
+  }
   if (jack_activate(link_->client) != 0 ||
       (!source.empty() && jack_connect(link_->client, source.c_str(), jack_port_name(link_->port)) != 0)) {
     Close();

@@ -47,6 +47,11 @@ JackOutput::JackOutput(const std::string& clientName, const std::string& target)
     throw MidiUnavailable("Cannot open MIDI output " + target + ": JACK refused the port");
   }
   jack_on_shutdown(link_->client, &JackOutput::Shutdown, link_);
+  // The port was listed a moment ago; its program may have closed it since.
+  if (jack_port_by_name(link_->client, target.c_str()) == nullptr) {
+    Close();
+    throw MidiUnavailable("MIDI output " + target + " has gone");
+  }
   if (jack_activate(link_->client) != 0 ||
       jack_connect(link_->client, jack_port_name(link_->port), target.c_str()) != 0) {
     Close();

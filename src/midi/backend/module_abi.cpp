@@ -97,7 +97,7 @@ void CloseOutput(void* output) {
 
 void* OpenInput(int api, unsigned index, const char* name, BwMidiError* error) {
   std::unique_ptr<MidiInput> input;
-  Guarded(error, [&] { input = RtMidiSystem().OpenInput({api, index, 0, name}); });
+  Guarded(error, [&] { input = RtMidiSystem().OpenInput({api, index, 0, name, {}}); });
   return input.release();
 }
 

@@ -1,10 +1,12 @@
-// The MIDI module: RtMidi's port lists, inputs and ALSA outputs, and JACK outputs through libjack.
+// The MIDI module: RtMidi's ALSA port lists, inputs and outputs; JACK's lists, inputs and outputs
+// through libjack.
 #include <rtmidi/RtMidi.h>
 
 #include <mutex>
 #include <type_traits>
 
 #include "midi/backend/rtmidi_backend.h"
+#include "midi/backend/jack_client.h"
 #include "midi/backend/jack_output.h"
 #include "midi/backend/jack_input.h"
 #include "midi/backend/midi_quiet.h"
@@ -175,6 +177,21 @@ class RtMidiInput : public MidiInput {
   std::unique_ptr<RtMidiIn> in_;
 };
 
+// JACK's outputs, listed through libjack: a client of its own, asked for again when a busy
+// server turns it away, and never activated.
+void AddJackOutputs(std::vector<MidiOutputEntry>& entries, std::vector<std::string>* unavailable) {
+  std::vector<std::string> names;
+  jack_status_t status{};
+  if (!ListJackMidiPorts(JackPortIsInput, names, status)) {
+    if (unavailable != nullptr)
+      unavailable->push_back((status & JackServerFailed) ? "JACK server not running" : "JACK: " + JackOpenFailure(status));
+    return;
+  }
+  if (names.empty() && unavailable != nullptr) unavailable->push_back("JACK: no MIDI outputs");
+  for (size_t i = 0; i < names.size(); ++i)
+    entries.push_back({names[i] + " (JACK)", names[i], static_cast<int>(RtMidi::UNIX_JACK), static_cast<unsigned>(i)});
+}
+
 class RtMidiBackend : public MidiBackend {
  public:
   std::vector<MidiOutputEntry> FindOutputs(std::vector<std::string>* unavailable) override {
@@ -183,6 +200,10 @@ class RtMidiBackend : public MidiBackend {
     RtMidi::getCompiledApi(apis);
     std::vector<MidiOutputEntry> entries;
     for (RtMidi::Api api : apis) {
+      if (api == RtMidi::UNIX_JACK) {
+        AddJackOutputs(entries, unavailable);
+        continue;
+      }
       try {
         std::string built;
         auto out = MakeOut(api, "bankwright-list", built);
@@ -205,13 +226,22 @@ class RtMidiBackend : public MidiBackend {
   std::vector<MidiPort> ListInputs() override {
     std::vector<MidiPort> out;
     for (RtMidi::Api api : Apis({})) {
+      if (api == RtMidi::UNIX_JACK) {
+        // A server too busy to take the listing client now and then lists nothing this time.
+        std::vector<std::string> names;
+        jack_status_t status{};
+        if (!ListJackMidiPorts(JackPortIsOutput, names, status)) continue;
+        for (size_t i = 0; i < names.size(); ++i)
+          if (!OwnClients::Owns(names[i])) out.push_back({static_cast<int>(api), static_cast<unsigned>(i), 0, names[i], {}});
+        continue;
+      }
       try {
         auto port = MakeIn(api, 100);
         const unsigned count = port->getPortCount();
         for (unsigned i = 0; i < count; ++i) {
           // The program's own outputs are not where the synth's answers come from.
           std::string name = port->getPortName(i);
-          if (!OwnClients::Owns(name)) out.push_back({static_cast<int>(api), i, 0, std::move(name)});
+          if (!OwnClients::Owns(name)) out.push_back({static_cast<int>(api), i, 0, std::move(name), {}});
         }
       } catch (const RtMidiError&) {
         // This API cannot start here; the others are still listed.
@@ -252,7 +282,14 @@ class RtMidiBackend : public MidiBackend {
     // RtMidi's JACK input never tells of a server that went away; this one does.
     if (port.api == RtMidi::UNIX_JACK) return std::make_unique<JackInput>(kClientName, "in", port.name, port.name);
     auto input = std::make_unique<RtMidiInput>(MakeIn(static_cast<RtMidi::Api>(port.api), 4096), port.name);
-    input->Port().openPort(port.index, "in");
+    // The numbering may have moved since the list was taken: the port is looked up by its name.
+    RtMidiIn& in = input->Port();
+    const unsigned count = in.getPortCount();
+    unsigned index = port.index < count && in.getPortName(port.index) == port.name ? port.index : count;
+    for (unsigned i = 0; i < count && index == count; ++i)
+      if (in.getPortName(i) == port.name) index = i;
+    if (index == count) throw MidiUnavailable("MIDI input " + port.name + " has gone");
+    in.openPort(index, "in");
     return input;
   }
 
