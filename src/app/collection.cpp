@@ -64,6 +64,7 @@ CREATE TABLE files(
   state TEXT NOT NULL,
   problem TEXT NOT NULL);
 CREATE INDEX files_content ON files(content);
+CREATE INDEX files_walk ON files(path, size, mtime, content, sounds);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
@@ -766,7 +767,7 @@ void Collection::EndRead() {
   Exec(db_, path_, "COMMIT");
 }
 
-std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
+std::vector<std::pair<std::string, KnownFile>> Collection::FilesIn(const std::string& dir) {
   // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
   if (!reading_ && !held_) {
@@ -780,7 +781,7 @@ std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string
                          &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
   const auto [from, to] = FolderRange(dir);
-  std::unordered_map<std::string, KnownFile> known;
+  std::vector<std::pair<std::string, KnownFile>> known;
   std::string start = from;
   int rc = SQLITE_DONE;
   for (bool again = true; again;) {
@@ -797,9 +798,9 @@ std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string
         again = true;
         break;
       }
-      known.emplace(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
-                                                 static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
-                                                 sqlite3_column_int64(findFile_, 3)});
+      known.emplace_back(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
+                                                      static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                                                      sqlite3_column_int64(findFile_, 3)});
     }
     sqlite3_reset(findFile_);
     sqlite3_clear_bindings(findFile_);
@@ -1002,6 +1003,12 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
 size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>& keep) {
   const auto [from, to] = FolderRange(dir);
   std::vector<int64_t> gone;
+  {
+    // Each file kept is one under the folder, once: as many as there are means none is gone.
+    Statement count(db_, path_, "SELECT count(*) FROM files WHERE path >= ?1 AND path < ?2");
+    count.BindBlob(1, from).BindBlob(2, to);
+    if (count.Step() && static_cast<uint64_t>(count.Int(0)) == keep.size()) return 0;
+  }
   {
     Statement s(db_, path_, "SELECT id FROM files WHERE path >= ?1 AND path < ?2");
     s.BindBlob(1, from).BindBlob(2, to);

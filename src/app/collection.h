@@ -116,8 +116,8 @@ class Collection {
 
   const std::string& Path() const { return path_; }
 
-  // The files directly in dir (absolute) as last indexed, by their names, in one query.
-  std::unordered_map<std::string, KnownFile> FilesIn(const std::string& dir);
+  // The files directly in dir (absolute) as last indexed, by their names in byte order.
+  std::vector<std::pair<std::string, KnownFile>> FilesIn(const std::string& dir);
   // Writes files (each replacing any earlier record of its path) in one transaction, so a
   // reader sees all of them or none; their ids, in order.
   std::vector<int64_t> Store(const std::vector<IndexedFile>& files);

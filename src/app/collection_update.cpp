@@ -63,8 +63,10 @@ const KnownFile* CollectionUpdate::Known(const std::string& path) {
   while (!known_.empty() && known_.back().first != folder && !inside(known_.back().first)) known_.pop_back();
   if (known_.empty() || known_.back().first != folder) known_.emplace_back(std::string(folder), db_.FilesIn(std::string(folder)));
   const auto& files = known_.back().second;
-  const auto it = files.find(path.substr(slash + 1));
-  return it == files.end() ? nullptr : &it->second;
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  const auto it = std::lower_bound(files.begin(), files.end(), name,
+                                   [](const std::pair<std::string, KnownFile>& f, std::string_view n) { return f.first < n; });
+  return it == files.end() || it->first != name ? nullptr : &it->second;
 }
 
 void CollectionUpdate::CloseFolder() {

@@ -60,7 +60,8 @@ class CollectionUpdate {
   std::deque<std::future<std::vector<IndexedFile>>> inFlight_;  // batches being read, in walk order
   std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
   int folderFd_ = -1;
-  std::vector<std::pair<std::string, std::unordered_map<std::string, KnownFile>>> known_;  // by folder, outermost first
+  // By folder, outermost first: each folder's files by name in byte order.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, KnownFile>>>> known_;
   bool bulk_ = false;  // the collection's secondary indexes are dropped until the walk ends
 };
 

@@ -272,6 +272,25 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(fixtures::ReadBytes(older), olderBytes);
 }
 
+// Records of sounds cut short (a damaged or altered file) are told as damage, never read past.
+TEST_F(CollectionTest, RecordsOfSoundsCutShortAreToldAsDamage) {
+  ASSERT_EQ(Run({"index", work / "tree/b"}).status, 0);
+  for (const char* cut : {"UPDATE sound_keys SET keys = substr(keys, 1, 7)", "UPDATE contents SET data = substr(data, 1, 9)"}) {
+    const std::string copy = work / "cut.db";
+    fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, cut, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"find", "--db", copy}, {"find", "--uses", "*", "--db", copy}, {"dupes", "--db", copy}}) {
+      const CliResult r = RunCli(args);
+      EXPECT_NE(r.status, 0) << cut << " " << args[1];
+      EXPECT_NE(r.err.find("the index is damaged"), std::string::npos) << cut << " " << args[1] << ": " << r.err;
+    }
+  }
+}
+
 // A first index cut short before its names' text index was made: find answers the same
 // meanwhile, and the next run makes it.
 TEST_F(CollectionTest, IndexesLeftUnmadeByARunCutShortAreMadeByTheNext) {
