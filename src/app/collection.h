@@ -164,6 +164,8 @@ class Collection {
   size_t heldFiles_ = 0;  // files it holds
   void EndRead();  // ends the transaction left open, of reading or of writing
   bool NamesPending();  // a first index has not made the names' text index yet
+  bool HasTotals();     // the index keeps its totals in a row (those made before it did not)
+  uint64_t FilesUnder(const std::string& from, const std::string& to);
 };
 
 // Held by the one program bringing an index up to date (a lock on PATH.lock beside it); a
