@@ -46,6 +46,9 @@ double ConvertAll(bw::platform::Files& files, const fs::path& dir) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The processor time of the tail processes since it was last taken.
+double gTailCpu = 0;
+
 void RunTail(const std::string& source, const std::string& target) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,8 +59,11 @@ void RunTail(const std::string& source, const std::string& target) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start /usr/bin/tail");
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("tail failed on " + source);
+  gTailCpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double TailAll(const fs::path& dir) {
@@ -109,20 +115,36 @@ int main() {
     // Each round writes new outputs, as a loop into a fresh folder does: replacing a file costs a
     // flush to disk first (so a crash never leaves neither file), which tail's truncation skips;
     // the in-process figures above show that cost apart.
+    std::vector<double> progCpu, tailCpu;
     auto launchAll = [&] {
       for (int i = 0; i < kFiles; ++i) std::filesystem::remove(Name(dir.Path(), "PROG", i, "syx"));
+      double cpu = 0;
       auto start = Clock::now();
       for (int i = 0; i < kFiles; ++i)
-        bw::bench::LaunchExpecting({binary, "convert", Name(dir.Path(), "BANK", i, "SX"), "-o", Name(dir.Path(), "PROG", i, "syx")},
-                                   {0});
-      return std::chrono::duration<double>(Clock::now() - start).count();
+        cpu += bw::bench::LaunchExpecting(
+                   {binary, "convert", Name(dir.Path(), "BANK", i, "SX"), "-o", Name(dir.Path(), "PROG", i, "syx")}, {0})
+                   .cpuSeconds;
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      progCpu.push_back(cpu);
+      return seconds;
     };
-    const auto paired = bw::bench::PairedRounds(kRounds, launchAll, [&] { return TailAll(dir.Path()); });
+    auto tailAll = [&] {
+      gTailCpu = 0;
+      const double seconds = TailAll(dir.Path());
+      tailCpu.push_back(gTailCpu);
+      return seconds;
+    };
+    const auto paired = bw::bench::PairedRounds(kRounds, launchAll, tailAll);
+    progCpu.erase(progCpu.begin());  // the warming round
+    tailCpu.erase(tailCpu.begin());
     for (int i = 0; i < kFiles; i += 97)
       if (bw::fixtures::ReadBytes(Name(dir.Path(), "PROG", i, "syx")) != bw::fixtures::ReadBytes(Name(dir.Path(), "TAIL", i, "syx")))
         throw std::runtime_error("the program's output differs from tail's at file " + std::to_string(i));
     std::printf("%d files, one process each, median of %d paired rounds\n", kFiles, kRounds);
     bw::bench::PrintBeside("convert, a process a file", paired, "tail -c +619, a process a file", "s", 1.1);
+    // The processes' own processor time, median of the rounds: the figure a busy machine moves least.
+    bw::bench::PrintBeside("  CPU time of the processes", bw::bench::MedianOf(progCpu), "tail -c +619, a process a file",
+                           bw::bench::MedianOf(tailCpu), "s", 1.1);
 
     // The same files in one process: convert BANK*.SX -d DIR, into a fresh folder each round.
     const fs::path batchDir = dir.Path() / "batch";

@@ -19,6 +19,7 @@ constexpr int kRounds = 5;
 struct Batch {
   double seconds = 0;
   long faults = 0;
+  double cpuSeconds = 0;
 };
 
 // Launches the command kLaunches times; mean time and mean minor faults per process.
@@ -28,9 +29,11 @@ Batch RunBatch(const std::vector<std::string>& args) {
     const Launched r = LaunchExpecting(args, {0});
     b.seconds += r.seconds;
     b.faults += r.minorFaults;
+    b.cpuSeconds += r.cpuSeconds;
   }
   b.seconds /= kLaunches;
   b.faults /= kLaunches;
+  b.cpuSeconds /= kLaunches;
   return b;
 }
 
@@ -45,21 +48,28 @@ int main() {
     const std::string bank = (dir.Path() / "PATCH.SYX").string();
     bw::fixtures::WriteBytes(bank, bw::fixtures::SyxFile(bw::banks::BankType::Patch));
     long oursFaults = 0, amidiFaults = 0;
+    std::vector<double> oursCpu, amidiCpu;
     const Paired p = PairedRounds(
         kRounds,
         [&] {
           const Batch b = RunBatch({binary, "analyse", bank});
           oursFaults = b.faults;
+          oursCpu.push_back(b.cpuSeconds * 1000);
           return b.seconds * 1000;
         },
         [&] {
           const Batch b = RunBatch({"amidi", "--version"});
           amidiFaults = b.faults;
+          amidiCpu.push_back(b.cpuSeconds * 1000);
           return b.seconds * 1000;
         });
+    oursCpu.erase(oursCpu.begin());  // the warming round
+    amidiCpu.erase(amidiCpu.begin());
     std::printf("bench_startup: %d launches a round, median of %d paired rounds\n", kLaunches, kRounds);
     PrintBeside("analyse FILE, per process", p, "amidi --version", "ms", 1.1);
     std::printf("%-34s %10ld      | %-26s %10ld\n", "page faults per process", oursFaults, "amidi --version", amidiFaults);
+    // The processor time of each process, median of the rounds: the figure a busy machine moves least.
+    PrintBeside("  CPU time per process", MedianOf(oursCpu), "amidi --version", MedianOf(amidiCpu), "ms", 1.1);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_startup: %s\n", e.what());

@@ -43,6 +43,7 @@ struct Launched {
   double seconds = 0;
   long maxRssKiB = 0;     // peak resident memory
   long minorFaults = 0;   // page faults served without I/O
+  double cpuSeconds = 0;  // user and system time: unlike the wall time, not stretched by a busy machine
   int exitStatus = -1;    // -1 when ended by a signal
 };
 
@@ -71,6 +72,8 @@ inline Launched Launch(const std::vector<std::string>& args, const std::string& 
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.maxRssKiB = usage.ru_maxrss;
   r.minorFaults = usage.ru_minflt;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }

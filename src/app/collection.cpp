@@ -30,7 +30,7 @@ constexpr int kBusyMilliseconds = 10000;
 constexpr size_t kHeldFiles = 1024;  // files a first index writes in one transaction
 constexpr off_t kJournalLarge = 64 << 20;
 constexpr const char* kAutoCheckpoint = "PRAGMA wal_autocheckpoint=8192";
-constexpr const char* kCacheSize = "PRAGMA cache_size=-16384";  // 16 MiB of pages
+constexpr const char* kCacheSize = "PRAGMA cache_size=-8192";  // 8 MiB of pages
 
 // Files of one content (same bytes, read as the same container) share one record of it, so
 // copies under other names cost a row each. A content's sounds are two records, not a row each:
@@ -64,11 +64,37 @@ CREATE TABLE files(
   state TEXT NOT NULL,
   problem TEXT NOT NULL);
 CREATE INDEX files_content ON files(content);
+CREATE INDEX files_walk ON files(path, size, mtime, content, sounds);
 CREATE TABLE names(
   id INTEGER PRIMARY KEY,
   lname TEXT NOT NULL UNIQUE);
 CREATE VIRTUAL TABLE names_text USING fts5(lname, content='names', content_rowid='id', tokenize='trigram');
 CREATE TABLE pending(what TEXT PRIMARY KEY) WITHOUT ROWID;
+)";
+
+// The index's totals in one row, kept by the files' own changes in their transactions: a run
+// that changed nothing reads them rather than counting every file. Added to an index made
+// before it by the first run that writes it.
+constexpr const char* kTotals = R"(
+CREATE TABLE totals(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  files INTEGER NOT NULL,
+  banks INTEGER NOT NULL,
+  sounds INTEGER NOT NULL);
+CREATE TRIGGER totals_added AFTER INSERT ON files BEGIN
+  UPDATE totals SET files = files + 1, banks = banks + (NEW.content IS NOT NULL), sounds = sounds + NEW.sounds
+  WHERE id = 1;
+END;
+CREATE TRIGGER totals_dropped AFTER DELETE ON files BEGIN
+  UPDATE totals SET files = files - 1, banks = banks - (OLD.content IS NOT NULL), sounds = sounds - OLD.sounds
+  WHERE id = 1;
+END;
+CREATE TRIGGER totals_changed AFTER UPDATE OF content, sounds ON files BEGIN
+  UPDATE totals SET banks = banks + (NEW.content IS NOT NULL) - (OLD.content IS NOT NULL),
+                    sounds = sounds + NEW.sounds - OLD.sounds
+  WHERE id = 1;
+END;
+INSERT INTO totals(id, files, banks, sounds) SELECT 1, count(*), count(content), coalesce(sum(sounds), 0) FROM files;
 )";
 
 // The kinds of sound as keys hold them, one byte each; another kind is kOtherKind.
@@ -674,6 +700,7 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     Exec(c.db_, path, "PRAGMA journal_mode=WAL");
     Exec(c.db_, path, "BEGIN IMMEDIATE");
     Exec(c.db_, path, kSchema);
+    Exec(c.db_, path, kTotals);
     Exec(c.db_, path, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     Exec(c.db_, path, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     Exec(c.db_, path, "COMMIT");
@@ -692,6 +719,11 @@ Collection Collection::Open(const std::string& path, Mode mode) {
     if (c.NamesPending()) {
       Exec(c.db_, path, "BEGIN IMMEDIATE");
       Exec(c.db_, path, kMakeNamesText);
+      Exec(c.db_, path, "COMMIT");
+    }
+    if (!c.HasTotals()) {
+      Exec(c.db_, path, "BEGIN IMMEDIATE");
+      if (!c.HasTotals()) Exec(c.db_, path, kTotals);
       Exec(c.db_, path, "COMMIT");
     }
   }
@@ -766,7 +798,7 @@ void Collection::EndRead() {
   Exec(db_, path_, "COMMIT");
 }
 
-std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string& dir) {
+std::vector<std::pair<std::string, KnownFile>> Collection::FilesIn(const std::string& dir) {
   // Asked once a folder by every run over the tree: prepared once, and all asked in one read
   // transaction (until the next write) rather than locking the file for each.
   if (!reading_ && !held_) {
@@ -780,7 +812,7 @@ std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string
                          &findFile_, nullptr) != SQLITE_OK)
     Fail(db_, path_, "prepare");
   const auto [from, to] = FolderRange(dir);
-  std::unordered_map<std::string, KnownFile> known;
+  std::vector<std::pair<std::string, KnownFile>> known;
   std::string start = from;
   int rc = SQLITE_DONE;
   for (bool again = true; again;) {
@@ -797,9 +829,9 @@ std::unordered_map<std::string, KnownFile> Collection::FilesIn(const std::string
         again = true;
         break;
       }
-      known.emplace(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
-                                                 static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
-                                                 sqlite3_column_int64(findFile_, 3)});
+      known.emplace_back(std::string(name), KnownFile{sqlite3_column_int64(findFile_, 1),
+                                                      static_cast<uint64_t>(sqlite3_column_int64(findFile_, 2)),
+                                                      sqlite3_column_int64(findFile_, 3)});
     }
     sqlite3_reset(findFile_);
     sqlite3_clear_bindings(findFile_);
@@ -865,6 +897,10 @@ struct Snapshot {
 };
 
 }  // namespace
+
+bool Collection::HasTotals() {
+  return PragmaInt(db_, path_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'totals'") != 0;
+}
 
 bool Collection::NamesPending() {
   return PragmaInt(db_, path_, "SELECT count(*) FROM pending WHERE what = 'names'") != 0;
@@ -999,9 +1035,43 @@ std::vector<int64_t> Collection::Store(const std::vector<IndexedFile>& files) {
   return ids;
 }
 
+// The files the index holds between two paths. With the totals kept, the files inside and
+// those outside are counted side by side until either count ends: a walk of the whole
+// collection costs a few rows, a walk of a small part of it as many rows as that part holds.
+uint64_t Collection::FilesUnder(const std::string& from, const std::string& to) {
+  if (!HasTotals()) {
+    Statement count(db_, path_, "SELECT count(*) FROM files WHERE path >= ?1 AND path < ?2");
+    count.BindBlob(1, from).BindBlob(2, to);
+    return count.Step() ? static_cast<uint64_t>(count.Int(0)) : 0;
+  }
+  // Kept stepping to its row while the others run, so that all three read the same state.
+  Statement total(db_, path_, "SELECT files FROM totals WHERE id = 1");
+  const uint64_t all = total.Step() ? static_cast<uint64_t>(total.Int(0)) : 0;
+  Statement inside(db_, path_, "SELECT 1 FROM files WHERE path >= ?1 AND path < ?2");
+  Statement before(db_, path_, "SELECT 1 FROM files WHERE path < ?1");
+  Statement after(db_, path_, "SELECT 1 FROM files WHERE path >= ?1");
+  inside.BindBlob(1, from).BindBlob(2, to);
+  before.BindBlob(1, from);
+  after.BindBlob(1, to);
+  uint64_t in = 0, out = 0;
+  bool beforeDone = false;
+  for (;;) {
+    if (!inside.Step()) return in;
+    ++in;
+    if (!beforeDone && before.Step()) {
+      ++out;
+    } else if (beforeDone = true; after.Step()) {
+      ++out;
+    } else {
+      return out > all ? 0 : all - out;
+    }
+  }
+}
+
 size_t Collection::DropUnder(const std::string& dir, const std::vector<int64_t>& keep) {
   const auto [from, to] = FolderRange(dir);
   std::vector<int64_t> gone;
+  if (FilesUnder(from, to) == keep.size()) return 0;  // each file kept is one under the folder, once
   {
     Statement s(db_, path_, "SELECT id FROM files WHERE path >= ?1 AND path < ?2");
     s.BindBlob(1, from).BindBlob(2, to);
@@ -1047,8 +1117,11 @@ size_t Collection::Forget(const std::string& dir) { return DropUnder(dir, {}); }
 Collection::Totals Collection::Count() {
   EndRead();
   Totals t;
-  // From the files alone: a content's row is as large as its sounds.
-  Statement s(db_, path_, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
+  // From the files alone: a content's row is as large as its sounds. An index made before the
+  // totals were kept, read here without writing it, is counted.
+  Statement s(db_, path_,
+              HasTotals() ? "SELECT files, banks, sounds FROM totals WHERE id = 1"
+                          : "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files");
   if (s.Step()) {
     t.files = static_cast<uint64_t>(s.Int(0));
     t.banks = static_cast<uint64_t>(s.Int(1));

@@ -116,8 +116,8 @@ class Collection {
 
   const std::string& Path() const { return path_; }
 
-  // The files directly in dir (absolute) as last indexed, by their names, in one query.
-  std::unordered_map<std::string, KnownFile> FilesIn(const std::string& dir);
+  // The files directly in dir (absolute) as last indexed, by their names in byte order.
+  std::vector<std::pair<std::string, KnownFile>> FilesIn(const std::string& dir);
   // Writes files (each replacing any earlier record of its path) in one transaction, so a
   // reader sees all of them or none; their ids, in order.
   std::vector<int64_t> Store(const std::vector<IndexedFile>& files);
@@ -164,6 +164,8 @@ class Collection {
   size_t heldFiles_ = 0;  // files it holds
   void EndRead();  // ends the transaction left open, of reading or of writing
   bool NamesPending();  // a first index has not made the names' text index yet
+  bool HasTotals();     // the index keeps its totals in a row (those made before it did not)
+  uint64_t FilesUnder(const std::string& from, const std::string& to);
 };
 
 // Held by the one program bringing an index up to date (a lock on PATH.lock beside it); a

@@ -36,35 +36,47 @@ CollectionUpdate::~CollectionUpdate() {
   }
 }
 
-// By the name within its folder, the folder kept open while its files come one after another:
-// the whole path is not looked up again for every file.
-bool CollectionUpdate::Stat(const std::string& path, struct stat& st) {
-  const size_t slash = path.rfind('/');
+// By the name within its folder: in the directory the walk has open, else in the folder kept open
+// while its files come one after another; the whole path is not looked up again for every file.
+bool CollectionUpdate::Stat(const std::string& path, size_t slash, bool sameFolder, int dirFd, struct stat& st) {
+  constexpr int kNotOpened = -2;
   if (slash == std::string::npos) return ::stat(path.c_str(), &st) == 0;
-  const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
-  if (folder != folderPath_) {
+  if (!sameFolder) {
+    const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
     CloseFolder();
     folderPath_ = std::string(folder);
-    folderFd_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderFd_ = kNotOpened;
   }
+  const char* name = path.c_str() + slash + 1;
+  if (dirFd >= 0) return ::fstatat(dirFd, name, &st, 0) == 0;
+  if (folderFd_ == kNotOpened) folderFd_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return ::stat(path.c_str(), &st) == 0;
-  return ::fstatat(folderFd_, path.c_str() + slash + 1, &st, 0) == 0;
+  return ::fstatat(folderFd_, name, &st, 0) == 0;
 }
 
 // The folder's files as the index knows them, asked once a folder: kept for the folders the walk
-// is inside, as it comes back to a folder's files after each of its subfolders.
-const KnownFile* CollectionUpdate::Known(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return nullptr;
-  const std::string_view folder(path.data(), slash == 0 ? 1 : slash);
-  auto inside = [&](const std::string& outer) {
-    return folder.size() > outer.size() && folder.starts_with(outer) && (outer == "/" || folder[outer.size()] == '/');
-  };
-  while (!known_.empty() && known_.back().first != folder && !inside(known_.back().first)) known_.pop_back();
-  if (known_.empty() || known_.back().first != folder) known_.emplace_back(std::string(folder), db_.FilesIn(std::string(folder)));
+// is inside, as it comes back to a folder's files after each of its subfolders. A folder's files
+// come in name order, as the index lists them: each is looked for from past the one before.
+const KnownFile* CollectionUpdate::Known(std::string_view folder, std::string_view name, bool sameFolder) {
+  using Entry = std::pair<std::string, KnownFile>;
+  if (!sameFolder || known_.empty() || known_.back().first != folder) {
+    auto inside = [&](const std::string& outer) {
+      return folder.size() > outer.size() && folder.starts_with(outer) && (outer == "/" || folder[outer.size()] == '/');
+    };
+    while (!known_.empty() && known_.back().first != folder && !inside(known_.back().first)) known_.pop_back();
+    if (known_.empty() || known_.back().first != folder) known_.emplace_back(std::string(folder), db_.FilesIn(std::string(folder)));
+    knownNext_ = 0;
+  }
   const auto& files = known_.back().second;
-  const auto it = files.find(path.substr(slash + 1));
-  return it == files.end() ? nullptr : &it->second;
+  const auto byName = [](const Entry& f, std::string_view n) { return f.first < n; };
+  const auto from = files.begin() + static_cast<std::ptrdiff_t>(std::min(knownNext_, files.size()));
+  auto it = from != files.end() && from->first == name ? from : std::lower_bound(from, files.end(), name, byName);
+  if (it == files.end() || it->first != name) {
+    it = std::lower_bound(files.begin(), from, name, byName);
+    if (it == from || it->first != name) return nullptr;
+  }
+  knownNext_ = static_cast<size_t>(it - files.begin()) + 1;
+  return &it->second;
 }
 
 void CollectionUpdate::CloseFolder() {
@@ -76,8 +88,8 @@ void CollectionUpdate::CloseFolder() {
 void CollectionUpdate::Walk(const std::string& dir) {
   keep_.clear();
   bulk_ = db_.BeginBulk();
-  WalkTree(
-      dir, [&](const std::string& path) { Visit(path); },
+  WalkTreeAt(
+      dir, [&](const std::string& path, int dirFd) { Visit(path, dirFd); },
       [&](const std::string& path, const std::string& message) {
         ++figures_.skipped;
         if (observer_.skip) observer_.skip(path, message);
@@ -94,9 +106,12 @@ void CollectionUpdate::Walk(const std::string& dir) {
   keep_.clear();
 }
 
-void CollectionUpdate::Visit(const std::string& path) {
+void CollectionUpdate::Visit(const std::string& path, int dirFd) {
   struct stat st {};
-  const bool statted = Stat(path, st);
+  const size_t slash = path.rfind('/');
+  const std::string_view folder(path.data(), slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
+  const bool sameFolder = slash != std::string::npos && folder == folderPath_;
+  const bool statted = Stat(path, slash, sameFolder, dirFd, st);
   if (!statted || !S_ISREG(st.st_mode)) {
     ++figures_.skipped;
     if (observer_.skip) observer_.skip(path, path + ": skipped: " + (statted ? "not a regular file" : std::strerror(errno)));
@@ -105,7 +120,9 @@ void CollectionUpdate::Visit(const std::string& path) {
   ++figures_.found;
   const int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  if (const KnownFile* known = Known(path); known && known->size == size && known->mtime == mtime) {
+  const KnownFile* known =
+      slash == std::string::npos ? nullptr : Known(folder, std::string_view(path).substr(slash + 1), sameFolder);
+  if (known && known->size == size && known->mtime == mtime) {
     keep_.push_back(known->id);
     ++figures_.unchanged;
     if (observer_.progress && figures_.unchanged % 256 == 0) observer_.progress(figures_);

@@ -43,10 +43,10 @@ class CollectionUpdate {
     uint64_t size = 0;
     int64_t mtime = 0;
   };
-  void Visit(const std::string& path);
-  bool Stat(const std::string& path, struct stat& st);
+  void Visit(const std::string& path, int dirFd);
+  bool Stat(const std::string& path, size_t slash, bool sameFolder, int dirFd, struct stat& st);
   void CloseFolder();
-  const KnownFile* Known(const std::string& path);
+  const KnownFile* Known(std::string_view folder, std::string_view name, bool sameFolder);
   void Flush();
   void Finish();
   void Store(const std::vector<IndexedFile>& scanned);
@@ -60,7 +60,9 @@ class CollectionUpdate {
   std::deque<std::future<std::vector<IndexedFile>>> inFlight_;  // batches being read, in walk order
   std::string folderPath_;  // the folder of the file looked at last, open as folderFd_
   int folderFd_ = -1;
-  std::vector<std::pair<std::string, std::unordered_map<std::string, KnownFile>>> known_;  // by folder, outermost first
+  // By folder, outermost first: each folder's files by name in byte order.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, KnownFile>>>> known_;
+  size_t knownNext_ = 0;  // in the innermost folder's files: past the one found last
   bool bulk_ = false;  // the collection's secondary indexes are dropped until the walk ends
 };
 

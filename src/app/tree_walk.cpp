@@ -14,16 +14,17 @@ namespace bw::app {
 
 namespace {
 
-using Visit = std::function<void(const std::string& path)>;
 using Skip = std::function<void(const std::string& path, const std::string& message)>;
 
 std::string Join(const std::string& dir, const char* name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// One directory's entries in name order, then each used in turn: the directory is closed
-// before any subdirectory is opened, so a deep tree holds one descriptor at a time.
-void WalkDirectory(const std::string& dir, const Visit& visit, const Skip& skip) {
+// One directory's entries in name order, then each used in turn. The directory stays open for
+// its files (handed to visit, which may look at them by name in it) until the first subdirectory
+// is walked, and is opened again for files after one only when asked: a deep tree holds one
+// descriptor at a time.
+void WalkDirectory(const std::string& dir, const VisitAt& visit, const Skip& skip) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) {
     skip(dir, dir + ": skipped, cannot read the directory: " + std::strerror(errno));
@@ -35,17 +36,24 @@ void WalkDirectory(const std::string& dir, const Visit& visit, const Skip& skip)
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) entries.emplace_back(e->d_name, e->d_type);
   }
   const int readError = errno;
-  ::closedir(d);
   if (readError != 0) skip(dir, dir + ": cannot read the whole directory: " + std::strerror(readError));
   std::sort(entries.begin(), entries.end());
+  auto close = [&] {
+    if (d != nullptr) ::closedir(d);
+    d = nullptr;
+  };
+  auto descend = [&](const std::string& path) {
+    close();
+    WalkDirectory(path, visit, skip);
+  };
   for (const auto& [name, type] : entries) {
     const std::string path = Join(dir, name.c_str());
     if (type == DT_REG) {
-      visit(path);
+      visit(path, d != nullptr ? ::dirfd(d) : -1);
       continue;
     }
     if (type == DT_DIR) {
-      WalkDirectory(path, visit, skip);
+      descend(path);
       continue;
     }
     struct stat st {};
@@ -53,19 +61,24 @@ void WalkDirectory(const std::string& dir, const Visit& visit, const Skip& skip)
     if (::stat(path.c_str(), &st) != 0) {
       skip(path, path + ": skipped: " + std::strerror(errno));
     } else if (S_ISREG(st.st_mode)) {
-      visit(path);
+      visit(path, d != nullptr ? ::dirfd(d) : -1);
     } else if (S_ISDIR(st.st_mode) && !link) {
-      WalkDirectory(path, visit, skip);
+      descend(path);
     } else {
       // Links to directories are not followed: a link back up would walk forever.
       skip(path, path + (S_ISDIR(st.st_mode) ? ": skipped: a link to a directory, not followed"
                                              : ": skipped: not a regular file"));
     }
   }
+  close();
 }
 
 }  // namespace
 
-void WalkTree(const std::string& dir, const Visit& visit, const Skip& skip) { WalkDirectory(dir, visit, skip); }
+void WalkTreeAt(const std::string& dir, const VisitAt& visit, const Skip& skip) { WalkDirectory(dir, visit, skip); }
+
+void WalkTree(const std::string& dir, const std::function<void(const std::string& path)>& visit, const Skip& skip) {
+  WalkDirectory(dir, [&](const std::string& path, int) { visit(path); }, skip);
+}
 
 }  // namespace bw::app

@@ -12,4 +12,10 @@ namespace bw::app {
 void WalkTree(const std::string& dir, const std::function<void(const std::string& path)>& visit,
               const std::function<void(const std::string& path, const std::string& message)>& skip);
 
+// As WalkTree, each file handed with a descriptor of its directory, open for the call only, to
+// look at it by its name there (-1 when none is open: the path is used then).
+using VisitAt = std::function<void(const std::string& path, int dirFd)>;
+void WalkTreeAt(const std::string& dir, const VisitAt& visit,
+                const std::function<void(const std::string& path, const std::string& message)>& skip);
+
 }  // namespace bw::app

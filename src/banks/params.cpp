@@ -401,7 +401,7 @@ void SetType(std::span<uint8_t> r, int slot, int effect) {
 
 std::optional<std::string_view> ValueNames::Word(int value) const {
   for (const Entry& e : entries)
-    if (e.value == value) return e.word;
+    if (e.value == value) return e.word();
   return std::nullopt;
 }
 

@@ -75,9 +75,19 @@ struct BitChunk {
 };
 
 struct ValueNames {
+  // A value and its word, held in the entry itself: a table of them is a constant with no
+  // pointers in it, so starting the program has nothing in it to relocate.
   struct Entry {
-    int value;
-    std::string_view word;
+    int value = 0;
+    char text[24] = {};  // the word, padded with NULs
+
+    constexpr Entry() = default;
+    // A word too long for the entry makes a constant table fail to compile.
+    constexpr Entry(int v, std::string_view w) : value(v) {
+      if (w.size() >= sizeof text) throw std::length_error("a value's word is too long for its table");
+      for (size_t i = 0; i < w.size(); ++i) text[i] = w[i];
+    }
+    constexpr std::string_view word() const { return text; }
   };
   std::span<const Entry> entries;  // a constant table of the program
   std::optional<std::string_view> Word(int value) const;

@@ -17,7 +17,7 @@ constexpr std::array<ValueNames::Entry, N> Numbered(int first, const std::string
   return out;
 }
 
-// The LFO rates from 1, shown as "0.03 Hz": texts made by the compiler from the rates in
+// The LFO rates from 1, shown as "0.03 Hz": words made by the compiler from the rates in
 // hundredths of a hertz.
 constexpr int kCentiHz[] = {
     3,    6,    9,    12,   15,   18,   21,   24,   27,   30,   33,   36,   39,   42,   45,   48,   51,   54,   57,   60,
@@ -27,36 +27,23 @@ constexpr int kCentiHz[] = {
     1183, 1242, 1300, 1370, 1439, 1511, 1587, 1667, 1700, 1838, 1930, 2027, 2129, 2236, 2348, 2466, 2600, 2700, 2857, 3000};
 constexpr size_t kRateCount = std::size(kCentiHz);
 
-struct RateTexts {
-  char text[kRateCount][12] = {};  // "30.00 Hz"
-  size_t length[kRateCount] = {};
-};
-
-constexpr RateTexts MakeRateTexts() {
-  RateTexts t;
-  for (size_t i = 0; i < kRateCount; ++i) {
-    char* out = t.text[i];
-    size_t n = 0;
-    const int whole = kCentiHz[i] / 100, cents = kCentiHz[i] % 100;
-    if (whole >= 10) out[n++] = static_cast<char>('0' + whole / 10);
-    out[n++] = static_cast<char>('0' + whole % 10);
-    out[n++] = '.';
-    out[n++] = static_cast<char>('0' + cents / 10);
-    out[n++] = static_cast<char>('0' + cents % 10);
-    for (const char c : {' ', 'H', 'z'}) out[n++] = c;
-    t.length[i] = n;
-  }
-  return t;
-}
-constexpr RateTexts kRateTexts = MakeRateTexts();
-
 struct Rates {
   std::array<ValueNames::Entry, kRateCount> entries{};
 };
 constexpr Rates MakeRates() {
   Rates r;
-  for (size_t i = 0; i < kRateCount; ++i)
-    r.entries[i] = {static_cast<int>(i) + 1, std::string_view(kRateTexts.text[i], kRateTexts.length[i])};
+  for (size_t i = 0; i < kRateCount; ++i) {
+    char text[12] = {};  // "30.00 Hz"
+    size_t n = 0;
+    const int whole = kCentiHz[i] / 100, cents = kCentiHz[i] % 100;
+    if (whole >= 10) text[n++] = static_cast<char>('0' + whole / 10);
+    text[n++] = static_cast<char>('0' + whole % 10);
+    text[n++] = '.';
+    text[n++] = static_cast<char>('0' + cents / 10);
+    text[n++] = static_cast<char>('0' + cents % 10);
+    for (const char c : {' ', 'H', 'z'}) text[n++] = c;
+    r.entries[i] = {static_cast<int>(i) + 1, std::string_view(text, n)};
+  }
   return r;
 }
 constexpr Rates kRates = MakeRates();

@@ -253,7 +253,9 @@ void FileBatches::Flush() {
       outcomes[i].path = paths_[i];
     }
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  // One file needs no helpers, nor the question of how many processors there are (a read of
+  // the system's files).
+  const unsigned threads = paths_.size() < 2 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < std::min<size_t>(threads, paths_.size()); ++t) pool.emplace_back(run);
   run();

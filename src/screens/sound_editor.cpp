@@ -326,7 +326,7 @@ class Editor {
     };
     const std::string typed = lower(text);
     for (const banks::ValueNames::Entry& e : p.names->entries)
-      if (e.value >= p.lo && e.value <= p.hi && lower(std::string(e.word)).rfind(typed, 0) == 0) return e.value;
+      if (e.value >= p.lo && e.value <= p.hi && lower(std::string(e.word())).rfind(typed, 0) == 0) return e.value;
     return std::nullopt;
   }
 

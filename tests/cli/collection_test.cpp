@@ -127,6 +127,61 @@ TEST_F(CollectionTest, IndexesTheTreeAndKeepsItCurrent) {
   EXPECT_FALSE(Found({"PATCH"}).empty());
 }
 
+// The totals an index run tells, kept in a row as files come and go, against a count of the
+// files themselves; with files outside the folder walked before it, after it and in it.
+TEST_F(CollectionTest, TotalsKeptWithTheFilesAgreeWithACount) {
+  fs::create_directories(work / "tree/c");
+  fixtures::WriteBytes(work / "tree/c/one.syx", fixtures::SyxFile(BankType::Performance));
+  sqlite3* h = nullptr;
+  auto counted = [&] {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(h, "SELECT count(*), count(content), coalesce(sum(sounds), 0) FROM files", -1, &s, nullptr),
+              SQLITE_OK);
+    sqlite3_step(s);
+    const json t = {{"files", sqlite3_column_int64(s, 0)}, {"banks", sqlite3_column_int64(s, 1)},
+                    {"sounds", sqlite3_column_int64(s, 2)}};
+    sqlite3_finalize(s);
+    return t;
+  };
+  for (const char* dir : {"tree/a", "tree/c", "tree/b"}) Index({work / dir});
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  json j = Index({work / "tree/b"});
+  EXPECT_EQ(j["total"], counted());
+
+  // Gone from the middle folder: found although the index holds files on both sides of it.
+  fs::remove(work / "tree/c/one.syx");
+  fixtures::WriteBytes(work / "tree/c/two.syx", fixtures::SyxFile(BankType::Patch));
+  j = Index({work / "tree/c"});
+  EXPECT_EQ(j["dropped"], 1);
+  EXPECT_EQ(j["read"], 1);
+  EXPECT_EQ(j["total"], counted());
+  fs::remove(work / "tree/c/two.syx");
+  EXPECT_EQ(Index({work / "tree/c"})["dropped"], 1);
+  fs::remove(work / "tree/b/lib copy.syx");
+  fixtures::WriteBytes(work / "tree/b/lib.syx", fixtures::SyxFile(BankType::WaveSequence));
+  j = Index({work / "tree/b"});
+  EXPECT_EQ(j["dropped"], 1);
+  EXPECT_EQ(j["read"], 2);  // the file and the link to it
+  EXPECT_EQ(j["total"], counted());
+  j = Index({"--forget", work / "tree/a"});
+  EXPECT_GT(j["forgotten"], 0);
+  EXPECT_EQ(j["total"], counted());
+
+  // An index made before the totals were kept has them made by the next run that writes it.
+  ASSERT_EQ(sqlite3_exec(h,
+                         "DROP TRIGGER totals_added; DROP TRIGGER totals_dropped; DROP TRIGGER totals_changed; "
+                         "DROP TABLE totals",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(Run({"find", "", "--json"}).status, 0);  // read as it is
+  j = Index({work / "tree/a"});
+  EXPECT_EQ(j["read"], j["found"]);
+  EXPECT_EQ(j["total"], counted());
+  j = Index({work / "tree/b"});
+  EXPECT_EQ(j["total"], counted());
+  sqlite3_close(h);
+}
+
 TEST_F(CollectionTest, VerboseListsTheFilesThatAreNoBanks) {
   const CliResult r = Run({"index", "--verbose", work / "tree/a"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -270,6 +325,25 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
   EXPECT_NE(r.err.find("made by an older version"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--rebuild"), std::string::npos) << r.err;
   EXPECT_EQ(fixtures::ReadBytes(older), olderBytes);
+}
+
+// Records of sounds cut short (a damaged or altered file) are told as damage, never read past.
+TEST_F(CollectionTest, RecordsOfSoundsCutShortAreToldAsDamage) {
+  ASSERT_EQ(Run({"index", work / "tree/b"}).status, 0);
+  for (const char* cut : {"UPDATE sound_keys SET keys = substr(keys, 1, 7)", "UPDATE contents SET data = substr(data, 1, 9)"}) {
+    const std::string copy = work / "cut.db";
+    fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, cut, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"find", "--db", copy}, {"find", "--uses", "*", "--db", copy}, {"dupes", "--db", copy}}) {
+      const CliResult r = RunCli(args);
+      EXPECT_NE(r.status, 0) << cut << " " << args[1];
+      EXPECT_NE(r.err.find("the index is damaged"), std::string::npos) << cut << " " << args[1] << ": " << r.err;
+    }
+  }
 }
 
 // A first index cut short before its names' text index was made: find answers the same
