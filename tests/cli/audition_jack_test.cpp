@@ -57,7 +57,11 @@ TEST(AuditionJack, EverySignalThatEndsTheProgramGivesTheSlotsBackFirst) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (synth.Messages() < start + 7 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(synth.Messages(), start + 7) << "signal " << signal;
+    if (synth.Messages() < start + 7) {
+      child.Signal(SIGTERM);
+      FAIL() << "signal " << signal << ": " << synth.Messages() - start << " messages came, not 7: "
+             << child.Wait(std::chrono::seconds(10)).err;
+    }
     EXPECT_NE(synth.Memory(), before) << "signal " << signal;
     child.Signal(signal);
     ChildResult r = child.Wait(std::chrono::seconds(20));

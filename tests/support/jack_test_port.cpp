@@ -167,7 +167,10 @@ JackTestPort::JackTestPort(const std::string& client, const std::string& port, D
     // The exact name, so that a test never talks to a port of another client by mistake.
     link_->client = jack_client_open(client.c_str(), JackOptions(JackNoStartServer | JackUseExactName), &status);
     if (link_->client != nullptr) break;
-    if ((status & (JackServerFailed | JackNameNotUnique)) || attempt == 6) {
+    // A name taken at the first try is another client's; at a later one it may still be this
+    // client's, from a try the busy server went on with after turning it away.
+    const bool taken = (status & JackNameNotUnique) && attempt == 1;
+    if ((status & JackServerFailed) || taken || attempt == 6) {
       Release(link_);
       throw std::runtime_error("the test's JACK client " + client + " cannot be opened (" +
                                ((status & JackNameNotUnique) ? std::string("its name is taken")

@@ -107,6 +107,10 @@ int JackOutput::Process(jack_nframes_t frames, void* self) {
   auto* link = static_cast<Link*>(self);
   void* buffer = jack_port_get_buffer(link->port, frames);
   jack_midi_clear_buffer(buffer);
+  // The server puts a new connection in place at the start of a cycle: until this cycle's graph
+  // has it, what the port carries would reach nobody, so the queue waits (a target that stays
+  // away ends as a stall).
+  if (jack_port_connected(link->port) == 0) return 0;
   Length length = 0;
   while (jack_ringbuffer_read_space(link->queue) >= sizeof length) {
     jack_ringbuffer_peek(link->queue, reinterpret_cast<char*>(&length), sizeof length);

@@ -224,6 +224,7 @@ class RtMidiBackend : public MidiBackend {
   }
 
   std::vector<MidiPort> ListInputs() override {
+    QuietMidiLibraries();
     std::vector<MidiPort> out;
     for (RtMidi::Api api : Apis({})) {
       if (api == RtMidi::UNIX_JACK) {
