@@ -46,6 +46,7 @@ bool CollectionUpdate::Stat(const std::string& path, size_t slash, bool sameFold
     CloseFolder();
     folderPath_ = std::string(folder);
     folderFd_ = kNotOpened;
+    knownCurrent_ = false;  // the index's files of this folder are found on its first file
   }
   const char* name = path.c_str() + slash + 1;
   if (dirFd >= 0) return ::fstatat(dirFd, name, &st, 0) == 0;
@@ -59,13 +60,15 @@ bool CollectionUpdate::Stat(const std::string& path, size_t slash, bool sameFold
 // come in name order, as the index lists them: each is looked for from past the one before.
 const KnownFile* CollectionUpdate::Known(std::string_view folder, std::string_view name, bool sameFolder) {
   using Entry = std::pair<std::string, KnownFile>;
-  if (!sameFolder || known_.empty() || known_.back().first != folder) {
+  // Still the folder of the file before (the one Stat keeps): its files are the innermost.
+  if (!sameFolder || !knownCurrent_) {
     auto inside = [&](const std::string& outer) {
       return folder.size() > outer.size() && folder.starts_with(outer) && (outer == "/" || folder[outer.size()] == '/');
     };
     while (!known_.empty() && known_.back().first != folder && !inside(known_.back().first)) known_.pop_back();
     if (known_.empty() || known_.back().first != folder) known_.emplace_back(std::string(folder), db_.FilesIn(std::string(folder)));
     knownNext_ = 0;
+    knownCurrent_ = true;
   }
   const auto& files = known_.back().second;
   const auto byName = [](const Entry& f, std::string_view n) { return f.first < n; };
@@ -96,6 +99,7 @@ void CollectionUpdate::Walk(const std::string& dir) {
       });
   CloseFolder();
   known_.clear();
+  knownCurrent_ = false;
   Finish();
   if (bulk_) {
     bulk_ = false;

@@ -62,7 +62,8 @@ class CollectionUpdate {
   int folderFd_ = -1;
   // By folder, outermost first: each folder's files by name in byte order.
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, KnownFile>>>> known_;
-  size_t knownNext_ = 0;  // in the innermost folder's files: past the one found last
+  size_t knownNext_ = 0;        // in the innermost folder's files: past the one found last
+  bool knownCurrent_ = false;  // the innermost folder is folderPath_
   bool bulk_ = false;  // the collection's secondary indexes are dropped until the walk ends
 };
 

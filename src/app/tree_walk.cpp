@@ -46,8 +46,12 @@ void WalkDirectory(const std::string& dir, const VisitAt& visit, const Skip& ski
     close();
     WalkDirectory(path, visit, skip);
   };
+  // One path for all the entries, each name put after the folder's: no string made for each file.
+  std::string path = Join(dir, "");
+  const size_t folderLength = path.size();
   for (const auto& [name, type] : entries) {
-    const std::string path = Join(dir, name.c_str());
+    path.resize(folderLength);
+    path += name;
     if (type == DT_REG) {
       visit(path, d != nullptr ? ::dirfd(d) : -1);
       continue;
