@@ -9,6 +9,7 @@
 #include "fixtures/wavestation.h"
 #include "midi/sim_synth.h"
 #include "screens/commands.h"
+#include "support/borrowed_input.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
 #include "support/sim_app.h"
@@ -18,19 +19,8 @@ namespace {
 
 using midi::SimSynth;
 using test::SimApp;
+using test::Borrowed;
 namespace keys = platform::keys;
-
-// The synth's voice lent to the program, which owns the inputs it opens.
-class Borrowed : public midi::MidiInput {
- public:
-  explicit Borrowed(midi::MidiInput& in) : in_(in) {}
-  const std::string& Name() const override { return in_.Name(); }
-  int64_t NowMs() override { return in_.NowMs(); }
-  std::vector<midi::MidiPiece> Take(int waitMs) override { return in_.Take(waitMs); }
-
- private:
-  midi::MidiInput& in_;
-};
 
 struct Rig {
   SimApp sim;

@@ -12,6 +12,7 @@
 #include "banks/step_pool.h"
 #include "fixtures/wavestation.h"
 #include "midi/sim_synth.h"
+#include "support/borrowed_input.h"
 #include "support/library_sim.h"
 #include "support/screen_expect.h"
 #include "support/sim_app.h"
@@ -687,17 +688,7 @@ TEST(SoundEditor, EnterOnTheContentsScreenOpensTheSound) {
   EXPECT_EQ(test::RowText(back.screen, 3, 1, 12), "│ Contents  ");
 }
 
-// The synth's voice lent to the program, which owns the inputs it opens.
-class Borrowed : public midi::MidiInput {
- public:
-  explicit Borrowed(midi::MidiInput& in) : in_(in) {}
-  const std::string& Name() const override { return in_.Name(); }
-  int64_t NowMs() override { return in_.NowMs(); }
-  std::vector<midi::MidiPiece> Take(int waitMs) override { return in_.Take(waitMs); }
-
- private:
-  midi::MidiInput& in_;
-};
+using test::Borrowed;
 
 TEST(SoundEditor, AuditionSendsEachChangeAgainTheLastOneWinsAndEscGivesTheSynthBack) {
   midi::SimSynth synth;
