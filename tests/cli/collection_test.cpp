@@ -30,6 +30,15 @@ Bytes LibraryWith(const std::function<void(Bytes& patches)>& change) {
                     fixtures::LibraryBank(BankType::WaveSequence)});
 }
 
+// Runs SQL on a database file of its own connection, as another program would; SQLite's status.
+int ExecOn(const std::string& path, const char* sql) {
+  sqlite3* h = nullptr;
+  int status = sqlite3_open(path.c_str(), &h);
+  if (status == SQLITE_OK) status = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  return status;
+}
+
 class CollectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -303,10 +312,7 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
 
   // Another program's SQLite database.
   const std::string other = work / "other.db";
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(other.c_str(), &h), SQLITE_OK);
-  sqlite3_exec(h, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr);
-  sqlite3_close(h);
+  ASSERT_EQ(ExecOn(other, "CREATE TABLE t(x); INSERT INTO t VALUES(1)"), SQLITE_OK);
   const Bytes before = fixtures::ReadBytes(other);
   r = RunCli({"index", work / "tree/b", "--db", other});
   EXPECT_EQ(r.status, 1);
@@ -316,9 +322,7 @@ TEST_F(CollectionTest, DamagedOrForeignDatabaseIsNeverWrittenOver) {
   // An index of an older layout is refused as it is, never brought forward in place.
   const std::string older = work / "older.db";
   ASSERT_EQ(RunCli({"index", work / "tree/b", "--db", older}).status, 0);
-  ASSERT_EQ(sqlite3_open(older.c_str(), &h), SQLITE_OK);
-  sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA user_version=1", nullptr, nullptr, nullptr);
-  sqlite3_close(h);
+  ASSERT_EQ(ExecOn(older, "PRAGMA journal_mode=DELETE; PRAGMA user_version=1"), SQLITE_OK);
   const Bytes olderBytes = fixtures::ReadBytes(older);
   r = RunCli({"index", work / "tree/b", "--db", older});
   EXPECT_EQ(r.status, 1);
@@ -333,10 +337,7 @@ TEST_F(CollectionTest, RecordsOfSoundsCutShortAreToldAsDamage) {
   for (const char* cut : {"UPDATE sound_keys SET keys = substr(keys, 1, 7)", "UPDATE contents SET data = substr(data, 1, 9)"}) {
     const std::string copy = work / "cut.db";
     fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(copy.c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h, cut, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(h);
+    ASSERT_EQ(ExecOn(copy, cut), SQLITE_OK);
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"find", "--db", copy}, {"find", "--uses", "*", "--db", copy}, {"dupes", "--db", copy}}) {
       const CliResult r = RunCli(args);
